@@ -106,9 +106,20 @@ TEST(update_main_start, path_argument_os_and_launch_name)
 	EXPECT_EQ(main_path_argument(2, path_last), "");
 	EXPECT_EQ(main_path_argument(4, path_second), "");
 
-	const std::pair<const char*, int> os[] = {{"ALL", 0}, {"APL", 1}, {"IBM", 2}, {"LIN", 3}, {"", 1}, {"lin", 1}};
-	for (const auto& [value, want] : os)
-		EXPECT_EQ(main_target_os_for(value), want) << value;
+	// An unknown value keeps this system's own files (Linux here), and says so in the log.
+	ASSERT_EQ(main_host_target_os(), 3);
+	const struct {
+		const char* value;
+		int want;
+		bool logged;
+	} os[] = {{"ALL", 0, false}, {"APL", 1, false}, {"IBM", 2, false}, {"LIN", 3, false},
+	          {"", 3, true},     {"lin", 3, true},  {"garbage", 3, true}};
+	for (const auto& c : os) {
+		log_capture log;
+		EXPECT_EQ(main_target_os_for(c.value), c.want) << c.value;
+		EXPECT_EQ(log.text().find(std::string("Unknown --os value \"") + c.value + "\"") != std::string::npos, c.logged)
+			<< c.value << ": " << log.text();
+	}
 
 	EXPECT_EQ(main_launch_app_name(true), "Skyvane.app");
 	EXPECT_EQ(main_launch_app_name(false), "Skyvane-32bit.app");

@@ -80,6 +80,17 @@ void main_split_app_from_path(std::string& path, std::string& launch_name)
 	path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+int main_host_target_os()
+{
+#if defined(__APPLE__)
+	return 1;
+#elif defined(_WIN32)
+	return 2;
+#else
+	return 3;
+#endif
+}
+
 int main_target_os_for(const std::string& value)
 {
 	if (value == "ALL")
@@ -90,7 +101,10 @@ int main_target_os_for(const std::string& value)
 		return 2;
 	if (value == "LIN")
 		return 3;
-	return 1;
+	// Another system's files would be installed for nothing: stay with this system's.
+	skyvane_log_write(log_warn, "SYS", "Unknown --os value \"%s\"; installing the files of this system (%d).",
+	                  value.c_str(), main_host_target_os());
+	return main_host_target_os();
 }
 
 std::string main_launch_app_name(bool is_64bit)
@@ -174,7 +188,7 @@ start_decision main_start_sequence(int argc, const char* const* argv)
 	stg.server_index = 0;
 	stg.download_total_kb = 0;
 	stg.install_total_kb = 0;
-	stg.target_os = 1;
+	stg.target_os = main_host_target_os();
 	if (cmdline.has_option("--os"))
 		stg.target_os = main_target_os_for(cmdline.get_option("--os"));
 

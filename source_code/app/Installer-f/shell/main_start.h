@@ -39,7 +39,10 @@ void main_strip_path_prefixes(std::string& path, int& go_scenery, int& force_upd
 // A non-empty path without a trailing "/" names the simulator itself: its last component becomes
 // launch_name and path keeps the folder.
 void main_split_app_from_path(std::string& path, std::string& launch_name);
-// "--os" value to target_os: ALL 0, APL 1, IBM 2, LIN 3, anything else 1.
+// The code of the system this installer runs on: 1 macOS, 2 Windows, 3 Linux.
+int main_host_target_os();
+// "--os" value to target_os: ALL 0, APL 1, IBM 2, LIN 3; anything else is logged and gives
+// main_host_target_os().
 int main_target_os_for(const std::string& value);
 // "Skyvane" + "-32bit" on a 32-bit machine + ".app".
 std::string main_launch_app_name(bool is_64bit);
