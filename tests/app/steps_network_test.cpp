@@ -6,6 +6,7 @@
 #include "core/installer/new_format.h"
 #include "core/ui/alert.h"
 #include "app/steps_fixture.h"
+#include "support/mirror_fixture.h"
 
 #include <condition_variable>
 #include <map>
@@ -265,9 +266,83 @@ TEST_F(network_step, failures_reach_the_report_step)
 	}
 }
 
+// The manifest from the other mirrors in turn when the one in use is down or answers an error;
+// every mirror failing reports what the first one asked answered.
+TEST_F(network_step, manifest_from_the_next_mirror_in_turn)
+{
+	make_release(k_product);
+	const std::string manifest_rel = std::string(final_name) + "/directory.txt.zip";
+	const mirror_mode up{}, refused{.refuse = true};
+	const mirror_mode not_found{.fault = http_fault::status, .status = 404};
+	const mirror_mode broken{.fault = http_fault::status, .status = 500};
+	struct failover_case {
+		const char* name;
+		std::vector<mirror_mode> modes;
+		int start;               // stg.server_index before the step
+		bool garbage_first;      // the first mirror asked serves a manifest that is no zip
+		std::vector<int> asked;  // mirrors named on the screen, in order
+		int served;              // -1: every mirror failed
+		err_code_t want_error;
+	};
+	const failover_case cases[] = {
+		{"first refuses", {refused, up}, 0, false, {0, 1}, 1, 0},
+		{"first answers 404", {not_found, up}, 0, false, {0, 1}, 1, 0},
+		{"first answers 500", {broken, up, up}, 0, false, {0, 1}, 1, 0},
+		{"first is unreadable", {up, up}, 0, true, {0, 1}, 1, 0},
+		{"wraps from the one in use", {up, broken, refused}, 1, false, {1, 2, 0}, 0, 0},
+		{"the one in use is up", {up, up}, 1, false, {1}, 1, 0},
+		{"all fail", {not_found, refused}, 0, false, {0, 1}, -1, err_make(err_dom_http, 404)},
+		{"all fail from the second", {refused, broken}, 1, false, {1, 0}, -1, err_make(err_dom_http, 500)},
+	};
+	for (const failover_case& c : cases) {
+		SCOPED_TRACE(c.name);
+		mirror_fixture mirrors(dir / "out", c.modes, "/m/");
+		if (c.garbage_first)
+			mirrors.server(c.start).serve(mirrors.route(manifest_rel), "plain text");
+		std::string list = "I\n1100 version\nSERVERS\n\nBETA " + std::string(beta_name) + "\nFINAL " + final_name +
+		                   "\nFULL " + final_name + "\n\n";
+		for (const UTL_server_info& info : mirrors.server_infos())
+			list += "SERVER " + info.host + "\n" + info.path + "\n" + info.name + "\n";
+		server.serve(server_list_route, list + "ENDOFLIST\n");
+		stg.server_index = c.start;
+		sim_info.clear();
+
+		step_wizard w;
+		auto* s = w.finish(new any_get_install_info_net(&w, false, false, false, k_msgs));
+		ASSERT_EQ(s->open(), s);
+		std::vector<std::string> shown;
+		wizard_screen screen;
+		wizard_func* moved_to = run_until_moved(s, screen, 60, [&] {
+			if (screen.message.rfind("Downloading", 0) == 0 && (shown.empty() || shown.back() != screen.message))
+				shown.push_back(screen.message);
+		});
+		std::vector<std::string> want_shown;
+		for (int i : c.asked)
+			want_shown.push_back("Downloading patch info from Mirror " + std::to_string(i) + ".");
+		EXPECT_EQ(shown, want_shown);
+		for (size_t i = 0; i < c.modes.size(); ++i)
+			if (std::find(c.asked.begin(), c.asked.end(), static_cast<int>(i)) == c.asked.end())
+				EXPECT_EQ(mirrors.total_requests(i), 0u) << "mirror " << i << " was asked";
+		if (c.served >= 0) {
+			EXPECT_EQ(moved_to, w.after);
+			EXPECT_EQ(w.error_code, 0u);
+			EXPECT_EQ(stg.server_index, c.served);
+			EXPECT_EQ(sim_info.version, 1100);
+			EXPECT_EQ(sim_info.files.size(), k_product.size());
+			EXPECT_EQ(mirrors.request_count(c.served, manifest_rel), 1u);
+		} else {
+			EXPECT_EQ(moved_to, w.report);
+			EXPECT_EQ(w.error_code, c.want_error);
+			EXPECT_EQ(w.error_text, error_str(c.want_error));
+			EXPECT_EQ(stg.server_index, c.start);
+		}
+		s->close();
+	}
+}
+
 TEST_F(network_step, newer_server_list_format_asks_for_a_new_installer)
 {
-	server.serve(server_list_route, "Z\n9999 SERVER_LIST\n");
+	server.serve(server_list_route, "I\n9999 version\nSERVERS\n");
 	std::vector<std::string> events;
 	static std::vector<std::string>* s_events;
 	s_events = &events;

@@ -53,7 +53,7 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 		new_format(demo);
 		return this;
 	case dld_manifest: {
-		const int i = stg.server_index;
+		const int i = job->mirror;
 		const std::string label =
 			i >= 0 && i < static_cast<int>(server_list.servers.size()) ? server_list.servers[i].name : std::string();
 		screen.message = UTL_string_sub(msgs.downloading, label);

@@ -78,11 +78,7 @@ void download_directory::do_work()
 			state = dld_failed;
 			break;
 		}
-		const UTL_server_info& server = server_list.servers[stg.server_index];
-		manifest_transfer = new UTL_http_get_file(mirror_manifest_url(server, sim_info.install_name),
-		                                          temp_path + INS_DIRECTORY_FILE, 1, nullptr);
-		start_time = xtim.real_time;
-		state = dld_manifest;
+		ask_mirror(stg.server_index);
 		break;
 	}
 
@@ -95,20 +91,19 @@ void download_directory::do_work()
 		delete manifest_transfer;
 		manifest_transfer = nullptr;
 		if (!ok) {
-			error = transfer_error;
-			state = dld_failed;
+			mirror_failed(transfer_error, false);
 			break;
 		}
-		if (full)
-			s_cdn_rate_bytes_sec = rate;
 		const int r =
 			UTL_read_directory(temp_path + INS_DIRECTORY_FILE, sim_info, full ? ins_src_net_full : ins_src_net);
 		if (r == ins_read_new_format) {
-			state = dld_new_format;
+			mirror_failed(0, true);
 		} else if (r != 0) {
-			error = read_error(r);
-			state = dld_failed;
+			mirror_failed(read_error(r), false);
 		} else {
+			if (full)
+				s_cdn_rate_bytes_sec = rate;
+			stg.server_index = mirror;
 			state = dld_done;
 			current_disk = -1;
 			if (full)
@@ -119,5 +114,42 @@ void download_directory::do_work()
 
 	default:
 		break;
+	}
+}
+
+void download_directory::ask_mirror(int index)
+{
+	mirror = index;
+	const UTL_server_info& server = server_list.servers[index];
+	skyvane_log_write(log_info, "NET", "Asking mirror %s (%s) for the manifest.", server.name.c_str(),
+	                  server.host.c_str());
+	manifest_transfer = new UTL_http_get_file(mirror_manifest_url(server, sim_info.install_name),
+	                                          temp_path + INS_DIRECTORY_FILE, 1, nullptr);
+	start_time = xtim.real_time;
+	state = dld_manifest;
+}
+
+// A mirror that gave no readable manifest: the next one in turn (wrapping), and once every
+// mirror was asked, what the first one answered.
+void download_directory::mirror_failed(err_code_t err, bool new_format)
+{
+	const int count = static_cast<int>(server_list.servers.size());
+	skyvane_log_write(log_warn, "NET", "Mirror %s gave no usable manifest: %s",
+	                  server_list.servers[mirror].name.c_str(),
+	                  new_format ? "its format is newer than this installer's" : error_str(err).c_str());
+	if (mirrors_asked_++ == 0) {
+		first_error_ = err;
+		first_new_format_ = new_format;
+	}
+	if (mirrors_asked_ < count) {
+		sim_info.version = -1;  // being filled again
+		ask_mirror((mirror + 1) % count);
+		return;
+	}
+	if (first_new_format_) {
+		state = dld_new_format;
+	} else {
+		error = first_error_;
+		state = dld_failed;
 	}
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The network fetch job of the network step: the server list from the lookup host, then the
-// zipped manifest from the chosen mirror, unzipped on arrival; both are parsed into
-// server_list and sim_info. One state per do_work() call, polled once per frame.
+// zipped manifest, unzipped on arrival; both are parsed into server_list and sim_info. The
+// manifest is asked of the mirror at stg.server_index first, then of the others in turn, so
+// that one mirror that is down does not stop the run. One state per do_work() call, polled
+// once per frame.
 #include "core/sockets/UTL_http.h"
 #include "core/ui/err_code.h"
 
@@ -39,4 +41,13 @@ public:
 	bool demo;
 	bool full;
 	bool beta;
+	int mirror = -1;        // index in server_list of the mirror asked for the manifest now
+
+private:
+	void ask_mirror(int index);
+	void mirror_failed(err_code_t err, bool new_format);
+
+	int mirrors_asked_ = 0;
+	err_code_t first_error_ = 0;  // what the first mirror asked answered; reported when all fail
+	bool first_new_format_ = false;
 };
