@@ -1,5 +1,8 @@
 #include "app/Installer-f/unattended/unattended_host.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 
 #include "app/Installer-f/engine/install_plan.h"
@@ -10,6 +13,9 @@
 #include "app/Installer-f/scenery/world_map_regions.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
+#include "core/files/file_ops.h"
+#include "core/files/paths.h"
+#include "core/installer/new_format.h"
 #include "core/ui/RADAVI_shell.h"
 #include "core/ui/app_clock.h"
 #include "core/ui/log.h"
@@ -27,6 +33,30 @@ void session_frame()
 	g_session->turn();
 	if (g_session->finished())
 		sim_is_done = true;
+}
+
+// As "install -d" does: every missing folder of path is made, mode 0755 whatever the umask.
+// On failure, the folder that could not be made goes to failed.
+err_code_t make_missing_folders(const std::string& path, std::string& failed)
+{
+	std::string target = path;
+	set_path_to_full(target);
+	for (std::string::size_type at = target.find('/', 1); at != std::string::npos; at = target.find('/', at + 1)) {
+		const std::string folder = target.substr(0, at + 1);
+		if (dir_exists(folder))
+			continue;
+		err_code_t err = make_folder(folder);
+		if (err && dir_exists(folder))
+			continue;  // made meanwhile by someone else
+		if (!err && chmod(folder.substr(0, at).c_str(), 0755) != 0)
+			err = err_from_errno(errno);
+		if (err) {
+			failed = folder;
+			return err;
+		}
+		skyvane_log_write(log_info, "WIZ", "Made the folder %s for the new installation.", folder.c_str());
+	}
+	return 0;
 }
 
 void print_lines(FILE* out, const std::string& prefix, const std::string& text)
@@ -52,12 +82,20 @@ unattended_session::~unattended_session()
 {
 	set_abort_answerer(nullptr);
 	set_file_modified_answerer(nullptr);
-	if (g_session == this)
+	if (g_session == this) {
+		new_format_report_fn = nullptr;
 		g_session = nullptr;
+	}
 }
 
 void unattended_session::start(wizard_func* first)
 {
+	g_session = this;
+	// Nobody reads the alert: the run ends as a failure with the notice, before the quit.
+	new_format_report_fn = [](const std::string& notice, const std::string& url) {
+		if (g_session)
+			g_session->finish(unattended_failed, notice + "\nThe newest installer: " + url);
+	};
 	set_abort_answerer([this](const abort_question& q) {
 		bool abort = false;
 		if (q.kind == question_install_error)
@@ -204,6 +242,17 @@ bool unattended_session::handle_special_step(wizard_func* step)
 		any_pick_install* pick = static_cast<any_pick_install*>(step);
 		bool changed = false;
 		if (!opt_.dest_parent.empty() && pick->parent_folder != opt_.dest_parent) {
+			// An administrator names the parent of a new installation and expects it made.
+			std::string failed;
+			const err_code_t err = make_missing_folders(opt_.dest_parent, failed);
+			if (err) {
+				skyvane_log_write(log_error, "WIZ", "Cannot make the folder %s: %s", failed.c_str(),
+				                  error_str(err).c_str());
+				finish(unattended_failed, "Skyvane cannot be installed to the location “" + opt_.dest_parent +
+				                              "”: the folder “" + failed + "” cannot be made (" + error_str(err) +
+				                              ").");
+				return true;
+			}
 			pick->parent_folder = opt_.dest_parent;
 			changed = true;
 		}
