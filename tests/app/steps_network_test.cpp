@@ -273,8 +273,8 @@ TEST_F(network_step, manifest_from_the_next_mirror_in_turn)
 	make_release(k_product);
 	const std::string manifest_rel = std::string(final_name) + "/directory.txt.zip";
 	const mirror_mode up{}, refused{.refuse = true};
-	const mirror_mode not_found{.fault = http_fault::status, .status = 404};
-	const mirror_mode broken{.fault = http_fault::status, .status = 500};
+	const mirror_mode not_found{.fault = http_fault::status_404};
+	const mirror_mode broken{.fault = http_fault::status_500};
 	struct failover_case {
 		const char* name;
 		std::vector<mirror_mode> modes;
