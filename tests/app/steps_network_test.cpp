@@ -320,9 +320,11 @@ TEST_F(network_step, manifest_from_the_next_mirror_in_turn)
 		for (int i : c.asked)
 			want_shown.push_back("Downloading patch info from Mirror " + std::to_string(i) + ".");
 		EXPECT_EQ(shown, want_shown);
-		for (size_t i = 0; i < c.modes.size(); ++i)
-			if (std::find(c.asked.begin(), c.asked.end(), static_cast<int>(i)) == c.asked.end())
+		for (size_t i = 0; i < c.modes.size(); ++i) {
+			if (std::find(c.asked.begin(), c.asked.end(), static_cast<int>(i)) == c.asked.end()) {
 				EXPECT_EQ(mirrors.total_requests(i), 0u) << "mirror " << i << " was asked";
+			}
+		}
 		if (c.served >= 0) {
 			EXPECT_EQ(moved_to, w.after);
 			EXPECT_EQ(w.error_code, 0u);
