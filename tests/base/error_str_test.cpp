@@ -68,13 +68,56 @@ INSTANTIATE_TEST_SUITE_P(
 		text_case{err_make(3, -5000), "You have insufficient privileges for this operation"},
 		text_case{err_make(3, -55), "Error 3:-55"},
 		text_case{err_make(3, 43), "Error 3:43"},
-		// No texts: HTTP status, reader results, curl without its registered texts, unknown domains.
+		// No texts: HTTP status, unknown reader results, curl without its registered texts, unknown domains.
 		text_case{0x20000194u, "Error 2:404"},
 		text_case{err_make(2, 500), "Error 2:500"},
-		text_case{err_make(8, 3), "Error 8:3"},
+		text_case{err_make(8, 1), "Error 8:1"},
+		text_case{err_make(8, 14), "Error 8:14"},
 		text_case{err_make(1, 7), "Error 1:7"},
 		text_case{err_make(0, 5), "Error 0:5"},
 		text_case{0xF8000000u, "Error 15:-134217728"}));
+
+// Every refusal of what a mirror sent reads as a sentence of its own, never as "Error d:n" or as
+// an unrelated system text.
+struct refusal_case {
+	err_code_t code;
+	const char* text;
+	bool names_file;
+};
+
+void PrintTo(const refusal_case& c, std::ostream* os) { *os << std::hex << "0x" << c.code; }
+
+class refusal_text : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(refusal_text, has_its_own_sentence_and_names_the_file_it_concerns)
+{
+	const refusal_case& c = GetParam();
+	EXPECT_EQ(error_str(c.code), c.text);
+	EXPECT_EQ(error_str_file(c.code, ""), c.text);
+	EXPECT_EQ(error_str_file(c.code, "/inst/Resources/q"),
+	          std::string(c.text) + (c.names_file ? ": /inst/Resources/q" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	cases, refusal_text,
+	::testing::Values(
+		refusal_case{err_make(7, ins_err_path_outside), "The release lists a file outside the installation folder", true},
+		refusal_case{err_make(7, ins_err_entry_outside), "A downloaded archive holds a file whose name leads outside its folder", true},
+		refusal_case{err_make(7, ins_err_link_outside), "The release makes a link that would lead outside its folder", true},
+		refusal_case{err_make(7, ins_err_through_link), "A folder on the way to a file is a symbolic link, and the installer never writes through one", true},
+		refusal_case{err_make(8, 3), "The downloaded server list or file list could not be opened", false},
+		refusal_case{err_make(8, 5), "The server's file list is in a newer format than this installer can read", false},
+		refusal_case{err_make(8, 9), "The release lists a file outside the installation folder, or with a path the installer does not accept", true},
+		refusal_case{err_make(8, 10), "The server's answer is far larger than any release file list, so it was not read", false},
+		refusal_case{err_make(8, 11), "The release's file list gives a file a size or a scenery area that cannot be right", false},
+		refusal_case{err_make(8, 12), "The server's answer was not a release file list. Perhaps a network login page (as in a hotel or an airport) came in its place", false},
+		refusal_case{err_make(8, 13), "The server's file list is in an older format that this installer cannot read", false},
+		refusal_case{0x50004E21u, "Unable to open a .zip file: it is not a zip archive. It may be damaged, or a network login page came in its place", false},
+		refusal_case{0x50004E22u, "Unable to read from a .zip file (short-read error). It may be missing or damaged", false},
+		refusal_case{err_make(7, ins_err_corrupt), "The downloaded file has corrupt contents", false},
+		refusal_case{err_from_errno(ELOOP), "Too many levels of symbolic links, or a link where the installer never follows one", true},
+		refusal_case{err_from_errno(ENAMETOOLONG), "File name too long", true},
+		refusal_case{err_from_errno(EACCES), "Permission denied. Perhaps you do not have access to a directory or file system", false}));
 
 const char* fake_curl_text(int code) { return code == 7 ? "Couldn't connect to server" : code == 8 ? "" : nullptr; }
 
@@ -127,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 		EC(ENOSPC, 28, "No space left on device. Perhaps your hard drive is full"),
 		EC(EBUSY, 16, "Device busy"),
 		EC(ENXIO, 6, "Device not configured"),
-		EC(ELOOP, 62, "Error 4:62"),
+		EC(ELOOP, 62, "Too many levels of symbolic links, or a link where the installer never follows one"),
 		EC(ETIMEDOUT, 60, "Error 4:60"),
 		EC(ECONNREFUSED, 61, "Error 4:61"),
 		EC(EDQUOT, 69, "Error 4:69"),

@@ -53,6 +53,14 @@ enum {
 	ins_err_corrupt = 20016
 };
 
+// What the installer refuses to do with what a mirror sent (domain 7, clear of the codes above).
+enum {
+	ins_err_path_outside = 20101,   // a file path that would leave the installation folder
+	ins_err_entry_outside = 20102,  // an archive entry name that would leave its folder
+	ins_err_link_outside = 20103,   // a link that would lead outside its folder
+	ins_err_through_link = 20104    // a folder on the way is a symbolic link: never written through
+};
+
 // The error carried by a pipeline item.
 struct ins_err {
 	err_code_t code = 0;
@@ -68,4 +76,7 @@ enum { ins_stage_dvd = 0, ins_stage_download = 1, ins_stage_decompress = 2, ins_
 	do { (e).code = (c); (e).what = (w); (e).stage = (st); (e).src_file = __FILE__; (e).line = __LINE__; } while (0)
 
 std::string error_str(err_code_t code);
+// error_str followed by ": " and the file, for the codes whose sentence is about one file (the
+// refusals above, a path refused by the manifest reader, ELOOP, ENAMETOOLONG); error_str otherwise.
+std::string error_str_file(err_code_t code, const std::string& file);
 void log_err(const ins_err& err);

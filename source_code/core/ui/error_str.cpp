@@ -25,6 +25,22 @@ const err_text ins_texts[] = {
 	{20011, "Could not find the server over the network"},
 	{20012, "Part of the downloaded .zip file is corrupted. The resource fork header is bad"},
 	{20016, "The downloaded file has corrupt contents"},
+	// Refusals of what a mirror sent.
+	{ins_err_path_outside, "The release lists a file outside the installation folder"},
+	{ins_err_entry_outside, "A downloaded archive holds a file whose name leads outside its folder"},
+	{ins_err_link_outside, "The release makes a link that would lead outside its folder"},
+	{ins_err_through_link, "A folder on the way to a file is a symbolic link, and the installer never writes through one"},
+};
+
+// Results of the server-list and manifest readers as the network step reports them.
+const err_text read_texts[] = {
+	{3, "The downloaded server list or file list could not be opened"},
+	{5, "The server's file list is in a newer format than this installer can read"},
+	{9, "The release lists a file outside the installation folder, or with a path the installer does not accept"},
+	{10, "The server's answer is far larger than any release file list, so it was not read"},
+	{11, "The release's file list gives a file a size or a scenery area that cannot be right"},
+	{12, "The server's answer was not a release file list. Perhaps a network login page (as in a hotel or an airport) came in its place"},
+	{13, "The server's file list is in an older format that this installer cannot read"},
 };
 
 const err_text sevenzip_texts[] = {
@@ -43,6 +59,8 @@ const err_text zip_texts[] = {
 	{-103, "Bad zip file"},
 	{-104, "zlib internal error"},
 	{-105, "zip CRC error"},
+	{20001, "Unable to open a .zip file: it is not a zip archive. It may be damaged, or a network login page came in its place"},
+	{20002, "Unable to read from a .zip file (short-read error). It may be missing or damaged"},
 };
 
 // Reference errno numbering.
@@ -80,6 +98,7 @@ const err_text errno_texts[] = {
 	{33, "Numerical argument out of domain"},
 	{34, "Result too large"},
 	{35, "Resource temporarily unavailable"},
+	{62, "Too many levels of symbolic links, or a link where the installer never follows one"},
 	{63, "File name too long"},
 	{66, "Directory not empty"},
 	{77, "No locks available"},
@@ -152,6 +171,7 @@ std::string error_str(err_code_t code)
 	case err_dom_zip: text = find_text(zip_texts, value); break;
 	case err_dom_7z: text = find_text(sevenzip_texts, value); break;
 	case err_dom_ins: text = find_text(ins_texts, value); break;
+	case err_dom_read: text = find_text(read_texts, value); break;
 	default: break;
 	}
 	if (text && *text)
@@ -159,4 +179,22 @@ std::string error_str(err_code_t code)
 	char buf[32];
 	std::snprintf(buf, sizeof(buf), "Error %d:%d", domain, value);
 	return buf;
+}
+
+std::string error_str_file(err_code_t code, const std::string& file)
+{
+	// Only sentences about one file take its name; the others read as they are.
+	const err_code_t about_a_file[] = {
+		err_make(err_dom_ins, ins_err_path_outside), err_make(err_dom_ins, ins_err_entry_outside),
+		err_make(err_dom_ins, ins_err_link_outside), err_make(err_dom_ins, ins_err_through_link),
+		err_make(err_dom_read, 9),                   err_make(err_dom_errno, 62),  // ELOOP
+		err_make(err_dom_errno, 63),                                               // ENAMETOOLONG
+	};
+	std::string text = error_str(code);
+	if (file.empty())
+		return text;
+	for (err_code_t c : about_a_file)
+		if (c == code)
+			return text + ": " + file;
+	return text;
 }
