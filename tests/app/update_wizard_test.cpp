@@ -3,12 +3,15 @@
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_filter.h"
 #include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/flows/final_step_texts.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
+#include "core/files/zip/zip_err.h"
+#include "core/installer/ins_read_result.h"
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
 #include "core/ui/stg.h"
@@ -168,6 +171,10 @@ TEST_F(update_wizard_test, final_step_messages)
 		 "There was a problem updating Skyvane. Please check your internet connection and try again, or contact "
 		 "Brightfold tech support at " + support + " for help.\n\n(The technical problem was: boom.)",
 		 false},
+		{"a login page instead of the server list", err_make(err_dom_read, 12), 3, 0,
+		 "There was a problem updating Skyvane. Please check your internet connection and try again, or contact "
+		 "Brightfold tech support at " + support + " for help.\n\n(The technical problem was: boom.)",
+		 false},
 		{"other error", err_make(2, 404), 3, 0,
 		 "There was a problem updating Skyvane. Please try the updater again later or contact Brightfold tech "
 		 "support at " + support + " for help.\n\n(The technical problem was: boom.)",
@@ -199,6 +206,29 @@ TEST_F(update_wizard_test, final_step_messages)
 		w.done->close();
 		EXPECT_EQ(w.error_code, 0);
 		EXPECT_EQ(w.error_text, "");
+	}
+}
+
+TEST_F(update_wizard_test, final_steps_blame_the_network_for_answers_that_are_not_what_was_asked)
+{
+	const struct {
+		const char* name;
+		err_code_t code;
+		ins_data_src source;
+		bool network;
+	} rows[] = {
+		{"could not connect", err_make(err_dom_curl, 7), ins_src_net, true},
+		{"server list not a file list", err_make(err_dom_read, ins_read_not_a_list), ins_src_net, true},
+		{"download not a zip archive", zip_err_open, ins_src_net, true},
+		{"disc archive not a zip archive", zip_err_open, ins_src_dvd, false},
+		{"manifest path outside the folder", err_make(err_dom_read, ins_read_bad_path), ins_src_net, false},
+		{"link outside the folder", err_make(err_dom_ins, ins_err_link_outside), ins_src_net, false},
+		{"newer format", err_make(err_dom_read, ins_read_new_format), ins_src_net, false},
+		{"not found", err_make(err_dom_http, 404), ins_src_net, false},
+	};
+	for (const auto& r : rows) {
+		sim_info.source = r.source;
+		EXPECT_EQ(final_step_blames_network(r.code), r.network) << r.name;
 	}
 }
 

@@ -59,16 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
 	::testing::Values(header_case{"plain", k_manifest_header, 0},
 	                  header_case{"byte_order_mark_then_A", "\xEF\xBB\xBF" "A\n1100 Version\nINSTALLER\n", 0},
 	                  header_case{"keyword_with_trailing_text", "I\n1100\nINSTALLER list\n\n\n", 0},
-	                  header_case{"older_version", "I\n1000\nINSTALLER\n", 5},
-	                  header_case{"server_list_keyword", k_server_list_header, 5},
-	                  header_case{"keyword_glued", "I\n1100\nINSTALLERS\n", 5},
-	                  header_case{"first_byte", "X\n1100\nINSTALLER\n", 5}),
+	                  header_case{"older_version", "I\n1000\nINSTALLER\n", ins_read_old_format},
+	                  header_case{"newer_version", "I\n1200 version\nINSTALLER\n", ins_read_new_format},
+	                  header_case{"server_list_keyword", k_server_list_header, ins_read_not_a_list},
+	                  header_case{"keyword_glued", "I\n1100\nINSTALLERS\n", ins_read_not_a_list},
+	                  header_case{"first_byte", "X\n1100\nINSTALLER\n", ins_read_not_a_list}),
 	[](const ::testing::TestParamInfo<header_case>& p) { return std::string(p.param.name); });
 
 TEST_F(manifest_reader, files_that_are_not_manifests)
 {
-	EXPECT_EQ(read("\xEF\xBB\xBF"), 5);  // the mark alone is not skipped: first byte is wrong
-	EXPECT_EQ(read(""), 5);
+	EXPECT_EQ(read("\xEF\xBB\xBF"), ins_read_not_a_list);  // the mark alone is not skipped: first byte is wrong
+	EXPECT_EQ(read(""), ins_read_not_a_list);
 	EXPECT_EQ(read(k_manifest_header.substr(0, k_manifest_header.size() - 1)), 0);  // keyword at the very end
 	EXPECT_EQ(UTL_read_directory(dir / "missing.txt", info, ins_src_net), 3);
 	EXPECT_EQ(info.source, ins_src_net);

@@ -80,10 +80,11 @@ TEST_F(server_list_reader, headers_and_failures_leave_an_empty_list)
 		int result;
 	} cases[] = {
 		{"byte_order_mark", "\xEF\xBB\xBF" "A\n1100 Version\nSERVERS\n", 0},
-		{"older_version", "I\n1000\nSERVERS\n", 5},
-		{"manifest_keyword", k_manifest_header, 5},
-		{"mark_only", "\xEF\xBB\xBF", 5},
-		{"empty", "", 5},
+		{"older_version", "I\n1000\nSERVERS\n", ins_read_old_format},
+		{"newer_version", "A\n1101\nSERVERS\n", ins_read_new_format},
+		{"manifest_keyword", k_manifest_header, ins_read_not_a_list},
+		{"mark_only", "\xEF\xBB\xBF", ins_read_not_a_list},
+		{"empty", "", ins_read_not_a_list},
 	};
 	for (const auto& c : cases) {
 		list.version = 9;
@@ -170,7 +171,7 @@ TEST_F(server_list_reader, clone_count_is_bounded)
 TEST_F(server_list_reader, no_overrides_after_a_failed_read)
 {
 	cmdline_args args({"--server=127.0.0.1:8080/mirror/", "--install_name=X"});
-	ASSERT_EQ(read("I\n1000\nSERVERS\n"), 5);
+	ASSERT_EQ(read("I\n1200\nSERVERS\n"), ins_read_new_format);
 	EXPECT_TRUE(list.servers.empty());
 	EXPECT_EQ(list.final_name, "");
 }

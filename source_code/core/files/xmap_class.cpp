@@ -5,6 +5,7 @@
 #include "core/files/str_helpers.h"
 #include "core/ui/alert.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -197,8 +198,12 @@ int xmap_class::BIN_chr_scan()
 	return *cur_++;
 }
 
-int xmap_class::check_file(int kind, const int* versions, const char* keyword, std::string* rest_of_version_line)
+int xmap_class::check_file(int kind, const int* versions, const char* keyword, std::string* rest_of_version_line,
+                           xmap_header* why)
 {
+	xmap_header unused;
+	xmap_header& verdict = why ? *why : unused;
+	verdict = xmap_header_not_ours;
 	if (kind != xmap_kind_text && kind != xmap_kind_binary) {
 		RADAVI_alert("Bad check_file type!", path_, "", "", alert_mode_warning);
 		return 0;
@@ -206,11 +211,14 @@ int xmap_class::check_file(int kind, const int* versions, const char* keyword, s
 	if (begin_ == end_)
 		return 0;
 	cur_ = begin_;
-	auto accepted = [versions](int v) {
-		for (const int* p = versions; p && *p; ++p)
-			if (*p == v)
-				return true;
-		return false;
+	int newest = 0;
+	auto accepted = [versions, &newest](int v) {
+		bool found = false;
+		for (const int* p = versions; p && *p; ++p) {
+			newest = std::max(newest, *p);
+			found = found || *p == v;
+		}
+		return found;
 	};
 
 	if (kind == xmap_kind_binary) {
@@ -220,22 +228,36 @@ int xmap_class::check_file(int kind, const int* versions, const char* keyword, s
 		             static_cast<uint32_t>(cur_[3]) << 16 | static_cast<uint32_t>(cur_[4]) << 24;
 		cur_ += 5;
 		int version = static_cast<int32_t>(v);
-		return accepted(version) ? version : 0;
+		if (!accepted(version))
+			return 0;
+		verdict = xmap_header_ok;
+		return version;
 	}
 
 	if (size() > 3 && cur_[0] == 0xEF && cur_[1] == 0xBB && cur_[2] == 0xBF)
 		cur_ += 3;
 	if (cur_ >= end_ || (*cur_ != 'A' && *cur_ != 'I'))
 		return 0;
+	bool letter_alone = true;
+	for (const unsigned char* p = cur_ + 1; p < end_ && !is_eol(*p); ++p)
+		letter_alone = letter_alone && is_blank(*p);
 	skip_line();
-	int version = scan_int();
+	const unsigned char* number = cur_;
+	const int version = scan_int();
+	// The folding number reader takes any bytes; a header written by us has only digits there,
+	// and few enough not to wrap.
+	bool plain_number = cur_ > number && cur_ - number <= 9;
+	for (const unsigned char* p = number; p < cur_; ++p)
+		plain_number = plain_number && *p >= '0' && *p <= '9';
 	TXT_str_scan_eoln(rest_of_version_line);
-	if (!accepted(version))
-		return 0;
-	if (keyword) {
-		if (!scan_keyword(keyword, true))
-			return 0;
-		skip_line();
+	const bool keyword_found = !keyword || scan_keyword(keyword, true);
+	if (accepted(version) && keyword_found) {
+		if (keyword)
+			skip_line();
+		verdict = xmap_header_ok;
+		return version;
 	}
-	return version;
+	if (letter_alone && plain_number && keyword_found)
+		verdict = version > newest ? xmap_header_newer : xmap_header_older;
+	return 0;
 }

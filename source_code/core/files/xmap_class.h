@@ -9,6 +9,16 @@
 
 enum { xmap_kind_binary = 10000, xmap_kind_text = 10001 };
 
+// Why check_file found no version it accepts. Only a well-formed header (a first line "A" or
+// "I" alone, a line starting with a plain number, then the keyword) can be of a newer format;
+// anything else (a web page, random bytes, an empty file) is no file of ours at all.
+enum xmap_header {
+	xmap_header_ok = 0,
+	xmap_header_not_ours = 1,  // not a header of the program's text files
+	xmap_header_newer = 2,     // well formed, with a version above every accepted one
+	xmap_header_older = 3      // well formed, with a version that is not accepted and not newer
+};
+
 class xmap_class {
 public:
 	// Maps length bytes from offset (0 = up to the end of the file). A relative path is made
@@ -24,8 +34,10 @@ public:
 
 	// Header check of the program's own files. kind 10001: optional UTF-8 mark, a first line
 	// beginning "A" or "I", a line whose first number must be one of versions (0-terminated),
-	// then the keyword when one is given. Returns the version, or 0. rest_of_version_line may be null.
-	int check_file(int kind, const int* versions, const char* keyword, std::string* rest_of_version_line);
+	// then the keyword when one is given. Returns the version, or 0. rest_of_version_line may be null;
+	// why, when given, tells an unreadable file from a newer or older one (text kind only).
+	int check_file(int kind, const int* versions, const char* keyword, std::string* rest_of_version_line,
+	               xmap_header* why = nullptr);
 
 	void TXT_str_scan_eoln(std::string* out);   // rest of line (trailing blanks kept), then onto the next non-blank line
 	void TXT_str_scan_space(std::string* out);  // one word; the cursor stays on the token end

@@ -118,11 +118,10 @@ int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_
 	xmap_class m(path);
 	if (int r = ins_read_check_open(m, "manifest", path))
 		return r;
-	const int version = m.check_file(xmap_kind_text, k_manifest_versions, "INSTALLER", nullptr);
-	if (!version) {
-		skyvane_log_write(log_error, "INS", "The manifest %s has a header this installer does not know", path.c_str());
-		return ins_read_new_format;
-	}
+	int header = ins_read_ok;
+	const int version = ins_read_check_header(m, k_manifest_versions, "INSTALLER", "manifest", path, &header);
+	if (!version)
+		return header;
 
 	int disk = src == ins_src_dvd ? 0 : -1;
 	std::string prefix;

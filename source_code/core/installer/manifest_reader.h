@@ -5,7 +5,7 @@
 #include "core/installer/sim_info.h"
 
 // Empties info.files, sets version 0 and source = src, then reads path. Returns an
-// ins_read_result: 0, 3, 5, 9, 10 or 11. On failure info.files is left empty. A sound path
+// ins_read_result: 0, 3, 5, 9, 10, 11, 12 or 13. On failure info.files is left empty. A sound path
 // that ends with "/" raises the fatal alert.
 int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_src src);
 

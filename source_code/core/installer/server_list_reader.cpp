@@ -108,11 +108,10 @@ int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
 	xmap_class m(path);
 	if (int r = ins_read_check_open(m, "server list", path))
 		return r;
-	const int version = m.check_file(xmap_kind_text, k_server_list_versions, "SERVERS", nullptr);
-	if (!version) {
-		skyvane_log_write(log_error, "NET", "The server list %s has a header this installer does not know", path.c_str());
-		return ins_read_new_format;
-	}
+	int header = ins_read_ok;
+	const int version = ins_read_check_header(m, k_server_list_versions, "SERVERS", "server list", path, &header);
+	if (!version)
+		return header;
 	read_entries(m, list);
 	list.version = version;
 	server_list_apply_overrides(list);

@@ -6,7 +6,7 @@
 #include "core/installer/sim_info.h"
 
 // Empties list, reads path and applies the overrides from the global cmdline after a good read.
-// Returns 0, 3, 5 or 10.
+// Returns 0, 3, 5, 10, 12 or 13.
 int UTL_read_server_list(const std::string& path, UTL_server_info_list& list);
 
 // The overrides alone, in their fixed order. Bad values are logged and ignored.

@@ -1,8 +1,20 @@
 #include "app/Installer-f/flows/final_step_texts.h"
 
+#include "core/files/zip/zip_err.h"
+#include "core/installer/ins_read_result.h"
+#include "core/installer/sim_info.h"
+#include "core/sockets/UTL_http.h"
 #include "core/ui/translate.h"
 
 std::string final_step_technical_text(const std::string& error_text)
 {
 	return UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error message%.)"), error_text);
+}
+
+bool final_step_blames_network(err_code_t code)
+{
+	if (UTL_http_is_error_bad_net(code) || code == err_make(err_dom_read, ins_read_not_a_list))
+		return true;
+	// From a disc, an archive that is no archive is a damaged disc, not the network.
+	return code == zip_err_open && sim_info.source != ins_src_dvd;
 }

@@ -1,6 +1,12 @@
 #pragma once
 // Texts that every wizard's final step shows the same way after a failure.
 #include <string>
+#include "core/ui/err_code.h"
 
 // "(The technical problem was: ...)" with the wizard's error text, translated.
 std::string final_step_technical_text(const std::string& error_text);
+
+// Whether the final step advises checking the internet connection: the network failures of the
+// HTTP layer, and a server answer that was not what was asked for at all (a network login page
+// answers every address with a page of its own) while installing from the network.
+bool final_step_blames_network(err_code_t code);

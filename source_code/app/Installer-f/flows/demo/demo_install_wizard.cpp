@@ -9,7 +9,6 @@
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/paths.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/sockets/UTL_http.h"
 #include "core/ui/translate.h"
 
 namespace {
@@ -26,7 +25,7 @@ demo_done::demo_done(wizard_collection* owner) : wizard_func(owner, tr("Finish")
 
 std::string demo_done_error_message(err_code_t code, const std::string& error_text)
 {
-	const std::string lead = UTL_http_is_error_bad_net(code)
+	const std::string lead = final_step_blames_network(code)
 		? tr("There was a problem installing the Skyvane 11 Demo. Please check your internet connection and try again, or contact Brightfold tech support at ") +
 		      vendor_support_email() + tr(" for help.")
 		: tr("There was a problem installing the Skyvane 11 Demo. Please try the demo installer again later or contact Brightfold tech support for help.");

@@ -11,7 +11,6 @@
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/sockets/UTL_http.h"
 #include "core/ui/stg.h"
 #include "core/ui/translate.h"
 
@@ -145,7 +144,7 @@ std::string dvd_done_scenery_message(err_code_t code, const std::string& error_t
 		                    : added          ? tr("There were errors while installing your scenery.")
 		                    : removed        ? tr("There were errors while removing your scenery.")
 		                                     : tr("There were errors while updating your scenery.");
-		std::string advice = UTL_http_is_error_bad_net(code)
+		std::string advice = final_step_blames_network(code)
 			? tr("Some of your scenery may not be usable. Please check your internet connection and try again, or contact Brightfold tech support for help.")
 			: tr("Some of your scenery may not be usable. Please try the installer again later or contact Brightfold tech support for help.");
 		return first + " " + advice + "\n\n" +

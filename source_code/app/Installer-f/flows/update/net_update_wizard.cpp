@@ -13,7 +13,6 @@
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/sockets/UTL_http.h"
 #include "core/ui/stg.h"
 #include "core/ui/translate.h"
 
@@ -129,7 +128,7 @@ net_done::net_done(wizard_collection* owner) : wizard_func(owner, tr("Finish"), 
 
 std::string net_done_error_message(err_code_t code, const std::string& error_text)
 {
-	std::string advice = UTL_http_is_error_bad_net(code)
+	std::string advice = final_step_blames_network(code)
 		? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
 		: tr("Please try the updater again later or contact Brightfold tech support at ");
 	return tr("There was a problem updating Skyvane.") + " " + advice + vendor_support_email() + tr(" for help.") +
