@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint64_t no_limit = UINT64_MAX;
 const err_code_t corrupt = err_make(err_dom_ins, ins_err_corrupt);
+const err_code_t entry_outside = err_make(err_dom_ins, ins_err_entry_outside);
+const err_code_t link_outside = err_make(err_dom_ins, ins_err_link_outside);
+const err_code_t through_link = err_make(err_dom_ins, ins_err_through_link);
 
 class zip_extract : public ::testing::Test {
 protected:
@@ -136,7 +139,7 @@ TEST_F(zip_extract, unsafe_names_are_refused_and_logged)
 	                       "a//b.txt"};
 	for (const char* name : names) {
 		SCOPED_TRACE(name);
-		EXPECT_EQ(extract({{"a/", ""}, {name, "evil"}}), zip_err_bad_zip);
+		EXPECT_EQ(extract({{"a/", ""}, {name, "evil"}}), entry_outside);
 		EXPECT_NE(log.text().find(name), std::string::npos) << "the log names the entry";
 	}
 	struct stat st;
@@ -148,8 +151,15 @@ TEST_F(zip_extract, unsafe_names_are_refused_and_logged)
 
 TEST_F(zip_extract, links_out_of_the_folder_are_refused)
 {
-	EXPECT_EQ(extract({{"up", "../..", zip_link_attr()}}), zip_err_bad_zip);
-	EXPECT_EQ(extract({{"abs", "/etc", zip_link_attr()}}), zip_err_bad_zip);
+	EXPECT_EQ(extract({{"up", "../..", zip_link_attr()}}), link_outside);
+	EXPECT_EQ(extract({{"abs", "/etc", zip_link_attr()}}), link_outside);
+	// Each link of the chain looks harmless as text; together they climb out of the folder.
+	EXPECT_EQ(extract({{"Resources/", ""},
+	                   {"Resources/p", ".", zip_link_attr()},
+	                   {"Resources/q", "p/p/p/p/p/p/../../../../../..", zip_link_attr()}}),
+	          link_outside);
+	EXPECT_TRUE(out.is_link("Resources/p")) << "the harmless first link of the chain is made";
+	EXPECT_FALSE(out.exists("Resources/q"));
 	EXPECT_FALSE(out.exists("up"));
 	EXPECT_FALSE(out.exists("abs"));
 }
@@ -158,10 +168,10 @@ TEST_F(zip_extract, nothing_is_written_through_a_link_folder)
 {
 	scratch_dir elsewhere;
 	out.link(elsewhere.path(), "planted");
-	EXPECT_EQ(extract({{"planted/f.txt", "x"}}), err_from_errno(ELOOP));
+	EXPECT_EQ(extract({{"planted/f.txt", "x"}}), through_link);
 	// A link made by the archive itself, then used as a folder.
 	out.mkdirs("real");
-	EXPECT_EQ(extract({{"via", "real", zip_link_attr()}, {"via/f.txt", "x"}}), err_from_errno(ELOOP));
+	EXPECT_EQ(extract({{"via", "real", zip_link_attr()}, {"via/f.txt", "x"}}), through_link);
 	EXPECT_TRUE(elsewhere.names().empty());
 	EXPECT_TRUE(out.names("real").empty());
 	EXPECT_NE(log.text().find("symbolic link"), std::string::npos);

@@ -36,6 +36,8 @@ TEST(zip_entry_name, link_targets_must_stay_inside_the_folder)
 	    {"a/l", "../../b", false},
 	    {"l", "..", false},
 	    {"l", "x/../../y", false},
+	    {"a/l", "b/../c", false},  // what "b" is may change after the link is made
+	    {"a/l", "../b/..", false},
 	    {"l", "/etc", false},
 	    {"l", "", false},
 	};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
@@ -133,11 +134,48 @@ TEST_F(writer_files, link_that_leads_out_of_the_folder_is_refused)
 		result_ptr res = write({entry(i, r.target, link_mode)});
 
 		ASSERT_EQ(res->results.size(), 1u);
-		EXPECT_EQ(res->results[0].err.code, err_from_errno(EPERM));
+		EXPECT_EQ(res->results[0].err.code, err_make(err_dom_ins, ins_err_link_outside));
 		EXPECT_EQ(res->results[0].err.what, dest / r.path);
 		EXPECT_EQ(res->results[0].err.stage, ins_stage_disk);
 		EXPECT_EQ(dest.read(r.path), "kept");
 		EXPECT_EQ(v(i).local_ok, 0);
+	}
+}
+
+// A link is judged by where it leads with the links already made, whatever the order of the
+// release: each link of the chain looks harmless on its own.
+TEST_F(writer_files, chain_of_links_cannot_leave_the_folder)
+{
+	const err_code_t refused = err_make(err_dom_ins, ins_err_link_outside);
+	struct step { const char* path; const char* target; err_code_t want; };
+	struct row { const char* name; std::vector<step> steps; const char* planted; };
+	const row rows[] = {
+	    {"chain", {{"Resources/p", ".", 0}, {"Resources/q", "p/p/p/p/p/p/../../../../../..", refused}}, nullptr},
+	    {"chain, reversed", {{"Resources/q", "p/p/p/p/p/p/../../../../../..", refused}, {"Resources/p", ".", 0}},
+	     nullptr},
+	    {"through a link to the folder", {{"Resources/p", ".", 0}, {"Resources/q", "p/p/p/data", 0}}, nullptr},
+	    {"through a planted link above it", {{"Resources/q", "up/Output", refused}}, "../.."},
+	    {"absolute", {{"Resources/q", "/etc", refused}}, nullptr},
+	    {"harmless, up and down", {{"Resources/q", "../Output/x.txt", 0}}, nullptr},
+	};
+	for (const row& r : rows) {
+		SCOPED_TRACE(r.name);
+		sim_info.clear();
+		std::filesystem::remove_all(dest / "Resources");
+		dest.mkdirs("Resources/data");
+		if (r.planted) dest.link(r.planted, "Resources/up");
+		for (const step& st : r.steps) {
+			SCOPED_TRACE(st.path + (" -> " + std::string(st.target)));
+			int i = add(st.path, st.target);
+			result_ptr res = write({entry(i, st.target, link_mode)});
+			ASSERT_EQ(res->results.size(), 1u);
+			EXPECT_EQ(res->results[0].err.code, st.want);
+			EXPECT_EQ(dest.is_link(st.path), st.want == 0);
+			if (st.want) {
+				EXPECT_EQ(error_str_file(st.want, res->results[0].err.what),
+				          "The release makes a link that would lead outside its folder: " + (dest / st.path));
+			}
+		}
 	}
 }
 
@@ -187,7 +225,7 @@ TEST_F(writer_files, folder_that_is_a_link_refuses_the_write)
 		for (uint16_t mode : {uint16_t(0644), link_mode}) {
 			result_ptr r = write({entry(i, mode == link_mode ? "b.txt" : "payload", mode)});
 			ASSERT_EQ(r->results.size(), 1u);
-			EXPECT_EQ(r->results[0].err.code, err_from_errno(ELOOP));
+			EXPECT_EQ(r->results[0].err.code, err_make(err_dom_ins, ins_err_through_link));
 			EXPECT_EQ(r->results[0].err.what, dest / path);
 		}
 		EXPECT_EQ(v(i).local_ok, 0);
@@ -222,19 +260,25 @@ TEST_F(writer_files, installation_folder_may_itself_be_a_link)
 TEST_F(writer_files, unwritable_targets_give_stage_3_errors)
 {
 	dest.mkdirs("folder_here/inside");
-	struct row { const char* path; int err; };
-	for (row r : {row{"missing/a.txt", ENOENT}, row{"folder_here", EISDIR}}) {
+	struct row { const char* path; err_code_t err; };
+	const row rows[] = {{"missing/a.txt", err_from_errno(ENOENT)},
+	                    {"folder_here", err_from_errno(EISDIR)},
+	                    {"../escaped.txt", err_make(err_dom_ins, ins_err_path_outside)},
+	                    {"/tmp/sky_writer_escaped.txt", err_make(err_dom_ins, ins_err_path_outside)}};
+	for (const row& r : rows) {
 		SCOPED_TRACE(r.path);
 		sim_info.clear();
 		int i = add(r.path, "payload");
 		result_ptr res = write({entry(i, "payload", 0644)});
 		ASSERT_EQ(res->results.size(), 1u);
-		EXPECT_EQ(res->results[0].err.code, err_from_errno(r.err));
+		EXPECT_EQ(res->results[0].err.code, r.err);
 		EXPECT_EQ(res->results[0].err.stage, ins_stage_disk);
 		EXPECT_EQ(v(i).local_ok, 0);
 	}
 	EXPECT_TRUE(dest.exists("folder_here/inside"));
 	EXPECT_FALSE(dest.exists("missing"));
+	EXPECT_FALSE(std::filesystem::exists(dest / "../escaped.txt"));
+	EXPECT_FALSE(std::filesystem::exists("/tmp/sky_writer_escaped.txt"));
 	for (const std::string& name : dest.names()) EXPECT_FALSE(ins_is_temp_name(name)) << name;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/link_target.h"
 #include "core/files/paths.h"
 #include "core/files/zip/zip_entry_name.h"
 #include "core/ui/log.h"
@@ -33,17 +34,23 @@ struct fd_holder {
 	int release() { int f = fd; fd = -1; return f; }
 };
 
+// The installation folder itself may be a link: the user chose it.
+int open_root(const std::string& dest)
+{
+	std::string root = dest;
+	set_path_to_full(root);
+	return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 // The folder that will hold rel's last component, reached from dest without following links.
 err_code_t open_parent(const std::string& dest, const std::string& rel, fd_holder& parent, std::string& leaf)
 {
 	if (!zip_entry_name_is_safe(rel) || rel.back() == '/') {
 		skyvane_log_write(log_error, "INS", "Refusing to write %s%s: not a plain relative file path\n", dest.c_str(),
 		                  rel.c_str());
-		return err_from_errno(EINVAL);
+		return err_make(err_dom_ins, ins_err_path_outside);
 	}
-	std::string root = dest;
-	set_path_to_full(root);
-	fd_holder cur(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+	fd_holder cur(open_root(dest));
 	if (cur.fd < 0) return err_from_errno(errno);
 	size_t start = 0;
 	for (size_t slash; (slash = rel.find('/', start)) != std::string::npos; start = slash + 1) {
@@ -55,7 +62,7 @@ err_code_t open_parent(const std::string& dest, const std::string& rel, fd_holde
 			if (fstatat(cur.fd, comp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
 				skyvane_log_write(log_error, "INS", "Refusing to write %s%s: its folder %s is a symbolic link\n",
 				                  dest.c_str(), rel.c_str(), rel.substr(0, slash).c_str());
-				e = ELOOP;
+				return err_make(err_dom_ins, ins_err_through_link);
 			}
 			return err_from_errno(e);
 		}
@@ -194,15 +201,17 @@ err_code_t ins_replace_file(const std::string& dest, const std::string& rel, con
 err_code_t ins_replace_with_link(const std::string& dest, const std::string& rel, const std::string& link_to,
                                  time_t when)
 {
-	if (link_to.empty() || link_to.find('\0') != std::string::npos || !zip_link_target_is_contained(rel, link_to)) {
-		skyvane_log_write(log_error, "INS", "Refusing the link %s%s: its target %s lies outside the folder\n",
-		                  dest.c_str(), rel.c_str(), link_to.c_str());
-		return err_from_errno(EPERM);
-	}
 	fd_holder parent;
 	std::string leaf, tmp;
 	err_code_t e = open_parent(dest, rel, parent, leaf);
 	if (e) return e;
+	fd_holder root(open_root(dest));
+	if (root.fd < 0) return err_from_errno(errno);
+	if (!link_target_stays_inside(root.fd, rel, link_to)) {
+		skyvane_log_write(log_error, "INS", "Refusing the link %s%s: its target %s leads outside the folder\n",
+		                  dest.c_str(), rel.c_str(), link_to.c_str());
+		return err_make(err_dom_ins, ins_err_link_outside);
+	}
 	e = make_temp(leaf, tmp, [&](const std::string& name) {
 		return symlinkat(link_to.c_str(), parent.fd, name.c_str()) == 0;
 	});

@@ -33,15 +33,19 @@ bool zip_entry_name_is_safe(const std::string& name)
 
 bool zip_link_target_is_contained(const std::string& entry_name, const std::string& target)
 {
-	if (target.empty() || target[0] == '/' || target[0] == '\\') return false;
+	if (target.empty() || target[0] == '/' || target[0] == '\\' || target.find('\0') != std::string::npos)
+		return false;
 	// The link lives in the entry's folder: its depth below the extraction folder.
 	long depth = static_cast<long>(components(entry_name).size()) - 1;
+	bool named = false;
 	for (const std::string& c : components(target)) {
 		if (c.empty() || c == ".") continue;
 		if (c == "..") {
-			if (--depth < 0) return false;
+			// Climbing back out of a name depends on what that name is when the link is used, and
+			// it may become a link after this one was judged.
+			if (named || --depth < 0) return false;
 		} else {
-			++depth;
+			named = true;
 		}
 	}
 	return true;

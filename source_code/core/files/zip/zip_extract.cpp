@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files/link_target.h"
 #include "core/files/paths.h"
 #include "core/files/zip/zip_entry_name.h"
 #include "core/files/zip/zip_err.h"
@@ -50,7 +51,7 @@ err_code_t open_parent(int root, const std::string& rel, fd_closer& parent, std:
 			if (fstatat(cur.fd, comp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
 				skyvane_log_write(log_error, "INS", "Zip entry %s refused: its folder %s is a symbolic link\n",
 				                  rel.c_str(), comp.c_str());
-				e = ELOOP;
+				return err_make(err_dom_ins, ins_err_through_link);
 			}
 			return err_from_errno(e);
 		}
@@ -152,7 +153,7 @@ err_code_t extract_file(unzFile zf, const unz_file_info& info, int parent, const
 	return 0;
 }
 
-err_code_t extract_link(unzFile zf, const unz_file_info& info, const std::string& name, int parent,
+err_code_t extract_link(unzFile zf, const unz_file_info& info, const std::string& name, int root, int parent,
                         const std::string& leaf, const std::string& target)
 {
 	std::vector<char> bytes;
@@ -160,10 +161,10 @@ err_code_t extract_link(unzFile zf, const unz_file_info& info, const std::string
 	                   ? zip_err_bad_zip
 	                   : zip_read_current_entry(zf, info.uncompressed_size, k_max_link_target, bytes);
 	std::string link_to(bytes.begin(), bytes.end());
-	if (e == 0 && (link_to.find('\0') != std::string::npos || !zip_link_target_is_contained(name, link_to))) {
-		skyvane_log_write(log_error, "INS", "Zip link %s refused: its target %s lies outside the folder\n",
+	if (e == 0 && !link_target_stays_inside(root, name, link_to)) {
+		skyvane_log_write(log_error, "INS", "Zip link %s refused: its target %s leads outside the folder\n",
 		                  name.c_str(), link_to.c_str());
-		e = zip_err_bad_zip;
+		e = err_make(err_dom_ins, ins_err_link_outside);
 	}
 	if (e == 0) {
 		if (unlinkat(parent, leaf.c_str(), 0) != 0 && errno != ENOENT) e = err_from_errno(errno);
@@ -194,7 +195,7 @@ err_code_t extract_entry(unzFile zf, const unz_file_info& info, const std::strin
 		if (mkdirat(parent.fd, leaf.c_str(), 0755) != 0 && errno != EEXIST) return err_from_errno(errno);
 		return 0;
 	}
-	if (link) return extract_link(zf, info, name, parent.fd, leaf, target);
+	if (link) return extract_link(zf, info, name, root, parent.fd, leaf, target);
 	return extract_file(zf, info, parent.fd, leaf, target);
 }
 
@@ -270,7 +271,7 @@ err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, 
 				skyvane_log_write(log_error, "INS",
 				                  "Zip entry name refused (absolute, empty, too long or with . or .. parts): %s\n",
 				                  name.c_str());
-				err = zip_err_bad_zip;
+				err = err_make(err_dom_ins, ins_err_entry_outside);
 			} else {
 				err = extract_entry(zf, info, name, root.fd, out_dir, max_entry_size);
 			}

@@ -1,9 +1,9 @@
 #pragma once
 // Extracting every entry of a zip archive into a folder, recreating folders, links,
 // permissions and dates. Archives come from untrusted mirrors, so:
-//  - entry names that could leave out_dir are refused (zip_err_bad_zip), as are links
-//    pointing outside it;
-//  - nothing is written through a symbolic link found below out_dir (ELOOP);
+//  - entry names that could leave out_dir are refused (ins_err_entry_outside), as are links
+//    that would lead outside it, judged against what is on disk (ins_err_link_outside);
+//  - nothing is written through a symbolic link found below out_dir (ins_err_through_link);
 //  - an entry whose uncompressed size exceeds max_entry_size is refused before it is
 //    inflated (domain 7, ins_err_corrupt);
 //  - each file is written under a temporary name and renamed over the target.
