@@ -195,6 +195,8 @@ TEST_F(checksum_scan, read_and_permission_errors_stop_the_scan_with_code_and_pat
 	    {"read-only file", "ro.txt", 0x4000000Du},
 	    {"folder where a file should be", "a_folder", err_from_errno(EISDIR)},
 	    {"read-only folder: the permission error wins", "ro_folder", 0x4000000Du},
+	    {"name too long for the file system: no permission error", std::string(300, 'n') + ".txt",
+	     err_from_errno(ENAMETOOLONG)},
 	};
 	for (const error_case& c : cases) {
 		sim_info.clear();

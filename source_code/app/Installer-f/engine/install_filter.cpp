@@ -1,5 +1,6 @@
 #include "app/Installer-f/engine/install_filter.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "core/files/paths.h"
@@ -38,10 +39,13 @@ bool double_check_path_permissions(const std::string& path, err_code_t* out)
 		p.pop_back();
 	// lstat: a link is replaced, never written through, so what it points to does not matter.
 	struct stat st;
-	if (lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IWUSR))
+	const int looked = lstat(p.c_str(), &st);
+	if (looked == 0 && (st.st_mode & S_IWUSR))
 		return true;
+	// A path the file system cannot even name is no question of permissions.
+	const bool too_long = looked != 0 && errno == ENAMETOOLONG;
 	if (out)
-		*out = err_permission_denied;
+		*out = too_long ? err_from_errno(ENAMETOOLONG) : err_permission_denied;
 	else
 		RADAVI_alert("The installer is not able to write to the required path:", path,
 		             "You may be able to correct the file permissions using your computer's file browser.", "",

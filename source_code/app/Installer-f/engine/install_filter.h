@@ -18,8 +18,8 @@ void set_install_filter(int want_sim, int want_scenery, int want_extras);
 bool file_passes_filters(const file_version_struct& v);
 
 // True when path exists and its owner may write it. A link is judged by itself, not by what it
-// points to. On failure: with out given, *out = 0x4000000D and nothing is shown; without, a
-// warning alert names the path.
+// points to. On failure: with out given, *out = 0x4000000D (or ENAMETOOLONG's code when the path
+// is too long to look at) and nothing is shown; without, a warning alert names the path.
 bool double_check_path_permissions(const std::string& path, err_code_t* out);
 
 constexpr err_code_t err_permission_denied = 0x4000000Du;  // EACCES

@@ -19,7 +19,6 @@
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
 #include "core/platform/WIN_app.h"
-#include "core/sockets/UTL_http.h"
 #include "core/ui/log.h"
 #include "core/ui/translate.h"
 
@@ -116,7 +115,7 @@ wizard_func* dvd_scenery_install::open()
 		                  path.c_str(), error_str(err).c_str());
 		checksum_directory_kill();
 		owner->error_code = err;
-		owner->error_text = error_str(err);
+		owner->error_text = error_str_file(err, path);
 		return final_step(owner, this);
 	}
 	recalc_disk_sizes();
@@ -166,7 +165,7 @@ wizard_func* dvd_done_install::open()
 
 std::string dvd_done_error_message(err_code_t code, const std::string& error_text)
 {
-	const std::string advice = UTL_http_is_error_bad_net(code)
+	const std::string advice = final_step_blames_network(code)
 		? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
 		: tr("Please try the installer again later or contact Brightfold tech support at ");
 	return tr("There was a problem installing Skyvane 11.") + " " + advice + vendor_support_email() + tr(" for help.") +

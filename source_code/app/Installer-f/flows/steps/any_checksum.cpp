@@ -49,7 +49,7 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 		std::string path;
 		const err_code_t err = static_cast<err_code_t>(checksum_get_error(path));
 		owner->error_code = err;
-		owner->error_text = error_str(err);
+		owner->error_text = error_str_file(err, path);
 		checksum_directory_kill();
 		running = 0;
 		return owner->steps.empty() ? owner->next_for_step(this) : owner->steps.back();
