@@ -26,7 +26,7 @@ TEST(driver_names, files_served_by_one_download)
 	    {"a/b/2.txt", ins_comp_folder_zip, 0, "2"},  // not to install: passed over, no split
 	    {"a/b/3.txt", ins_comp_folder_zip, 1, "3"},
 	    {"a/b/c/4.txt", ins_comp_folder_zip, 1, "4"},  // a sub-folder is an archive of its own
-	    {"a/b/5.txt", ins_comp_folder_zip, 1, "5"},
+	    {"a/b/5.txt", ins_comp_folder_zip, 1, "5"},    // after other files: still the same archive
 	    {"a/b/6.txt", ins_comp_zip, 1, "6"},  // same folder, zipped alone
 	    {"a/b/7.txt", ins_comp_folder_zip, 1, "7"},
 	    {"a/bc/8.txt", ins_comp_folder_zip, 1, "8"},  // a folder whose name only starts alike
@@ -37,7 +37,7 @@ TEST(driver_names, files_served_by_one_download)
 		std::vector<int> slots;
 		int after;
 	} cases[] = {
-	    {0, {0, 2}, 3}, {3, {3}, 4}, {4, {4}, 5}, {5, {5}, 6}, {6, {6}, 7}, {7, {7}, 8}, {8, {8}, 9},
+	    {0, {0, 2, 4, 6}, 3}, {3, {3}, 4}, {4, {4, 6}, 5}, {5, {5}, 6}, {6, {6}, 7}, {7, {7}, 8}, {8, {8}, 9},
 	};
 	for (const auto& c : cases) {
 		std::vector<int> slots = {42};

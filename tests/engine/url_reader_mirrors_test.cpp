@@ -57,7 +57,8 @@ protected:
 				EXPECT_TRUE(data_of(*got) == release.read(name)) << name;
 			} else {
 				r.failed_on[got->err.code].insert(base);
-				EXPECT_TRUE(got->data.empty());
+				// Only the start of the file may be left, for a retry to resume from.
+				EXPECT_TRUE(release.read(name).compare(0, got->data.size(), data_of(*got)) == 0) << name;
 			}
 		}
 		for (auto& rd : readers) rd->send_end_markers();

@@ -9,7 +9,8 @@ namespace {
 
 const err_code_t corrupt = err_make(err_dom_ins, ins_err_corrupt);
 
-enum class want_data { body, flipped, empty };
+// prefix: the start of the body as far as it came, kept so that a retry asks only for the rest.
+enum class want_data { body, flipped, empty, prefix };
 
 struct outcome_case {
 	const char* name;
@@ -50,11 +51,11 @@ TEST_F(url_reader_outcome, each_answer_of_a_mirror)
 	    {"redirect_followed", route_of(http_fault::redirect, 0, srv.url("/m/target.bin"))},
 	    {"wrong_bytes_pass_untouched", route_of(http_fault::wrong_bytes, 777), false, 0, want_data::flipped},
 	    {"status_404", route_of(http_fault::status_404), false, 0x20000194, want_data::empty},
-	    {"status_500", route_of(http_fault::status_500), false, 0x200001F4, want_data::empty},
+	    {"status_500", route_of(http_fault::status_500), false, 0x200001F4, want_data::empty, true},
 	    {"refused", route_of(http_fault::none), true, 0x10000007, want_data::empty, true},
-	    {"stall", route_of(http_fault::stall_after, 1000), false, 0x1000001C, want_data::empty, true},
-	    {"truncate", route_of(http_fault::truncate, 20000), false, corrupt, want_data::empty, false, true},
-	    {"drop_mid_body", route_of(http_fault::drop_mid_body, 20000), false, corrupt, want_data::empty, false, true},
+	    {"stall", route_of(http_fault::stall_after, 1000), false, 0x1000001C, want_data::prefix, true},
+	    {"truncate", route_of(http_fault::truncate, 20000), false, corrupt, want_data::prefix, false, true},
+	    {"drop_mid_body", route_of(http_fault::drop_mid_body, 20000), false, corrupt, want_data::prefix, false, true},
 	    // Never a local file, whatever the mirror says.
 	    {"redirect_to_file", route_of(http_fault::redirect, 0, "file:///etc/passwd"), false, 0x10000001,
 	     want_data::empty},
@@ -78,6 +79,10 @@ TEST_F(url_reader_outcome, each_answer_of_a_mirror)
 		case want_data::body: EXPECT_TRUE(data_of(*got) == body); break;
 		case want_data::flipped: EXPECT_TRUE(data_of(*got) == flipped); break;
 		case want_data::empty: EXPECT_TRUE(got->data.empty()); break;
+		case want_data::prefix:
+			EXPECT_EQ(got->data.size(), c.route.fault_bytes);
+			EXPECT_TRUE(data_of(*got) == body.substr(0, got->data.size()));
+			break;
 		}
 		if (c.code == 0) {
 			EXPECT_EQ(got->source, url);
@@ -100,7 +105,8 @@ TEST_F(url_reader_outcome, each_answer_of_a_mirror)
 	EXPECT_NE(log.text().find("will time out for 10.000000 seconds.  Error count is now 1."), std::string::npos);
 }
 
-// The handle is reused: a failed transfer leaves nothing behind for the next one.
+// The handle is reused: a failed transfer leaves nothing behind for the next one (no range asked
+// for a whole file after a resumed one, no bytes of one file in another).
 TEST_F(url_reader_outcome, one_reader_after_failures_still_fetches_whole_files)
 {
 	const std::string body = pattern(200000, 3);
@@ -116,8 +122,9 @@ TEST_F(url_reader_outcome, one_reader_after_failures_still_fetches_whole_files)
 			EXPECT_TRUE(data_of(*got) == body);
 		} else {
 			EXPECT_NE(got->err.code, 0u);
-			EXPECT_TRUE(got->data.empty());
+			EXPECT_EQ(got->data.size(), std::string(name) == "cut.bin" ? 10u : 0u);
 		}
 	}
 	EXPECT_EQ(srv.request_count("/m/a.bin"), 3u);
+	for (const http_request_record& q : srv.requests("/m/a.bin")) EXPECT_EQ(q.range, "");
 }

@@ -41,6 +41,7 @@ enum class http_fault {
 	none,
 	status_404,
 	status_500,
+	status,         // answer with route.status (any code) and an error page
 	stall_after,    // send fault_bytes of the body, then nothing until release() or shutdown, then close
 	truncate,       // announce the whole length, send fault_bytes, close
 	drop_mid_body,  // chunked, send fault_bytes, close without the last chunk
@@ -59,11 +60,14 @@ struct http_route {
 	bool chunked = false;       // send a healthy body without a length
 	int faulty_requests = -1;   // the fault applies to this many requests, then the body is served; -1 always
 	std::string content_type = "application/octet-stream";
+	int status = 0;             // the code of http_fault::status
+	bool ignore_range = false;  // answer a Range request with the whole body and 200
 };
 
 struct http_request_record {
 	std::string method, path, body, content_type, user_agent;
 	std::string target;  // the request target as sent, before decoding
+	std::string range;   // the Range header, if any
 };
 
 class http_fixture {
@@ -153,6 +157,14 @@ public:
 			return it != routes_.end() && it->second->active == 0 && !it->second->records.empty();
 		});
 	}
+	// The next n requests, whatever their path, are answered with this status.
+	void fail_next(int n, int status)
+	{
+		std::lock_guard<std::mutex> g(mu_);
+		fail_next_ = n;
+		fail_status_ = status;
+	}
+
 	// Lets the responses stalled now end (they close their connection); later stalls stall again.
 	void release()
 	{
@@ -240,11 +252,19 @@ private:
 			if (it != routes_.end()) {
 				st = it->second;
 				st->records.push_back({req.method, req.path, req.body, req.get_header_value("Content-Type"),
-				                       req.get_header_value("User-Agent"), req.target});
+				                       req.get_header_value("User-Agent"), req.target,
+				                       req.get_header_value("Range")});
 				int n = static_cast<int>(st->records.size());
 				faulty = st->route.faulty_requests < 0 || n <= st->route.faulty_requests;
 				++st->active;
 				gen = release_gen_;
+			}
+			if (fail_next_ > 0) {
+				--fail_next_;
+				res.status = fail_status_;
+				res.set_content("error page", "text/html");
+				if (st) --st->active;
+				return;
 			}
 		}
 		if (!st) {
@@ -260,7 +280,8 @@ private:
 		switch (f) {
 		case http_fault::status_404:
 		case http_fault::status_500:
-			res.status = f == http_fault::status_404 ? 404 : 500;
+		case http_fault::status:
+			res.status = f == http_fault::status_404 ? 404 : f == http_fault::status_500 ? 500 : r.status;
 			res.set_content("error page", "text/html");
 			end_response(*st);
 			return;
@@ -284,8 +305,9 @@ private:
 			}, done);
 			return;
 		case http_fault::truncate:
-			res.set_content_provider(size, r.content_type, [this, st, cut](size_t, size_t, httplib::DataSink& sink) {
-				send_range(*st, sink, 0, cut, cut ? cut : 1, 0);
+			// The server library answers a Range itself and hands the provider its offset.
+			res.set_content_provider(size, r.content_type, [this, st, cut](size_t from, size_t, httplib::DataSink& sink) {
+				if (cut > from) send_range(*st, sink, from, cut, cut - from, 0);
 				return false;
 			}, done);
 			return;
@@ -309,6 +331,17 @@ private:
 				}, done);
 				return;
 			}
+			if (r.ignore_range && !req.ranges.empty()) {
+				// A mirror that ignores ranges: the whole body, 200, no length.
+				res.status = 200;
+				res.set_chunked_content_provider(r.content_type, [this, st, size](size_t, httplib::DataSink& sink) {
+					bool ok = send_range(*st, sink, 0, size, 64 * 1024, 0);
+					if (ok) sink.done();
+					return ok;
+				}, done);
+				return;
+			}
+			// The server library answers "bytes=N-" as a static server does (206, or 416 past the end).
 			res.set_content(r.body, r.content_type.c_str());
 			count_sent(*st, size);
 			end_response(*st);
@@ -327,5 +360,7 @@ private:
 	bool stopping_ = false;
 	unsigned release_gen_ = 0;
 	size_t total_requests_ = 0;
+	int fail_next_ = 0;
+	int fail_status_ = 0;
 	std::map<std::string, std::shared_ptr<route_state>> routes_;
 };

@@ -19,6 +19,7 @@ struct mirror_mode {
 	http_fault fault = http_fault::none;  // for every file of this mirror
 	size_t fault_bytes = 0;
 	int faulty_requests = -1;             // per file; -1 always
+	int status = 0;                       // the code of http_fault::status
 	bool refuse = false;                  // nobody listens
 };
 
@@ -45,6 +46,7 @@ public:
 				r.fault = m.fault;
 				r.fault_bytes = m.fault_bytes;
 				r.faulty_requests = m.faulty_requests;
+				r.status = m.status;
 				servers_.back()->serve(route(rel), std::move(r));
 			}
 		}

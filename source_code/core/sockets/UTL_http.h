@@ -95,6 +95,10 @@ void UTL_http_encode_url(std::string& url);
 // Network-class failures (name resolution, connect, partial, timeout, empty reply, send, receive)
 // that make a caller rest a server; false for HTTP status errors and everything else.
 bool UTL_http_is_error_bad_net(err_code_t code);
+// An HTTP status that says "not now" (5xx, 408, 429): the server rests, as after a network error.
+bool UTL_http_is_error_try_later(err_code_t code);
+// An HTTP status that says this server will not give the file (403, 404, 410); another may.
+bool UTL_http_is_error_not_here(err_code_t code);
 
 // "LIN" + the system version without "Version", "Build" and blanks + "_64bit".
 std::string UTL_http_platform_tag_for(const std::string& system_version);

@@ -81,6 +81,20 @@ bool UTL_http_is_error_bad_net(err_code_t code)
 	}
 }
 
+bool UTL_http_is_error_try_later(err_code_t code)
+{
+	if (err_domain(code) != err_dom_http) return false;
+	const int s = err_value(code);
+	return (s >= 500 && s <= 599) || s == 408 || s == 429;
+}
+
+bool UTL_http_is_error_not_here(err_code_t code)
+{
+	if (err_domain(code) != err_dom_http) return false;
+	const int s = err_value(code);
+	return s == 403 || s == 404 || s == 410;
+}
+
 std::string UTL_http_platform_tag_for(const std::string& system_version)
 {
 	std::string v = system_version;

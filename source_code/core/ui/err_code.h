@@ -50,7 +50,8 @@ enum {
 	ins_err_write_incoming = 20010,
 	ins_err_no_server = 20011,
 	ins_err_zip_fork_header = 20012,
-	ins_err_corrupt = 20016
+	ins_err_corrupt = 20016,
+	ins_err_passed_over = 20017  // a request for other mirrors only, handed back unasked; never shown
 };
 
 // What the installer refuses to do with what a mirror sent (domain 7, clear of the codes above).

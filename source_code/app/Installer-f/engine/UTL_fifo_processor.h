@@ -44,6 +44,9 @@ public:
 	// Takes ownership of in and must always set out, also on error, so every item that enters
 	// the stage leaves it. Returns the seconds the worker pauses before its next item (0: none).
 	virtual float process(const In& in, Out& out) = 0;
+	// Called with each item before process(): true when the stage gave the item back to in_fifo
+	// for another worker or stage to take (it then makes no output for it).
+	virtual bool pass_on(const In&) { return false; }
 	// Once per worker thread as it ends.
 	virtual void cleanup() {}
 	virtual void fifo_processor_worker()
@@ -58,6 +61,8 @@ public:
 			wait_in_us += us_between(t0, t1);
 			if (item == end_marker)
 				break;
+			if (pass_on(item))
+				continue;
 			Out result{};
 			float pause = process(item, result);
 			auto t2 = clock::now();

@@ -205,12 +205,14 @@ ins_decoded_file* decompress_download(ins_encoded_file* in)
 	auto* out = new ins_decoded_file;
 	out->err = in->err;
 	out->slots = in->slots;
+	out->mirror = in->mirror;
 	std::vector<int> slots;  // the slots that name a file of the model
 	for (int index : in->slots)
 		if (index >= 0 && static_cast<size_t>(index) < sim_info.files.size() && !sim_info.files[index].versions.empty())
 			slots.push_back(index);
 
 	if (in->err.code) {
+		out->kept = std::move(in->data);  // the start of an interrupted download, for its retry
 		for (int index : slots) {
 			one_decoded_file f;
 			f.index = index;

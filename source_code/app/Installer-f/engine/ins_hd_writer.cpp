@@ -57,6 +57,8 @@ ins_file_result* write_decoded_files(ins_decoded_file* in)
 	out->results.reserve(in->files.size());
 	out->err = in->err;
 	out->slots = in->slots;
+	out->mirror = in->mirror;
+	out->kept = std::move(in->kept);
 	for (one_decoded_file& f : in->files) {
 		one_file_result r;
 		r.index = f.index;

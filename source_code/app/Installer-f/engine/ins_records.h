@@ -12,14 +12,18 @@
 struct ins_req_file {
 	std::vector<int> slots;  // the files this download serves: one file, or every file of a folder archive
 	std::string url;         // network: relative to the server's base URL, or absolute ("http..."); disc: full path
+	std::vector<int> not_on;   // mirrors (reader numbers) that said they do not have it: never asked again
+	std::vector<char> kept;    // the start of an interrupted download: only the rest is asked for
+	uint64_t body_limit = 0;   // the largest body allowed; 0: the reader's own rule for the slots
 };
 
 // One fetched download.
 struct ins_encoded_file {
 	std::vector<int> slots;  // moved from the request
-	std::vector<char> data;  // zip, 7-Zip or the stored file itself; empty after any error
+	std::vector<char> data;  // zip, 7-Zip or the stored file itself; after an error only what may be resumed
 	std::string source;      // the URL or path it came from, set on success
 	ins_err err;             // stage 0 or 1
+	int mirror = -1;         // the reader that answered; -1 for a disc
 };
 
 struct one_decoded_file {
@@ -36,6 +40,8 @@ struct ins_decoded_file {
 	std::vector<int> slots;  // copied from the encoded file
 	std::vector<one_decoded_file> files;
 	ins_err err;             // copied from the encoded file, or an archive error of stage 2
+	int mirror = -1;         // copied from the encoded file
+	std::vector<char> kept;  // a failed download's bytes that may be resumed
 };
 
 struct one_file_result {
@@ -48,6 +54,8 @@ struct ins_file_result {
 	std::vector<one_file_result> results;  // one per decoded file, same order
 	ins_err err;                           // copied from the decoded file
 	std::vector<int> slots;
+	int mirror = -1;                       // copied from the decoded file
+	std::vector<char> kept;                // moved from the decoded file
 };
 
 struct ins_checksum_req {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <list>
+#include <map>
+#include <set>
 
 #include "app/Installer-f/engine/UTL_atomic_fifo.h"
 #include "app/Installer-f/engine/ins_atomic_write.h"
@@ -37,6 +39,7 @@ constexpr double k_in_flight_budget_kb = 256.0 * 1000.0;
 
 constexpr err_code_t err_corrupt_download = 0x70004E30u;
 constexpr err_code_t err_no_server = 0x70004E2Bu;
+const err_code_t err_passed_over = err_make(err_dom_ins, ins_err_passed_over);
 
 // ---- state of the run (main thread only) ----
 
@@ -50,6 +53,12 @@ ins_dvd_reader* s_dvd_reader = nullptr;
 ins_decompressor* s_decompressor = nullptr;
 ins_hd_writer* s_hd_writer = nullptr;
 std::list<ins_req_file*> s_retry_list;
+std::vector<char> s_taken;  // per path: already part of a request of this run
+// Mirrors that said they do not have a download, by the download's first path.
+std::map<int, std::set<int>> s_not_on;
+// Every folder-archive member by (folder, disc), in manifest order, wanted or not; made when
+// the pipeline is built, so gathering an archive's members never scans the whole manifest.
+std::map<std::pair<std::string, int>, std::vector<int>> s_folder_members;
 
 int s_tickets_in = 0;
 int s_tickets_out = 0;
@@ -59,7 +68,7 @@ int s_bad_net = 0;
 float s_down_tot = 0;
 float s_down_now = 0;
 float s_start_time = 0;
-double s_in_flight_kb = 0;  // announced download + installed kilobytes of the requests under way
+double s_in_flight_kb = 0;  // announced download + installed kilobytes of the requests under way or waiting
 dl_stats s_last_stats;
 
 err_code_t install_err_num = 0;
@@ -88,12 +97,13 @@ void advance_past_unwanted(int& index)
 		++index;
 }
 
-bool every_reader_rests()
+// Whether every reader that could still serve a download (not one in not_on) rests.
+bool every_reader_rests(const std::set<int>& not_on = {})
 {
 	if (s_net_readers.empty())
 		return true;
 	for (ins_url_reader* r : s_net_readers)
-		if (r->sleeping.load() != 1)
+		if (!not_on.count(r->mirror) && r->sleeping.load() != 1)
 			return false;
 	return true;
 }
@@ -117,6 +127,46 @@ void fill_stats(dl_stats& s)
 	// A reader with one interval or none has no spread to give; rounding can make m2 a hair below 0.
 	s.rate_stddev = sum_n1 > 0 && sum_m2 > 0 ? static_cast<float>(std::sqrt(sum_m2 / sum_n1)) : 0.0f;
 	s.error_count = s_bad_net + s_bad_dl;
+	float resumed = 0;
+	for (ins_url_reader* r : s_net_readers)
+		resumed += r->get_resumed_kb();
+	s.kb_resumed = resumed;
+}
+
+// ---- folder archives ----
+
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+std::map<std::pair<std::string, int>, std::vector<int>> index_folder_members()
+{
+	std::map<std::pair<std::string, int>, std::vector<int>> m;
+	for (int i = 0; i < path_count(); ++i)
+		if (valid_index(i) && cur(i).compression == ins_comp_folder_zip)
+			m[{folder_of(cur(i).path), cur(i).disk}].push_back(i);
+	return m;
+}
+
+// The members of the folder archive that serves path index (one archive lies on one disc).
+const std::vector<int>& folder_members(int index, std::map<std::pair<std::string, int>, std::vector<int>>& scratch)
+{
+	auto& m = s_folder_members.empty() ? (scratch = index_folder_members()) : s_folder_members;
+	return m[{folder_of(cur(index).path), cur(index).disk}];
+}
+
+// What a download may weigh: its announced size, or for a folder archive what its members
+// install, whichever is more; a manifest that announces 0 for the members still gets the archive.
+uint64_t body_limit_for(const std::vector<int>& slots)
+{
+	double announced = 0, installed = 0;
+	for (int i : slots)
+		if (valid_index(i))
+			announced += std::max(0.0, cur(i).download_kb);
+	if (!slots.empty() && valid_index(slots.front()) && cur(slots.front()).compression == ins_comp_folder_zip) {
+		std::map<std::pair<std::string, int>, std::vector<int>> scratch;
+		for (int i : folder_members(slots.front(), scratch))
+			installed += std::max(0.0, cur(i).disk_kb);
+	}
+	return ins_download_body_limit(announced, installed);
 }
 
 // ---- requests and retries ----
@@ -136,15 +186,14 @@ double slots_cost_kb(const std::vector<int>& slots)
 	return kb;
 }
 
-// Without waiting; false (and the request untouched) when the queue is full.
+// Without waiting; false (and the request untouched) when the queue is full. Its cost is counted
+// by whoever made it.
 bool send_request(ins_req_file* req)
 {
 	// Once queued the request belongs to a reader, which may delete it at once.
-	double cost = slots_cost_kb(req->slots);
 	if (!s_in_fifo->write(req, 0))
 		return false;
 	++s_tickets_in;
-	s_in_flight_kb += cost;
 	return true;
 }
 
@@ -160,7 +209,7 @@ void issue_new_requests(int& next_index, int disk)
 	if (!s_retry_list.empty())
 		return;
 	while (next_index < path_count()) {
-		if (!wanted(next_index)) {
+		if (!wanted(next_index) || s_taken[static_cast<size_t>(next_index)]) {
 			++next_index;
 			continue;
 		}
@@ -173,37 +222,60 @@ void issue_new_requests(int& next_index, int disk)
 			break;
 		}
 		req->url = request_url(next_index);
+		req->body_limit = body_limit_for(req->slots);
+		const std::vector<int> slots = req->slots;  // once sent, a reader may delete the request at once
 		if (!send_request(req)) {
 			delete req;
 			break;
 		}
+		s_in_flight_kb += slots_cost_kb(slots);
+		for (int i : slots)
+			s_taken[static_cast<size_t>(i)] = 1;
 		next_index = after;
 	}
 }
 
-void retry(const ins_file_result& r)
+// The first path of a download: what names its request and its not_on entry.
+int first_slot(const std::vector<int>& slots)
 {
+	return slots.empty() ? -1 : *std::min_element(slots.begin(), slots.end());
+}
+
+// Sent again, with the bytes it already has and the mirrors not to ask.
+void retry(ins_file_result& r)
+{
+	const int first = first_slot(r.slots);
+	if (!valid_index(first))
+		return;  // nothing a request could name; the record came from nowhere we sent
 	auto* req = new ins_req_file;
 	req->slots = r.slots;
-	if (req->slots.empty() || !valid_index(*std::min_element(req->slots.begin(), req->slots.end()))) {
-		delete req;  // nothing a request could name; the record came from nowhere we sent
-		return;
-	}
-	req->url = request_url(*std::min_element(req->slots.begin(), req->slots.end()));
+	req->url = request_url(first);
+	req->body_limit = body_limit_for(req->slots);
+	req->kept = std::move(r.kept);
+	auto it = s_not_on.find(first);
+	if (it != s_not_on.end())
+		req->not_on.assign(it->second.begin(), it->second.end());
+	s_in_flight_kb += slots_cost_kb(req->slots);
 	if (!send_request(req))
 		s_retry_list.push_back(req);
 }
 
 // ---- judging one result ----
 
-bool is_corrupt_code(err_code_t c) { return c == err_corrupt_download || err_domain(c) == err_dom_zip; }
+// An archive that arrived whole but cannot be read (a short entry, a bad header, whatever
+// minizip says) is as broken as one whose checksum is wrong: fetched again.
+bool is_corrupt_err(const ins_err& e)
+{
+	return e.code == err_corrupt_download || err_domain(e.code) == err_dom_zip ||
+	       (e.stage == ins_stage_decompress && e.code != 0 && e.code != err_cancelled);
+}
 
 bool is_corrupt(const ins_file_result& r)
 {
 	if (r.err.code)
-		return is_corrupt_code(r.err.code);
+		return is_corrupt_err(r.err);
 	for (const one_file_result& f : r.results)
-		if (is_corrupt_code(f.err.code))
+		if (is_corrupt_err(f.err))
 			return true;
 	return false;
 }
@@ -252,9 +324,30 @@ verdict judge(ins_file_result& r, int& done_index)
 	++s_tickets_out;
 	s_in_flight_kb = std::max(0.0, s_in_flight_kb - slots_cost_kb(r.slots));
 
+	const int first = first_slot(r.slots);
+	if (r.err.code == err_passed_over) {
+		retry(r);  // only went round: no error, nothing counted
+		return verdict::go_on;
+	}
+	if (UTL_http_is_error_not_here(r.err.code) && r.mirror >= 0) {
+		std::set<int>& not_on = s_not_on[first];
+		not_on.insert(r.mirror);
+		if (not_on.size() < s_net_readers.size()) {
+			skyvane_log_write(log_info, "INS", "%s is not on server %s; asking the others.\n", r.err.what.c_str(),
+			                  s_net_readers[static_cast<size_t>(r.mirror)]->base_url.c_str());
+			retry(r);
+			if (every_reader_rests(not_on)) {
+				set_error(r.err.code);
+				return verdict::resting;
+			}
+			return verdict::go_on;
+		}
+		// No server is left that could give it: it fails with the last server's answer.
+	}
+
 	bool halting = false;
 	bool network = false;
-	if (UTL_http_is_error_bad_net(r.err.code)) {
+	if (UTL_http_is_error_bad_net(r.err.code) || UTL_http_is_error_try_later(r.err.code)) {
 		log_err(r.err);
 		++s_bad_net;
 		network = true;
@@ -272,7 +365,8 @@ verdict judge(ins_file_result& r, int& done_index)
 		retry(r);
 		const ins_err* e = first_error(r);
 		const err_code_t code = e ? e->code : err_corrupt_download;
-		if (every_reader_rests()) {
+		auto it = s_not_on.find(first);
+		if (every_reader_rests(it == s_not_on.end() ? std::set<int>() : it->second)) {
 			s_pending_rest_err = 0;
 			set_error(code);
 			return verdict::resting;
@@ -314,7 +408,9 @@ void build_pipeline()
 	s_out_fifo = new UTL_atomic_fifo<ins_file_result*>(k_result_capacity);
 	if (is_net_source()) {
 		for (const UTL_server_info& s : server_list.servers) {
-			s_net_readers.push_back(new ins_url_reader(s_in_fifo, s_encode_fifo, "http://" + s.host + s.path));
+			const int mirror = static_cast<int>(s_net_readers.size());
+			s_net_readers.push_back(new ins_url_reader(s_in_fifo, s_encode_fifo, "http://" + s.host + s.path,
+			                                           ins_url_reader_limits(), mirror));
 			s_net_names.push_back(s.name);
 		}
 	} else {
@@ -329,6 +425,9 @@ void build_pipeline()
 	s_down_now = 0;
 	s_in_flight_kb = 0;
 	s_pending_rest_err = 0;
+	s_taken.assign(static_cast<size_t>(path_count()), 0);
+	s_not_on.clear();
+	s_folder_members = index_folder_members();
 	double total = 0;
 	for (int i = 0; i < path_count(); ++i)
 		if (wanted(i))
@@ -381,23 +480,18 @@ int get_slot_set(int index, std::vector<int>& slots)
 	slots.clear();
 	if (!valid_index(index))
 		return index + 1;
-	const file_version_struct& first = cur(index);
 	slots.push_back(index);
-	if (first.compression != ins_comp_folder_zip)
+	if (cur(index).compression != ins_comp_folder_zip)
 		return index + 1;
-	const std::string folder = first.path.substr(0, first.path.rfind('/') + 1);
-	int i = index + 1;
-	for (; i < path_count(); ++i) {
-		if (!wanted(i))
-			continue;
-		const file_version_struct& v = cur(i);
-		// One archive lies on one disc: a file of the folder on another disc is a download of its own.
-		if (v.compression != ins_comp_folder_zip || v.disk != first.disk ||
-		    v.path.compare(0, folder.size(), folder) != 0 || v.path.find('/', folder.size()) != std::string::npos)
-			break;
-		slots.push_back(i);
-	}
-	return i;
+	// Every wanted member of the archive, wherever the manifest lists it: one request fetches it.
+	std::map<std::pair<std::string, int>, std::vector<int>> scratch;
+	for (int i : folder_members(index, scratch))
+		if (i > index && wanted(i))
+			slots.push_back(i);
+	int after = index + 1;
+	while (after < path_count() && (!wanted(after) || std::binary_search(slots.begin(), slots.end(), after)))
+		++after;
+	return after;
 }
 
 int install_files(int& next_index, int disk, int& done_index)
@@ -502,6 +596,9 @@ void nuke_any_pipeline()
 		delete *it;
 	s_net_readers.clear();
 	s_net_names.clear();
+	s_taken.clear();
+	s_not_on.clear();
+	s_folder_members.clear();
 	delete s_decompressor;
 	s_decompressor = nullptr;
 	delete s_hd_writer;

@@ -18,6 +18,7 @@ struct dl_stats {
 	float rate_mean = 0;     // kilobytes per second, over all servers
 	float rate_stddev = 0;
 	int error_count = 0;     // network failures and corrupt downloads retried
+	float kb_resumed = 0;    // kilobytes of interrupted downloads not fetched again
 };
 
 // What install_files returns.

@@ -1,0 +1,140 @@
+// Installs of the sample release from three loopback mirrors when one answers with an HTTP error
+// status: "try later" rests that mirror, "not here" skips it for that file only; the others
+// carry the install. When every mirror says "not here" the file fails; when every mirror says
+// "try later" the install waits as for a network outage.
+#include "engine/driver_fixture.h"
+#include "support/mirror_fixture.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class driver_status : public driver_test {
+protected:
+	void SetUp() override
+	{
+		driver_test::SetUp();
+		load_release(DRIVER_R1);
+		scan();
+		plan();
+	}
+	std::string download_of(int i) const
+	{
+		return std::string(DRIVER_R1) + "/" + suffix_for_file(sim_info.files[static_cast<size_t>(i)].cur().path, i);
+	}
+	int first_wanted() const
+	{
+		for (size_t i = 0; i < sim_info.files.size(); ++i)
+			if (sim_info.files[i].cur().want_install) return static_cast<int>(i);
+		return -1;
+	}
+};
+
+TEST_F(driver_status, one_mirror_answering_an_error_status_does_not_stop_the_install)
+{
+	const struct {
+		int status;
+		bool rests;  // false: the file is not on that mirror, which is not asked for it again
+	} cases[] = {{500, true}, {502, true}, {503, true}, {408, true}, {429, true},
+	             {404, false}, {403, false}, {410, false}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.status);
+		// A fresh folder each time: everything is fetched again.
+		std::filesystem::remove_all(dest_dir_path);
+		sim_info.clear();
+		server_list.clear();
+		next_index = done_index = 0;
+		const size_t log_from = log.text().size();
+		ASSERT_NO_FATAL_FAILURE(load_release(DRIVER_R1));
+		ASSERT_NO_FATAL_FAILURE(scan());
+		ASSERT_NO_FATAL_FAILURE(plan());
+
+		mirror_mode bad;
+		if (!c.rests) {
+			bad.fault = http_fault::status;  // every file: a mirror that has not synced the release
+			bad.status = c.status;
+		}
+		mirror_fixture m(root, {{}, bad, {}});
+		if (c.rests) m.server(1).fail_next(3, c.status);
+		for (size_t i = 0; i < m.size(); ++i) add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
+
+		ASSERT_NO_FATAL_FAILURE(run_to_end());
+		expect_installation_matches();
+		const std::string text = log.text().substr(log_from);
+		const std::string mirror1 = "http://" + m.host(1) + "/mirror/";
+		EXPECT_EQ(contains(text, "Server " + mirror1 + " hit error"), c.rests) << text;
+		EXPECT_FALSE(contains(text, "Server http://" + m.host(0) + "/mirror/ hit error"));
+		EXPECT_FALSE(contains(text, "Server http://" + m.host(2) + "/mirror/ hit error"));
+		dl_stats s;
+		install_get_download_stats(s);
+		EXPECT_EQ(s.files_installed, wanted_count());
+		if (c.rests) {
+			EXPECT_GE(s.error_count, 1) << "counted with the network retries";
+		} else {
+			EXPECT_EQ(s.error_count, 0) << "a file elsewhere is no error";
+			EXPECT_TRUE(contains(text, "is not on server " + mirror1)) << text;
+			size_t asked = 0;
+			for (const std::string& rel : m.files()) {
+				EXPECT_LE(m.request_count(1, rel), 1u) << rel << " asked again where it is not";
+				asked += m.request_count(1, rel);
+			}
+			EXPECT_GT(asked, 0u);
+		}
+	}
+}
+
+TEST_F(driver_status, a_file_no_mirror_has_fails_with_its_status)
+{
+	mirror_fixture m(root, {{}, {}, {}});
+	const int missing = first_wanted();
+	ASSERT_GE(missing, 0);
+	const std::string rel = download_of(missing);
+	for (size_t i = 0; i < m.size(); ++i) {
+		http_route r;
+		r.fault = http_fault::status_404;
+		m.server(i).serve(m.route(rel), r);
+		add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
+	}
+	int last = -1;
+	ASSERT_TRUE(run([&](int r) {
+		last = r;
+		return r == install_files_failed;
+	}));
+	ASSERT_EQ(last, install_files_failed);
+	std::string text;
+	EXPECT_EQ(install_files_get_error(text, true), 0x20000194u);
+	for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m.request_count(i, rel), 1u) << "mirror " << i;
+	// The run goes on with the other files.
+	ASSERT_NO_FATAL_FAILURE(run_to_end());
+	dl_stats s;
+	install_get_download_stats(s);
+	EXPECT_EQ(s.files_installed, wanted_count() - 1);
+}
+
+TEST_F(driver_status, every_mirror_saying_try_later_waits_like_an_outage)
+{
+	mirror_fixture m(root, {{}, {}, {}});
+	for (size_t i = 0; i < m.size(); ++i) {
+		m.server(i).fail_next(1, 503);
+		add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
+	}
+	int last = -1;
+	ASSERT_TRUE(run([&](int r) {
+		last = r;
+		return r != install_files_going;
+	}, -1, 60));
+	ASSERT_EQ(last, install_files_retrying);
+	std::string text;
+	EXPECT_EQ(install_files_get_error(text, false), 0x200001F7u);
+	EXPECT_EQ(text, error_str(0x200001F7u));
+	std::vector<std::pair<std::string, float>> rates;
+	float kb_done = 0, kb_total = 0;
+	install_get_download_rates(rates, kb_done, kb_total);
+	ASSERT_EQ(rates.size(), 3u);
+	for (const auto& rate : rates) EXPECT_EQ(rate.second, -1) << rate.first;
+	// After their first rest the mirrors serve again.
+	ASSERT_NO_FATAL_FAILURE(run_to_end());
+	expect_installation_matches();
+}
+
+}  // namespace
