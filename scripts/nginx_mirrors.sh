@@ -10,6 +10,9 @@
 #
 # start prints the ports, one per line. RUN_DIR/access.log has one line per request:
 #   port connection connection_requests "uri" status body_bytes
+# With MIRROR_503_EVERY_TENTH=1 in the environment of start, every tenth request of a
+# connection is answered 503, as a busy mirror does; with MIRROR_503_MATCH=REGEX, every request
+# whose path matches (nginx regular expression).
 set -euo pipefail
 
 die() { echo "nginx_mirrors: $*" >&2; exit 1; }
@@ -55,6 +58,12 @@ write_config() {
 	local user_line=""
 	# Workers of a root master drop to "nobody", who may not read a private folder.
 	[ "$(id -u)" = 0 ] && user_line="user $(id -un) $(id -gn);"
+	local busy_map="" busy_if=""
+	if [ -n "${MIRROR_503_EVERY_TENTH:-}" ]; then
+		busy_map='	map $connection_requests $mirror_busy { "~0$" 1; default 0; }'
+		busy_if='		if ($mirror_busy) { return 503; }'
+	fi
+	[ -n "${MIRROR_503_MATCH:-}" ] && busy_if+=$'\n'"		location ~ \"$MIRROR_503_MATCH\" { return 503; }"
 	mkdir -p "$run/tmp"
 	cat >"$run/nginx.conf" <<EOF
 $user_line
@@ -64,6 +73,7 @@ pid "$run/nginx.pid";
 error_log "$run/error.log" warn;
 events { worker_connections 512; }
 http {
+$busy_map
 	log_format mirror '\$server_port \$connection \$connection_requests "\$request_uri" \$status \$body_bytes_sent';
 	access_log "$run/access.log" mirror;
 	client_body_temp_path "$run/tmp/body";
@@ -80,6 +90,7 @@ http {
 $listen		server_name localhost;
 		root "$root";
 		autoindex off;
+$busy_if
 		location / { try_files \$uri =404; }
 	}
 }

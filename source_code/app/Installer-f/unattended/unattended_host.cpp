@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "app/Installer-f/engine/install_driver.h"
 #include "app/Installer-f/engine/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
@@ -268,11 +269,22 @@ bool unattended_session::handle_special_step(wizard_func* step)
 	}
 	if (step->name == "Run Install") {
 		any_run_install* run = static_cast<any_run_install*>(step);
+		double now = unattended_session_now(clock);
+		if (!run->waiting_for_net) {
+			net_wait_start_ = -1;
+		} else if (net_wait_start_ < 0) {
+			net_wait_start_ = now;
+		} else if (now - net_wait_start_ > opt_.net_wait) {
+			// No one is there to press Back: an outage longer than the administrator allows ends the run.
+			std::string text;
+			install_files_get_error(text, false);
+			finish(unattended_failed, text.empty() ? "No download server answered." : text);
+			return true;
+		}
 		if (!run->waiting_for_disc) {
 			disc_wait_start_ = -1;
 			return false;
 		}
-		double now = unattended_session_now(clock);
 		if (disc_wait_start_ < 0)
 			disc_wait_start_ = now;
 		else if (now - disc_wait_start_ > opt_.disc_wait) {

@@ -95,5 +95,13 @@ bool unattended_read_options(unattended_options& out, std::string& problem)
 		}
 		out.disc_wait = static_cast<double>(v);
 	}
+	if (cmdline.has_option("--net_wait")) {
+		long v;
+		if (!parse_int(cmdline.get_option("--net_wait"), 0, 86400 * 7, v)) {
+			problem = "--net_wait needs whole seconds";
+			return false;
+		}
+		out.net_wait = static_cast<double>(v);
+	}
 	return true;
 }

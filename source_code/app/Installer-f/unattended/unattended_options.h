@@ -15,6 +15,7 @@ struct unattended_options {
 	bool launch = false;
 	bool send_analytics = false;
 	double disc_wait = 600;          // seconds
+	double net_wait = 600;           // seconds with every download server failing
 };
 
 // Fills out from the global command line; false with a message for a value it cannot use.

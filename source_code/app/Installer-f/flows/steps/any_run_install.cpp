@@ -47,16 +47,21 @@ wizard_func* report_step(wizard_collection* w, wizard_func* self)
 
 void set_finished_download_reporter(finished_download_fn fn) { s_finished_download = std::move(fn); }
 
+bool every_server_failing(const std::vector<std::pair<std::string, float>>& servers)
+{
+	for (const auto& s : servers)
+		if (s.second >= 0)
+			return false;
+	return !servers.empty();
+}
+
 std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float done, float total)
 {
 	float sum = 0;
-	bool all_failing = !servers.empty();
-	for (const auto& s : servers) {
+	const bool all_failing = every_server_failing(servers);
+	for (const auto& s : servers)
 		if (s.second > 0)
 			sum += s.second;
-		if (s.second >= 0)
-			all_failing = false;
-	}
 	const float seconds_left = sum != 0 && done < total ? (total - done) / sum : 0;
 
 	std::string m;
@@ -169,6 +174,7 @@ void any_run_install::dump_stats(bool complete)
 		std::printf("Source: %d\n", static_cast<int>(sim_info.source));
 		std::printf("Complete: %s\n", complete ? "yes" : "no");
 		std::printf("Fatal Errors: %d\n", fatal_errors);
+		std::printf("Resumed kbytes: %f\n", s.kb_resumed);
 		std::fflush(stdout);
 	}
 	if (s_finished_download)
@@ -248,6 +254,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	std::vector<std::pair<std::string, float>> servers;
 	float done = 0, total = 0;
 	install_get_download_rates(servers, done, total);
+	waiting_for_net = every_server_failing(servers);
 	if (total > 0)
 		progress = done / total;
 	screen.progress = progress;

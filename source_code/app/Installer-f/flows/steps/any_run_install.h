@@ -50,6 +50,7 @@ public:
 	int current_file = 0;
 	int running = 0;
 	int waiting_for_disc = 0;
+	int waiting_for_net = 0;  // every download server is failing; the install waits for one
 	int new_installation;
 	any_run_install_msgs msgs;
 	ins_install_type install_type;
@@ -57,6 +58,8 @@ public:
 
 // The install screen's message from the driver's per-server rates (kilobytes per second:
 // positive delivering, negative failing, 0 being contacted) and kilobytes done and in all.
+// True when there are servers and every one of them rests (rate -1).
+bool every_server_failing(const std::vector<std::pair<std::string, float>>& servers);
 std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
                                 float kb_total);
 
