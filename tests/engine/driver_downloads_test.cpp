@@ -128,3 +128,26 @@ TEST_F(driver_downloads, a_cut_off_download_resumes_where_it_stopped)
 }
 
 }  // namespace
+
+namespace {
+
+// A refusal for safety stops that file with a sentence that names it.
+TEST_F(driver_downloads, a_refused_link_is_reported_with_its_file)
+{
+	driver_set_model({{"Resources/q", ins_comp_zip, 1, "../../../etc"}});
+	srv.serve("/m/rel/Resources/q.zip", zip_of({{"q", "../../../etc", zip_link_attr()}}));
+	std::filesystem::create_directories(dest_dir_path + "Resources");
+	int last = -1;
+	ASSERT_TRUE(run([&](int r) {
+		last = r;
+		return r == install_files_failed;
+	}));
+	ASSERT_EQ(last, install_files_failed);
+	std::string text;
+	EXPECT_EQ(install_files_get_error(text, true), err_make(err_dom_ins, ins_err_link_outside));
+	EXPECT_NE(text.find(dest_dir_path + "Resources/q"), std::string::npos) << text;
+	struct stat st;
+	EXPECT_NE(lstat((dest_dir_path + "Resources/q").c_str(), &st), 0) << "nothing was made";
+}
+
+}  // namespace

@@ -297,10 +297,11 @@ void log_errors(const ins_file_result& r)
 		log_err(f.err);
 }
 
-void set_error(err_code_t code)
+// file: the path or address the error is about; the texts of refusals about one file name it.
+void set_error(err_code_t code, const std::string& file = std::string())
 {
 	install_err_num = code;
-	install_err_msg = error_str(code);
+	install_err_msg = error_str_file(code, file);
 }
 
 // The files of a result that were written: counted as installed.
@@ -382,7 +383,7 @@ verdict judge(ins_file_result& r, int& done_index)
 	if (const ins_err* e = first_error(r)) {
 		if (halting)
 			skyvane_log_write(log_error, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
-		set_error(e->code);
+		set_error(e->code, e->what);
 		return verdict::failed;
 	}
 	s_pending_rest_err = 0;
