@@ -255,3 +255,24 @@ TEST_F(alert_test, alert_on_a_launched_thread_is_queued_not_shown)
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> g_fatal_seen;
+}  // namespace
+
+// Harnesses replace quitting: the alert is logged, the seam runs, and the alert returns.
+TEST_F(alert_test, fatal_seam_runs_in_place_of_quitting)
+{
+	g_fatal_seen.clear();
+	alert_set_fatal([](const std::string lines[4], RADAVI_alert_mode_t mode, const std::string&) {
+		g_fatal_seen.push_back(lines[0] + "|" + lines[3] + "|" + std::to_string(mode));
+	});
+	alert_set_gui(fake_gui);
+	const int line = __LINE__ + 1;
+	RADAVI_alert("Broken file", "", "", "x.png", alert_mode_fatal_loc);
+	alert_set_fatal(nullptr);
+	EXPECT_EQ(g_fatal_seen, std::vector<std::string>{"Broken file|x.png|3"});
+	EXPECT_EQ(g_seen.gui_calls, 0);
+	EXPECT_EQ(g_seen.quits, 0);
+	EXPECT_EQ(logged(), box({"Broken file", "", "", "x.png"}, "(thread_alert_test.cpp:" + std::to_string(line) + ")"));
+}

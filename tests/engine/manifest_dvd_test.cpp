@@ -106,6 +106,26 @@ TEST_F(manifest_dvd, results_before_the_manifest)
 	}
 }
 
+TEST_F(manifest_dvd, install_names_that_leave_the_disc_are_refused)
+{
+	// A real manifest waits where each name would lead, so only the check can stop the read.
+	dir.mkdirs("elsewhere/");
+	ASSERT_TRUE(write_zip_file(dir / "elsewhere/directory.txt.zip",
+	                           {{"directory.txt", k_manifest_header +
+	                                                  "FILE 0 0 0 0 0 0 1 1 d41d8cd98f00b204e9800998ecf8427e a.txt\n"}}));
+	const std::string outside = dir / "elsewhere";
+	for (const std::string& name : std::vector<std::string>{"../elsewhere", outside, "R1/../../elsewhere",
+	                                                         "./../elsewhere", "R1/", "R1\\..\\x", "C:R1"}) {
+		dir.write("disc/dvd_version.txt", dvd_11 + "VERSION " + name + "\n");
+		info.clear();
+		EXPECT_EQ(UTL_read_dvd_directory(info), ins_read_bad_path) << name;
+		EXPECT_EQ(info.install_name, "") << name;
+		EXPECT_TRUE(info.files.empty()) << name;
+		EXPECT_FALSE(dir.exists("temp/directory.txt")) << name;
+		EXPECT_NE(log.text().find("\"" + name + "\""), std::string::npos) << name;
+	}
+}
+
 TEST_F(manifest_dvd, a_manifest_that_cannot_be_extracted_is_fatal)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");

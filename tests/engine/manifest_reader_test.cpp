@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(sizes, manifest_sizes,
                          ::testing::Values(size_case{"0", 0}, size_case{"0.000", 0}, size_case{"0.001", 4},
                                            size_case{"1", 4}, size_case{"4.0", 4}, size_case{"4.001", 8},
                                            size_case{"8", 8}, size_case{"8.0001", 12},
-                                           size_case{"1000000", 1000000}, size_case{"1000000.5", 1000004}));
+                                           size_case{"1000000", 1000000}, size_case{"1000000.5", 1000004},
+                                           size_case{"1000000000", 1000000000}));  // the largest taken
 
 struct real_case {
 	const char* text;
@@ -257,6 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
 		refused_case{"negative_download", file_line("n.txt", md5_a, "-1 1"), 11, "\"n.txt\""},
 		refused_case{"negative_installed", file_line("n.txt", md5_a, "1 -0.5"), 11, "\"n.txt\""},
 		refused_case{"infinite_size", file_line("n.txt", md5_a, "1 " + std::string(400, '9')), 11, "\"n.txt\""},
+		// Finite as a float, infinite once scaled to bytes.
+		refused_case{"installed_size_overflows_in_bytes", file_line("n.txt", md5_a, "1 34" + std::string(37, '0')), 11,
+		             "\"n.txt\""},
+		refused_case{"download_above_a_terabyte", file_line("n.txt", md5_a, "2000000000 1"), 11, "\"n.txt\""},
 		refused_case{"scenery_box_east_of_grid", file_line("s.dsf", md5_a, "1 1", "8 0 30 10 36 10"), 11,
 		             "30,10..36,10"},
 		refused_case{"scenery_box_south_of_grid", file_line("s.dsf", md5_a, "1 1", "8 0 0 -1 0 17"), 11,

@@ -1,6 +1,8 @@
 // PNG and BMP decoding and PNG writing: formats, alpha modes, padding, palettes, magenta keys.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "core/TEX/TEX_codecs.h"
+#include "core/ui/alert.h"
 #include "core/files/xmap_class.h"
 #include "core/ui/UTL_cmdline.h"
 #include "draw_gl_env.h"
@@ -281,6 +284,92 @@ TEST_F(TexCodec, TruncatedPngFailsCleanly)
 	write_file(path, bytes);
 	// A libpng error in the middle of the data is a corrupt file: the fatal alert ends the process.
 	EXPECT_EXIT(decode_png(path, TEX_fmt_rgba, png_alpha_keep), ::testing::ExitedWithCode(1), "");
+}
+
+long peak_rss_kb()
+{
+	struct rusage u;
+	getrusage(RUSAGE_SELF, &u);
+	return u.ru_maxrss;
+}
+
+std::vector<std::string> g_fatal_alerts;
+
+std::vector<unsigned char> png_chunk(const char* kind, const std::vector<unsigned char>& body, uint32_t length)
+{
+	std::vector<unsigned char> c = {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+	                                static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+	for (int i = 0; i < 4; ++i)
+		c.push_back(static_cast<unsigned char>(kind[i]));
+	c.insert(c.end(), body.begin(), body.end());
+	if (body.size() == length) {  // a whole chunk gets its checksum
+		uLong crc = crc32(0, c.data() + 4, static_cast<uInt>(c.size() - 4));
+		for (int i = 3; i >= 0; --i)
+			c.push_back(static_cast<unsigned char>(crc >> (8 * i)));
+	}
+	return c;
+}
+
+// Files whose headers ask for far more memory than their bytes can fill: refused before the
+// loader takes it. The first (41 bytes, found by fuzzing) has a text chunk announcing almost
+// 2 GB: a corrupt file, with the fatal alert. The second announces 16383 x 16384 pixels (a
+// padded buffer, cleared first) with a few bytes of image data: too little data, no alert.
+TEST_F(TexCodec, PngAskingForMoreThanItHoldsIsRefusedWithoutTakingIt)
+{
+	const struct {
+		const char* name;
+		std::vector<std::vector<unsigned char>> chunks;
+		std::vector<std::string> alerts;
+	} cases[] = {
+		{"text_chunk_of_2_gb", {png_chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}, 13), png_chunk("tEXt", {}, 0x7FFFFFF0u)},
+		 {"PING-FILE ERROR!"}},
+		{"16383_by_16384",
+		 {png_chunk("IHDR", {0, 0, 0x3F, 0xFF, 0, 0, 0x40, 0, 8, 6, 0, 0, 0}, 13), png_chunk("IDAT", {0x78, 1, 1, 0, 0}, 5)},
+		 {}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<unsigned char> bytes = {137, 80, 78, 71, 13, 10, 26, 10};
+		for (const auto& chunk : c.chunks)
+			bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+		const std::string path = dir + c.name + ".png";
+		write_file(path, bytes);
+
+		g_fatal_alerts.clear();
+		alert_set_fatal([](const std::string lines[4], RADAVI_alert_mode_t, const std::string&) {
+			g_fatal_alerts.push_back(lines[0]);
+		});
+		const long before = peak_rss_kb();
+		const decoded d = decode_png(path, TEX_fmt_rgba, png_alpha_keep, true);
+		const long grew_kb = peak_rss_kb() - before;
+		alert_set_fatal(nullptr);
+		EXPECT_EQ(d.ok, 0);
+		EXPECT_EQ(g_fatal_alerts, c.alerts);
+		EXPECT_LT(grew_kb, 64 * 1024);
+	}
+}
+
+// A header whose height has no positive twin (found by fuzzing), and other sizes nothing can use.
+TEST_F(TexCodec, BmpOfAnUnusableSizeIsRefused)
+{
+	const struct {
+		int32_t width, height;
+	} sizes[] = {{1, INT32_MIN}, {1, 0}, {0, 1}, {-1, 1}, {INT32_MIN, 1}, {1, 16385}, {1, -16385}, {16385, 1}};
+	for (const auto& s : sizes) {
+		SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+		std::vector<unsigned char> bytes = bmp_bytes(1, 1, {1, 2, 3});
+		for (int i = 0; i < 4; ++i) {
+			bytes[18 + i] = static_cast<unsigned char>(static_cast<uint32_t>(s.width) >> (8 * i));
+			bytes[22 + i] = static_cast<unsigned char>(static_cast<uint32_t>(s.height) >> (8 * i));
+		}
+		const std::string path = dir + "size.bmp";
+		write_file(path, bytes);
+		xmap_class m(path);
+		unsigned char* px = nullptr;
+		TEX_image_desc d;
+		EXPECT_EQ(TEX_load_bmp(path, m, px, TEX_fmt_rgb, 0, false, d), 0);
+		EXPECT_EQ(px, nullptr);
+	}
 }
 
 TEST_F(TexCodec, BmpDecodesEachFormat)

@@ -1,4 +1,5 @@
 // Uncompressed 24-bit BMP reading, and the loader that picks BMP or PNG by content.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,13 +50,14 @@ int TEX_load_bmp(const std::string& name, const xmap_class& mapped_file, unsigne
 		bmp_alert("Skyvane attempted to load a compressed bitmap texture.", "We do not support compressed bitmaps.", name);
 		return 0;
 	}
-	// A negative height is a top-down file.
+	// A negative height is a top-down file; negated in 64 bits, as INT32_MIN has no positive twin.
 	const bool top_down = h_signed < 0;
-	const int h = top_down ? -h_signed : h_signed;
-	if (w <= 0 || h <= 0 || w > k_max_side || h > k_max_side) {
+	const int64_t h_abs = top_down ? -static_cast<int64_t>(h_signed) : h_signed;
+	if (w <= 0 || h_abs <= 0 || w > k_max_side || h_abs > k_max_side) {
 		skyvane_log_write(log_error, "OGL", "BMP %s has an unusable size %d x %d", name.c_str(), w, h_signed);
 		return 0;
 	}
+	const int h = static_cast<int>(h_abs);
 	desc.format = format;
 	desc.width = w;
 	desc.height = h;

@@ -18,6 +18,15 @@ namespace {
 
 // Interface images are small; this keeps a hostile header from asking for gigabytes.
 constexpr png_uint_32 k_max_side = 16384;
+// No text or other ancillary chunk of ours comes near this. libpng sizes its chunk buffer from
+// the length a chunk announces and clears it before reading a byte of it, so without a bound a
+// tiny file asks for gigabytes; and it only warns about an oversized chunk while benign errors
+// are allowed.
+constexpr png_alloc_size_t k_max_chunk_bytes = 8u << 20;
+constexpr png_uint_32 k_max_ancillary_chunks = 1000;
+// Deflate cannot expand data more than about 1032 times: an image that needs more than that from
+// the bytes left is a file with too little data, however its header reads.
+constexpr double k_max_inflate_ratio = 1032.0;
 
 struct png_reader_src {
 	const unsigned char* data;
@@ -108,6 +117,9 @@ int TEX_load_png(const std::string& name, const xmap_class& mapped_file, unsigne
 		return 0;
 	}
 	png_set_user_limits(st.png, k_max_side, k_max_side);
+	png_set_chunk_malloc_max(st.png, k_max_chunk_bytes);
+	png_set_chunk_cache_max(st.png, k_max_ancillary_chunks);
+	png_set_benign_errors(st.png, 0);
 	png_set_read_fn(st.png, &src, png_read_fn);
 	png_set_sig_bytes(st.png, 8);
 	png_read_info(st.png, st.info);
@@ -115,6 +127,13 @@ int TEX_load_png(const std::string& name, const xmap_class& mapped_file, unsigne
 	png_uint_32 w = 0, h = 0;
 	int depth = 0, color_type = 0;
 	png_get_IHDR(st.png, st.info, &w, &h, &depth, &color_type, nullptr, nullptr, nullptr);
+	// The file's own rows, each with its filter byte, must be inflatable from the bytes left.
+	const double file_row = std::ceil(static_cast<double>(w) * png_get_channels(st.png, st.info) * depth / 8.0) + 1;
+	if (file_row * h > static_cast<double>(src.size - src.pos) * k_max_inflate_ratio + 4096) {
+		skyvane_log_write(log_error, "OGL", "PNG %s announces %u x %u pixels, more than its last %zu bytes can hold",
+		                  name.c_str(), static_cast<unsigned>(w), static_cast<unsigned>(h), src.size - src.pos);
+		return 0;
+	}
 	desc.format = format;
 	desc.width = static_cast<int>(w);
 	desc.height = static_cast<int>(h);

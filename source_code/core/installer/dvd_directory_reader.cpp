@@ -77,6 +77,14 @@ int UTL_read_dvd_directory(sim_info_struct& info)
 		dvd_limit_lang_fn(version_file);
 	if (info.install_name.empty())
 		return ins_read_not_read;
+	// The name becomes a folder on the disc: it gets the checks a manifest path gets, and may
+	// not end with "/" (the release folder is joined with its own separator).
+	if (!manifest_path_is_safe(info.install_name) || info.install_name.back() == '/') {
+		skyvane_log_write(log_error, "INS", "DVD install name refused (absolute, '.', '..', NUL, '\\' or ':'): \"%s\"",
+		                  info.install_name.c_str());
+		info.install_name.clear();
+		return ins_read_bad_path;
+	}
 
 	const std::string zip_path = info.dvd_root + info.install_name + "/" INS_DIRECTORY_FILE ".zip";
 	const std::string temp = dvd_temp_path_fn ? dvd_temp_path_fn() : std::string();

@@ -11,9 +11,9 @@ enum ins_read_result {
 	ins_read_no_dvd = 6,       // no mounted disc holds the DVD key file
 	ins_read_old_dvd = 7,      // a disc of the older format
 	ins_read_bad_dvd = 8,      // the DVD description has a wrong header
-	ins_read_bad_path = 9,     // a manifest path that must never reach the file system
+	ins_read_bad_path = 9,     // a manifest path or DVD install name that must never reach the file system
 	ins_read_too_large = 10,   // the file is larger than ins_read_max_bytes; refused unparsed
-	ins_read_bad_value = 11,   // a size that is negative or not finite, or a scenery box off the grid
+	ins_read_bad_value = 11,   // a size that is negative, not finite or absurd, or a scenery box off the grid
 	ins_read_not_a_list = 12,  // no header of ours at all: random bytes, a network login page, nothing
 	ins_read_old_format = 13   // a well-formed header of a version older than the installer reads
 };

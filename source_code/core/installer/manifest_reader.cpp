@@ -15,7 +15,11 @@ const int k_manifest_versions[] = {1100, 0};
 // The tile grid of 10-degree blocks that scenery boxes index.
 constexpr int k_grid_lon = 36, k_grid_lat = 18;
 
-bool size_is_sound(float kb) { return std::isfinite(kb) && kb >= 0.0f; }
+// No release file comes near a terabyte; the bound also keeps the sizes finite once scaled to
+// bytes (a float near its maximum overflows when multiplied by 1024).
+constexpr float k_max_file_kb = 1.0e9f;
+
+bool size_is_sound(float kb) { return std::isfinite(kb) && kb >= 0.0f && kb <= k_max_file_kb; }
 
 bool box_is_on_grid(const file_version_struct& v)
 {
@@ -64,7 +68,8 @@ int read_file_line(xmap_class& m, const std::string& prefix, int disk, file_vers
 		return ins_read_bad_path;
 	}
 	if (!size_is_sound(download) || !size_is_sound(installed)) {
-		skyvane_log_write(log_error, "INS", "Manifest size refused (negative or not finite) for \"%s\"", v.path.c_str());
+		skyvane_log_write(log_error, "INS", "Manifest size refused (negative, not finite or above a terabyte) for \"%s\"",
+		                  v.path.c_str());
 		return ins_read_bad_value;
 	}
 	if (v.is_scenery && !box_is_on_grid(v)) {

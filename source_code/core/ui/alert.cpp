@@ -13,6 +13,7 @@ void print_standard_alert(const std::string& text) { fprintf(stderr, "%s\n", tex
 alert_gui_fn g_gui = nullptr;
 alert_standard_fn g_standard = print_standard_alert;
 alert_quit_fn g_quit = nullptr;
+alert_fatal_fn g_fatal = nullptr;
 std::atomic<bool> g_showing{false};
 
 std::string location_text(const char* file, int line)
@@ -39,6 +40,7 @@ void log_box(const std::string lines[4], const std::string& location)
 void alert_set_gui(alert_gui_fn fn) { g_gui = fn; }
 void alert_set_standard(alert_standard_fn fn) { g_standard = fn ? fn : print_standard_alert; }
 void alert_set_quit(alert_quit_fn fn) { g_quit = fn; }
+void alert_set_fatal(alert_fatal_fn fn) { g_fatal = fn; }
 
 void __RADAVI_alert(const std::string& line1, const std::string& line2, const std::string& line3,
                     const std::string& line4, RADAVI_alert_mode_t mode, const char* file, int line)
@@ -59,6 +61,12 @@ void __RADAVI_alert(const std::string& line1, const std::string& line2, const st
 	const std::string lines[4] = {line1, line2, line3, line4};
 	const std::string location = location_text(file, line);
 	const bool fatal = mode == alert_mode_fatal || mode == alert_mode_fatal_loc;
+
+	if (fatal && g_fatal) {
+		log_box(lines, location);
+		g_fatal(lines, mode, location);
+		return;
+	}
 
 	if (cmdline.no_alerts()) {
 		log_box(lines, location);

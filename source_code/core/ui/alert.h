@@ -30,3 +30,8 @@ typedef void (*alert_quit_fn)();
 void alert_set_gui(alert_gui_fn fn);
 void alert_set_standard(alert_standard_fn fn);
 void alert_set_quit(alert_quit_fn fn);
+
+// Replaces quitting after a fatal alert (tests, fuzzing harnesses). The alert is logged, then fn
+// runs; fn may throw to unwind to its caller, and when it returns the alert returns too.
+typedef void (*alert_fatal_fn)(const std::string lines[4], RADAVI_alert_mode_t mode, const std::string& location);
+void alert_set_fatal(alert_fatal_fn fn);
