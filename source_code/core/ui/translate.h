@@ -11,6 +11,8 @@ enum { translate_table_main = 0, translate_table_genitive = 1 };
 // The translation of key from the table (0 main, 1 genitive) when one is loaded and holds it,
 // otherwise key itself.
 std::string UTL_translate_string(const std::string& key, int table = translate_table_main);
+// The short spelling for an English source text written in place.
+inline std::string tr(const char* text) { return UTL_translate_string(text); }
 
 // The translated singular or plural form for n, by the current plural rule.
 std::string UTL_translate_plural(int n, const std::string& singular, const std::string& plural);

@@ -13,8 +13,6 @@
 
 namespace {
 demo_done_support_body_fn g_support_body = nullptr;
-
-std::string tr(const char* text) { return UTL_translate_string(text); }
 }  // namespace
 
 void demo_install_set_support_body(demo_done_support_body_fn fn) { g_support_body = fn; }

@@ -25,8 +25,6 @@
 namespace {
 full_install_bodies g_bodies;
 
-std::string tr(const char* text) { return UTL_translate_string(text); }
-
 wizard_func* final_step(wizard_collection* w, wizard_func* self)
 {
 	return w->steps.empty() ? w->next_for_step(self) : w->steps.back();

@@ -16,8 +16,6 @@
 
 namespace {
 scenery_wizard_bodies g_bodies;
-
-std::string tr(const char* text) { return UTL_translate_string(text); }
 }  // namespace
 
 void scenery_wizard_set_bodies(const scenery_wizard_bodies& bodies) { g_bodies = bodies; }

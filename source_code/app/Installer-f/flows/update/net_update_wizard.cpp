@@ -18,8 +18,6 @@
 
 namespace {
 net_update_bodies g_bodies;
-
-std::string tr(const char* text) { return UTL_translate_string(text); }
 }  // namespace
 
 void net_update_set_bodies(const net_update_bodies& bodies) { g_bodies = bodies; }
