@@ -28,6 +28,8 @@ public:
 	wizard_func* prev_for_step(wizard_func* step);
 	// The step after step; wiz_target_quit after the last; none for a step not in this wizard.
 	wizard_func* next_for_step(wizard_func* step);
+	// The last step, which reports how the wizard went (a failure too); none without steps.
+	wizard_func* final_step() const { return steps.empty() ? nullptr : steps.back(); }
 	// Position of step in steps, or -1.
 	int index_of(const wizard_func* step) const;
 	// A final step forgets the failure it showed when it closes.

@@ -24,11 +24,6 @@
 
 namespace {
 full_install_bodies g_bodies;
-
-wizard_func* final_step(wizard_collection* w, wizard_func* self)
-{
-	return w->steps.empty() ? w->next_for_step(self) : w->steps.back();
-}
 }  // namespace
 
 void full_install_set_bodies(const full_install_bodies& bodies) { g_bodies = bodies; }
@@ -114,7 +109,7 @@ wizard_func* dvd_scenery_install::open()
 		checksum_directory_kill();
 		owner->error_code = err;
 		owner->error_text = error_str_file(err, path);
-		return final_step(owner, this);
+		return owner->final_step();
 	}
 	recalc_disk_sizes();
 	return this;

@@ -52,7 +52,7 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 		owner->error_text = error_str_file(err, path);
 		checksum_directory_kill();
 		running = 0;
-		return owner->steps.empty() ? owner->next_for_step(this) : owner->steps.back();
+		return owner->final_step();
 	}
 	screen.progress_text = UTL_string_sub(UTL_translate_string("Scanning %1:number% of %2:total% files."),
 	                                      std::to_string(scan_position), std::to_string(sim_info.files.size()));

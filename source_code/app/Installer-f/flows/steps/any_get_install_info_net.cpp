@@ -48,7 +48,7 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 		owner->error_code = job->error;
 		owner->error_text = error_str(job->error);
 		close();
-		return owner->steps.empty() ? owner->next_for_step(this) : owner->steps.back();
+		return owner->final_step();
 	case dld_new_format:
 		new_format(demo);
 		return this;

@@ -38,11 +38,6 @@ void delete_new_installation()
 		skyvane_log_write(log_error, "INS", "Recursive delete on %s failed: %s", dest_dir_path.c_str(),
 		                  error_str(err).c_str());
 }
-
-wizard_func* report_step(wizard_collection* w, wizard_func* self)
-{
-	return w->steps.empty() ? w->next_for_step(self) : w->steps.back();
-}
 }  // namespace
 
 void set_finished_download_reporter(finished_download_fn fn) { s_finished_download = std::move(fn); }
@@ -133,7 +128,7 @@ wizard_func* any_run_install::open()
 	fatal_errors = wanted_file = current_file = running = waiting_for_disc = 0;
 	if (choose_files(1) == 0 || make_dirs() != 0) {
 		wizard_func* back = owner->prev_for_step(this);
-		return wiz_is_step(back) ? back : report_step(owner, this);
+		return wiz_is_step(back) ? back : owner->final_step();
 	}
 	UTL_register_skyvane(dest_dir_path);
 	delete_files();

@@ -99,7 +99,7 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
 	screen.back_step = owner->prev_for_step(this);
 	screen.next_step = owner->next_for_step(this);
 	if (stg.install_file_count == 0 && stg.delete_file_count == 0)
-		return owner->steps.back();  // already up to date
+		return owner->final_step();  // already up to date
 	if (UTIL_has_enough_disk_space()) {
 		screen.message = UTL_string_sub(
 			tr("You are about to download %1:download size% of compressed data to update to %2:install name%."),
