@@ -1,11 +1,9 @@
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 
 #include "app/Installer-f/flows/final_step_texts.h"
-#include <sched.h>
-
-#include "app/Installer-f/engine/checksum_directory.h"
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
@@ -95,18 +93,9 @@ dvd_scenery_install::dvd_scenery_install(wizard_collection* owner)
 
 wizard_func* dvd_scenery_install::open()
 {
-	// The destination is new, so the scan finds nothing and ends at once.
-	int next = 0;
-	float progress = 0;
-	int r;
-	while ((r = checksum_directory(next, 0, progress)) == 0)
-		sched_yield();
-	if (r == 2) {
-		std::string path;
-		const err_code_t err = static_cast<err_code_t>(checksum_get_error(path));
-		skyvane_log_write(log_error, "INS", "Scanning the new destination %s failed at %s: %s", dest_dir_path.c_str(),
-		                  path.c_str(), error_str(err).c_str());
-		checksum_directory_kill();
+	err_code_t err = 0;
+	std::string path;
+	if (!scan_new_destination(err, path)) {
 		owner->error_code = err;
 		owner->error_text = error_str_file(err, path);
 		return owner->final_step();

@@ -1,5 +1,7 @@
 #include "app/Installer-f/flows/steps/any_checksum.h"
 
+#include <sched.h>
+
 #include "app/Installer-f/engine/checksum_directory.h"
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_filter.h"
@@ -7,6 +9,7 @@
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/paths.h"
 #include "core/installer/sim_info.h"
+#include "core/ui/log.h"
 #include "core/ui/translate.h"
 
 any_checksum::any_checksum(wizard_collection* owner, const any_checksum_config& config, const any_checksum_msgs& msgs)
@@ -58,4 +61,20 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 	                                      std::to_string(scan_position), std::to_string(sim_info.files.size()));
 	screen.progress = progress;
 	return this;
+}
+
+bool scan_new_destination(err_code_t& err, std::string& path)
+{
+	int next = 0;
+	float progress = 0;
+	int r;
+	while ((r = checksum_directory(next, 0, progress)) == 0)
+		sched_yield();
+	if (r != 2)
+		return true;
+	err = static_cast<err_code_t>(checksum_get_error(path));
+	skyvane_log_write(log_error, "INS", "Scanning the new destination %s failed at %s: %s", dest_dir_path.c_str(),
+	                  path.c_str(), error_str(err).c_str());
+	checksum_directory_kill();
+	return false;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Installer-f/wizard/wizard_func.h"
+#include "core/ui/err_code.h"
 
 struct any_checksum_config {
 	int want_sim;
@@ -31,3 +32,8 @@ public:
 	any_checksum_config config;
 	any_checksum_msgs msgs;
 };
+
+// The scan of dest_dir_path where a new installation is about to be made: it has no files yet,
+// so the scan ends at once. False after a failure, which is logged (the scan is stopped) and
+// left in err with the file it concerns in path.
+bool scan_new_destination(err_code_t& err, std::string& path);

@@ -1,13 +1,11 @@
 #include "app/Installer-f/flows/steps/any_pick_install.h"
 
-#include <sched.h>
-
 #include <cerrno>
 
-#include "app/Installer-f/engine/checksum_directory.h"
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_filter.h"
 #include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
@@ -122,19 +120,10 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
 		status = analyze_install_location(install_name, dest_dir_path);
 		if (status == loc_usable) {
 			set_install_filter(1, !demo, !demo);
-			// The folder does not exist yet, so this scan ends at once; a failure ends it too.
-			int next = 0;
-			float progress = 0;
-			int r;
-			while ((r = checksum_directory(next, 0, progress)) == 0)
-				sched_yield();
-			if (r == 2) {
-				std::string path;
-				const err_code_t err = static_cast<err_code_t>(checksum_get_error(path));
-				skyvane_log_write(log_error, "INS", "Scanning the new destination %s failed: %s",
-				                  dest_dir_path.c_str(), error_str(err).c_str());
-				checksum_directory_kill();
-			}
+			// A failed scan is logged; the plan is still made for the empty folder.
+			err_code_t err = 0;
+			std::string path;
+			scan_new_destination(err, path);
 			scenery_take_none();
 			scenery_from_install(1);
 			recalc_disk_sizes();
