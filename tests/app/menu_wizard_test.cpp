@@ -11,6 +11,7 @@
 #include "app/Installer-f/flows/steps/pick_run_sim.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/wizard/wizard_driver.h"
+#include "app/recording_step_bodies.h"
 #include "app/steps_fixture.h"
 #include "core/installer/dvd_directory_reader.h"
 #include "core/installer/install_registry.h"
@@ -222,23 +223,18 @@ TEST_F(menu_test, scenery_from_the_menu_asks_which_installation)
 	dir.mkdirs("two/Global Scenery/Pack A/Earth nav data/+40-080");
 	dir.write("two/Global Scenery/Pack A/Earth nav data/+40-080/+40-080.dsf", "tile two");
 
-	static std::vector<std::string> s_texts;
-	scenery_wizard_bodies bodies;
-	bodies.pick_dest = [](std::string*, const std::string& one, const std::string& pick) -> gui_widget_controller* {
-		s_texts = {one, pick};
-		return nullptr;
-	};
-	scenery_wizard_set_bodies(bodies);
-
 	main_menu_existing_install_wizard w;
 	wizard_driver d;
 	d.open_first(w.menu);
 	d.run_frame();
 	d.press_choice(1);
 	ASSERT_TRUE(frames_until(d, w.scenery->pick)) << "the manifest fetch did not finish";
-	EXPECT_EQ(d.current()->build_screen_body(), nullptr);
-	scenery_wizard_set_bodies(scenery_wizard_bodies());
-	EXPECT_EQ(s_texts.size(), 2u);
+	{
+		recording_step_bodies bodies;
+		EXPECT_EQ(d.current()->build_screen_body(), nullptr);
+		EXPECT_EQ(bodies.body, "installation_choice");
+		EXPECT_EQ(bodies.texts.size(), 2u);
+	}
 	EXPECT_EQ(all_skysuites.size(), 2u) << "both installations are offered";
 	for (int i = 0; i < 3; ++i) {
 		d.run_frame();

@@ -13,6 +13,7 @@
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_driver.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
+#include "app/recording_step_bodies.h"
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
 #include "core/ui/stg.h"
@@ -182,20 +183,15 @@ TEST_F(scenery_steps, choice_of_installation)
 	EXPECT_FALSE(w.pick->skip_back());
 
 	// Its body edits dest_dir_path with the step's two texts.
-	static std::string* s_edited;
-	static std::vector<std::string> s_texts;
-	scenery_wizard_bodies bodies;
-	bodies.pick_dest = [](std::string* dest, const std::string& one, const std::string& pick) -> gui_widget_controller* {
-		s_edited = dest;
-		s_texts = {one, pick};
-		return nullptr;
-	};
-	scenery_wizard_set_bodies(bodies);
-	w.pick->build_screen_body();
-	scenery_wizard_set_bodies(scenery_wizard_bodies());
-	EXPECT_EQ(s_edited, &dest_dir_path);
-	EXPECT_EQ(s_texts, (std::vector<std::string>{"The installer found the following copy of Skyvane 11 to add scenery to.",
-	                                             "Please select the copy of Skyvane you would like to add scenery to."}));
+	{
+		recording_step_bodies bodies;
+		w.pick->build_screen_body();
+		EXPECT_EQ(bodies.body, "installation_choice");
+		EXPECT_EQ(bodies.bound, &dest_dir_path);
+		EXPECT_EQ(bodies.texts,
+		          (std::vector<std::string>{"The installer found the following copy of Skyvane 11 to add scenery to.",
+		                                    "Please select the copy of Skyvane you would like to add scenery to."}));
+	}
 
 	// A step given a path takes it and moves on by itself; Back passes over it.
 	dvd_pick_scenery given(&w, "/given/");

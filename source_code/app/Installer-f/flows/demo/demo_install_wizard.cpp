@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/flows/final_step_texts.h"
 #include "app/Installer-f/engine/install_dest.h"
+#include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
@@ -10,12 +11,6 @@
 #include "core/files/paths.h"
 #include "core/installer/vendor_hosts.h"
 #include "core/ui/translate.h"
-
-namespace {
-demo_done_support_body_fn g_support_body = nullptr;
-}  // namespace
-
-void demo_install_set_support_body(demo_done_support_body_fn fn) { g_support_body = fn; }
 
 // ---- demo_done
 
@@ -54,7 +49,8 @@ void demo_done::close()
 
 gui_widget_controller* demo_done::build_screen_body()
 {
-	return owner->error_code && g_support_body ? g_support_body() : nullptr;
+	step_bodies* bodies = installed_step_bodies();
+	return owner->error_code && bodies ? bodies->contact_support() : nullptr;
 }
 
 // ---- demo_install_wizard

@@ -13,10 +13,6 @@ class any_get_install_info_net;
 class any_pick_install;
 class any_run_install;
 
-// The "Contact Support" body of a failed demo install, from the screens layer; none until set.
-typedef gui_widget_controller* (*demo_done_support_body_fn)();
-void demo_install_set_support_body(demo_done_support_body_fn fn);
-
 class demo_done : public wizard_func {
 public:
 	explicit demo_done(wizard_collection* owner);

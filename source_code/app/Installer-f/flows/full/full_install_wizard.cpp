@@ -3,6 +3,7 @@
 #include "app/Installer-f/flows/final_step_texts.h"
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
@@ -19,12 +20,6 @@
 #include "core/platform/WIN_app.h"
 #include "core/ui/log.h"
 #include "core/ui/translate.h"
-
-namespace {
-full_install_bodies g_bodies;
-}  // namespace
-
-void full_install_set_bodies(const full_install_bodies& bodies) { g_bodies = bodies; }
 
 any_get_install_info_net_msgs full_release_net_msgs()
 {
@@ -120,9 +115,10 @@ bool dvd_scenery_install::check_can_close(ins_btn_type cause)
 
 gui_widget_controller* dvd_scenery_install::build_screen_body()
 {
-	if (!g_bodies.scenery_picker)
+	step_bodies* bodies = installed_step_bodies();
+	if (!bodies)
 		return nullptr;
-	return g_bodies.scenery_picker(
+	return bodies->scenery_map(
 		tr("You have enough free disk space to install Skyvane 11 with the selected scenery."),
 		tr("You do not have enough free disk space to install Skyvane 11 with the selected scenery; change the install location to another hard drive or select less scenery."));
 }
@@ -181,7 +177,8 @@ void dvd_done_install::close()
 
 gui_widget_controller* dvd_done_install::build_screen_body()
 {
-	return owner->error_code && g_bodies.get_support ? g_bodies.get_support() : nullptr;
+	step_bodies* bodies = installed_step_bodies();
+	return owner->error_code && bodies ? bodies->contact_support() : nullptr;
 }
 
 // ---- full_install_wizard

@@ -15,15 +15,6 @@ class any_pick_install;
 class see_eula;
 class any_run_install;
 
-// Step bodies come from the screens layer; until it registers them the steps have none.
-struct full_install_bodies {
-	// The world map above the disk-space line, given its two texts.
-	gui_widget_controller* (*scenery_picker)(const std::string& enough, const std::string& not_enough) = nullptr;
-	// The "Contact Support" body of a final screen that reports a failure.
-	gui_widget_controller* (*get_support)() = nullptr;
-};
-void full_install_set_bodies(const full_install_bodies& bodies);
-
 // Heading and texts of the network step that fetches the full release (also the scenery wizard's).
 any_get_install_info_net_msgs full_release_net_msgs();
 

@@ -4,6 +4,7 @@
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_plan.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
+#include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
@@ -13,12 +14,6 @@
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/ui/stg.h"
 #include "core/ui/translate.h"
-
-namespace {
-scenery_wizard_bodies g_bodies;
-}  // namespace
-
-void scenery_wizard_set_bodies(const scenery_wizard_bodies& bodies) { g_bodies = bodies; }
 
 // ---- add_remove_scenery_standalone_start
 
@@ -68,10 +63,12 @@ wizard_func* dvd_pick_scenery::go(wizard_screen& screen)
 
 gui_widget_controller* dvd_pick_scenery::build_screen_body()
 {
-	if (!g_bodies.pick_dest)
+	step_bodies* bodies = installed_step_bodies();
+	if (!bodies)
 		return nullptr;
-	return g_bodies.pick_dest(&dest_dir_path, tr("The installer found the following copy of Skyvane 11 to add scenery to."),
-	                          tr("Please select the copy of Skyvane you would like to add scenery to."));
+	return bodies->installation_choice(&dest_dir_path,
+	                                   tr("The installer found the following copy of Skyvane 11 to add scenery to."),
+	                                   tr("Please select the copy of Skyvane you would like to add scenery to."));
 }
 
 // ---- dvd_edit_scenery
@@ -104,10 +101,11 @@ bool dvd_edit_scenery::check_can_close(ins_btn_type cause)
 
 gui_widget_controller* dvd_edit_scenery::build_screen_body()
 {
-	if (!g_bodies.scenery_picker)
+	step_bodies* bodies = installed_step_bodies();
+	if (!bodies)
 		return nullptr;
-	return g_bodies.scenery_picker(tr("You have enough free disk space to install this scenery."),
-	                               tr("You do not have enough free disk space to install this scenery."));
+	return bodies->scenery_map(tr("You have enough free disk space to install this scenery."),
+	                           tr("You do not have enough free disk space to install this scenery."));
 }
 
 // ---- dvd_done_scenery
@@ -179,7 +177,8 @@ void dvd_done_scenery::close()
 
 gui_widget_controller* dvd_done_scenery::build_screen_body()
 {
-	return owner->error_code && g_bodies.get_support ? g_bodies.get_support() : nullptr;
+	step_bodies* bodies = installed_step_bodies();
+	return owner->error_code && bodies ? bodies->contact_support() : nullptr;
 }
 
 // ---- add_remove_scenery_wizard

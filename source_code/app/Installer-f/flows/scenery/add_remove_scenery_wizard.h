@@ -15,15 +15,6 @@ class any_checksum;
 class any_run_install;
 class net_update_wizard;
 
-// Step bodies come from the screens layer; until it registers them the steps have none.
-struct scenery_wizard_bodies {
-	gui_widget_controller* (*pick_dest)(std::string* dest, const std::string& found_one,
-	                                     const std::string& pick_one) = nullptr;
-	gui_widget_controller* (*scenery_picker)(const std::string& enough, const std::string& not_enough) = nullptr;
-	gui_widget_controller* (*get_support)() = nullptr;
-};
-void scenery_wizard_set_bodies(const scenery_wizard_bodies& bodies);
-
 class add_remove_scenery_standalone_start : public wizard_func {
 public:
 	add_remove_scenery_standalone_start(add_remove_scenery_wizard* wiz, int force_update);

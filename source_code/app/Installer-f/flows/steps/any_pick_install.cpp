@@ -5,6 +5,7 @@
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_filter.h"
 #include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
@@ -15,8 +16,6 @@
 #include "core/ui/log.h"
 #include "core/ui/stg.h"
 #include "core/ui/translate.h"
-
-any_pick_install_body_fn any_pick_install_body = nullptr;
 
 namespace {
 
@@ -95,7 +94,8 @@ wizard_func* any_pick_install::open()
 
 gui_widget_controller* any_pick_install::build_screen_body()
 {
-	return any_pick_install_body ? any_pick_install_body(this) : nullptr;
+	step_bodies* bodies = installed_step_bodies();
+	return bodies ? bodies->location(this) : nullptr;
 }
 
 void any_pick_install::ReceiveMessage(long, long) { recheck = 1; }

@@ -45,7 +45,3 @@ public:
 	int require_space;
 	int status = loc_other_failure;
 };
-
-// Body builder installed by the screens layer (the location body); none until then.
-typedef gui_widget_controller* (*any_pick_install_body_fn)(any_pick_install* step);
-extern any_pick_install_body_fn any_pick_install_body;

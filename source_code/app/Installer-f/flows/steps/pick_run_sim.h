@@ -17,7 +17,3 @@ class run_sim_wizard : public wizard_collection {
 public:
 	run_sim_wizard(wizard_func* parent, int demo);
 };
-
-// Body builder installed by the screens layer (the choice of installation): the step and its prompt.
-typedef gui_widget_controller* (*pick_run_sim_body_fn)(pick_run_sim* step, const std::string& prompt);
-extern pick_run_sim_body_fn pick_run_sim_body;

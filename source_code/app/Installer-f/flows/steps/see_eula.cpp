@@ -1,11 +1,10 @@
 #include "app/Installer-f/flows/steps/see_eula.h"
 
+#include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/ui/stg.h"
 #include "core/ui/translate.h"
-
-see_eula_body_fn see_eula_body = nullptr;
 
 see_eula::see_eula(wizard_collection* owner) : wizard_func(owner, UTL_translate_string("License"), "EULA")
 {
@@ -20,4 +19,8 @@ wizard_func* see_eula::go(wizard_screen& screen)
 	return this;
 }
 
-gui_widget_controller* see_eula::build_screen_body() { return see_eula_body ? see_eula_body(this) : nullptr; }
+gui_widget_controller* see_eula::build_screen_body()
+{
+	step_bodies* bodies = installed_step_bodies();
+	return bodies ? bodies->licence(this) : nullptr;
+}

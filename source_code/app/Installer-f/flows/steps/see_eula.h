@@ -12,6 +12,3 @@ public:
 
 	int agreed = 0;  // bound to the body's check box; kept across visits
 };
-
-typedef gui_widget_controller* (*see_eula_body_fn)(see_eula* step);
-extern see_eula_body_fn see_eula_body;  // installed by the screens layer

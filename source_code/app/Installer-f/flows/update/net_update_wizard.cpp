@@ -3,6 +3,7 @@
 #include "app/Installer-f/flows/final_step_texts.h"
 #include "app/Installer-f/engine/install_dest.h"
 #include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
@@ -15,12 +16,6 @@
 #include "core/installer/vendor_hosts.h"
 #include "core/ui/stg.h"
 #include "core/ui/translate.h"
-
-namespace {
-net_update_bodies g_bodies;
-}  // namespace
-
-void net_update_set_bodies(const net_update_bodies& bodies) { g_bodies = bodies; }
 
 // ---- net_start
 
@@ -52,7 +47,8 @@ wizard_func* net_start::go(wizard_screen& screen)
 
 gui_widget_controller* net_start::build_screen_body()
 {
-	return g_bodies.net_start ? g_bodies.net_start(&stg.get_beta) : nullptr;
+	step_bodies* bodies = installed_step_bodies();
+	return bodies ? bodies->update_welcome(&stg.get_beta) : nullptr;
 }
 
 // ---- net_pick_dest
@@ -73,10 +69,12 @@ wizard_func* net_pick_dest::go(wizard_screen& screen)
 
 gui_widget_controller* net_pick_dest::build_screen_body()
 {
-	if (!g_bodies.pick_dest)
+	step_bodies* bodies = installed_step_bodies();
+	if (!bodies)
 		return nullptr;
-	return g_bodies.pick_dest(&dest_dir_path, tr("The installer found the following copy of Skyvane 11 to update."),
-	                          tr("Please select which copy of Skyvane 11 you would like to update."));
+	return bodies->installation_choice(&dest_dir_path,
+	                                   tr("The installer found the following copy of Skyvane 11 to update."),
+	                                   tr("Please select which copy of Skyvane 11 you would like to update."));
 }
 
 // ---- net_check_disk
@@ -114,10 +112,11 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
 
 gui_widget_controller* net_check_disk::build_screen_body()
 {
-	if (!g_bodies.disk_space)
+	step_bodies* bodies = installed_step_bodies();
+	if (!bodies)
 		return nullptr;
-	return g_bodies.disk_space(tr("You have enough free disk space to update Skyvane 11."),
-	                           tr("You do not have enough free disk space to update Skyvane 11."));
+	return bodies->disk_space(tr("You have enough free disk space to update Skyvane 11."),
+	                          tr("You do not have enough free disk space to update Skyvane 11."));
 }
 
 // ---- net_done

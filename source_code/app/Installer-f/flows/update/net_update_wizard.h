@@ -11,15 +11,6 @@ class any_get_install_info_net;
 class any_checksum;
 class any_run_install;
 
-// Step bodies come from the screens layer; until it registers them the steps have none.
-struct net_update_bodies {
-	gui_widget_controller* (*net_start)(int* get_beta) = nullptr;
-	gui_widget_controller* (*pick_dest)(std::string* dest, const std::string& found_one,
-	                                     const std::string& pick_one) = nullptr;
-	gui_widget_controller* (*disk_space)(const std::string& enough, const std::string& not_enough) = nullptr;
-};
-void net_update_set_bodies(const net_update_bodies& bodies);
-
 class net_start : public wizard_func {
 public:
 	explicit net_start(net_update_wizard* wiz);
