@@ -64,7 +64,8 @@ void offer(const uint8_t* data, size_t size, const std::vector<int>& slots, bool
 	for (const one_decoded_file& f : out->files) {
 		fuzz_check(valid.count(f.index) == 1);
 		fuzz_check(answered.insert(f.index).second);
-		if (out->err.code || failed_download)
+		// A damaged archive may still have given some files whole before the damage: those stand.
+		if (failed_download)
 			fuzz_check(f.err.code != 0);
 		if (f.err.code == 0) {
 			const file_version_struct& v = sim_info.files[f.index].cur();
