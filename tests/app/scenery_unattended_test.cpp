@@ -34,7 +34,8 @@ void preset_selection()
 
 class map_step : public wizard_func {
 public:
-	explicit map_step(wizard_collection* w) : wizard_func(w, "Select Scenery", "DVD Scenery Selection") {}
+	explicit map_step(wizard_collection* w) : wizard_func(w, "Select Scenery", "Map") {}
+	wizard_offer offer() override { return {.kind = wiz_offers_map}; }
 	wizard_func* open() override
 	{
 		preset_selection();

@@ -12,7 +12,7 @@
 
 namespace {
 
-// A step whose screen is set by the test: Continue on or off, menu rows, end-of-wizard.
+// A step whose screen and offer are set by the test: Continue on or off, menu rows, end-of-wizard.
 class scripted_step : public wizard_func {
 public:
 	scripted_step(wizard_collection* w, const std::string& title, const std::string& name = "scripted")
@@ -31,6 +31,8 @@ public:
 			s.choice_labels.push_back("Fly Skyvane Now"), s.choice_steps.push_back(wiz_target_run_sim);
 		return frames_to_move > 0 && frames >= frames_to_move ? owner->next_for_step(this) : this;
 	}
+	wizard_offer offer() override { return {.kind = offers}; }
+	wizard_offer_kind offers = wiz_offers_screen;
 	int frames = 0;
 	int frames_to_move = 0;  // a work step moves on by itself after this many frames
 	bool continue_on = true;
@@ -80,7 +82,8 @@ struct update_host : ::testing::Test {
 TEST_F(update_host, continue_through_to_the_final_step)
 {
 	add("One");
-	scripted_step* work = add("Work", "Scan Existing Files");
+	scripted_step* work = add("Work");
+	work->offers = wiz_offers_work;
 	work->continue_on = false;
 	work->frames_to_move = 40;  // longer than a non-work step may sit without Continue
 	scripted_step* fin = add("Finish");
@@ -91,6 +94,34 @@ TEST_F(update_host, continue_through_to_the_final_step)
 	std::string text = output();
 	EXPECT_NE(text.find("== One =="), std::string::npos) << text;
 	EXPECT_NE(text.find("== Finish ==\nFinish\n  Finished updating /x/."), std::string::npos) << text;
+}
+
+TEST_F(update_host, work_is_known_by_the_offer_not_by_the_name)
+{
+	const struct {
+		const char* name;
+		wizard_offer_kind offers;
+		int status;
+	} cases[] = {
+		{"scripted", wiz_offers_work, unattended_ok},
+		{"Run Install", wiz_offers_screen, unattended_failed},
+		{"Scan Existing Files", wiz_offers_screen, unattended_failed},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		wizard_collection w(nullptr);
+		scripted_step* work = w.add_step(new scripted_step(&w, "Work", c.name));
+		work->offers = c.offers;
+		work->continue_on = false;
+		work->frames_to_move = 40;  // longer than a step without work may sit without Continue
+		w.add_step(new scripted_step(&w, "Finish"))->last = true;
+		unattended_session s(unattended_options(), out);
+		s.start(work);
+		for (int i = 0; i < 500 && !s.finished(); ++i)
+			s.turn();
+		EXPECT_EQ(s.status(), c.status);
+		sim_is_done = false;
+	}
 }
 
 TEST_F(update_host, final_step_with_an_error_is_status_1)

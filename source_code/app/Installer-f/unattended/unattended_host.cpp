@@ -8,9 +8,6 @@
 #include "app/Installer-f/engine/install_driver.h"
 #include "app/Installer-f/engine/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
-#include "app/Installer-f/flows/steps/any_pick_install.h"
-#include "app/Installer-f/flows/steps/any_run_install.h"
-#include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/scenery/world_map_regions.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
@@ -125,13 +122,6 @@ void unattended_session::start(wizard_func* first)
 
 double unattended_session_now(double (*clock)()) { return clock ? clock() : app_clock_now(); }
 
-bool unattended_session::is_work_step(const wizard_func* step) const
-{
-	// Automatic steps move on by themselves; Continue stays disabled while they run.
-	return step->name == "Get Installation Info from Internet" || step->name == "Scan Existing Files" ||
-	       step->name == "Run Install";
-}
-
 void unattended_session::finish(int status, const std::string& why)
 {
 	if (finished())
@@ -169,7 +159,7 @@ void unattended_session::print_screen()
 		std::fprintf(out_, "%s\n", s.title.c_str());
 		printed = true;
 	}
-	if (s.message != printed_message_ && (printed_message_.empty() || may_repeat || !is_work_step(cur))) {
+	if (s.message != printed_message_ && (printed_message_.empty() || may_repeat || !cur->offer().runs_work())) {
 		printed_message_ = s.message;
 		print_lines(out_, "  ", s.message);
 		printed = true;
@@ -225,76 +215,81 @@ void unattended_session::apply_regions()
 	std::fflush(out_);
 }
 
-bool unattended_session::handle_special_step(wizard_func* step)
+bool unattended_session::act_on_offer(wizard_func* step)
 {
-	if (step->name == "DVD Scenery Selection" || step->name == "Select Scenery to Add or Remove") {
+	const wizard_offer offer = step->offer();
+	switch (offer.kind) {
+	case wiz_offers_map:
 		if (regions_step_ == step)
 			return false;
 		regions_step_ = step;
 		apply_regions();
 		return true;  // Continue is judged on the next frame, with the new disk-space figures
-	}
-	if (step->name == "EULA") {
+	case wiz_offers_licence:
 		if (opt_.accept_eula)
-			static_cast<see_eula*>(step)->agreed = 1;
+			*offer.agreed = 1;
+		return false;
+	case wiz_offers_location:
+		return choose_location(offer);
+	case wiz_offers_install:
+		return judge_install_wait(offer);
+	default:
 		return false;
 	}
-	if (step->name == "Pick Installation") {
-		any_pick_install* pick = static_cast<any_pick_install*>(step);
-		bool changed = false;
-		if (!opt_.dest_parent.empty() && pick->parent_folder != opt_.dest_parent) {
-			// An administrator names the parent of a new installation and expects it made.
-			std::string failed;
-			const err_code_t err = make_missing_folders(opt_.dest_parent, failed);
-			if (err) {
-				skyvane_log_write(log_error, "WIZ", "Cannot make the folder %s: %s", failed.c_str(),
-				                  error_str(err).c_str());
-				finish(unattended_failed, "Skyvane cannot be installed to the location “" + opt_.dest_parent +
-				                              "”: the folder “" + failed + "” cannot be made (" + error_str(err) +
-				                              ").");
-				return true;
-			}
-			pick->parent_folder = opt_.dest_parent;
-			changed = true;
-		}
-		if (!opt_.dest_name.empty() && pick->install_name != opt_.dest_name) {
-			pick->install_name = opt_.dest_name;
-			changed = true;
-		}
-		if (changed) {
-			pick->recheck = 1;
-			return true;  // judge Continue after the step has validated the new choice
-		}
-		return false;
-	}
-	if (step->name == "Run Install") {
-		any_run_install* run = static_cast<any_run_install*>(step);
-		double now = unattended_session_now(clock);
-		if (!run->waiting_for_net) {
-			net_wait_start_ = -1;
-		} else if (net_wait_start_ < 0) {
-			net_wait_start_ = now;
-		} else if (now - net_wait_start_ > opt_.net_wait) {
-			// No one is there to press Back: an outage longer than the administrator allows ends the run.
-			std::string text;
-			install_files_get_error(text, false);
-			finish(unattended_failed, text.empty() ? "No download server answered." : text);
+}
+
+bool unattended_session::choose_location(const wizard_offer& location)
+{
+	bool changed = false;
+	if (!opt_.dest_parent.empty() && *location.parent_folder != opt_.dest_parent) {
+		// An administrator names the parent of a new installation and expects it made.
+		std::string failed;
+		const err_code_t err = make_missing_folders(opt_.dest_parent, failed);
+		if (err) {
+			skyvane_log_write(log_error, "WIZ", "Cannot make the folder %s: %s", failed.c_str(), error_str(err).c_str());
+			finish(unattended_failed, "Skyvane cannot be installed to the location “" + opt_.dest_parent +
+			                              "”: the folder “" + failed + "” cannot be made (" + error_str(err) + ").");
 			return true;
 		}
-		if (!run->waiting_for_disc) {
-			disc_wait_start_ = -1;
-			return false;
-		}
-		if (disc_wait_start_ < 0)
-			disc_wait_start_ = now;
-		else if (now - disc_wait_start_ > opt_.disc_wait) {
-			char why[128];
-			std::snprintf(why, sizeof why, "The requested disc was not inserted within %.0f seconds.", opt_.disc_wait);
-			finish(unattended_failed, why);
-		}
+		*location.parent_folder = opt_.dest_parent;
+		changed = true;
+	}
+	if (!opt_.dest_name.empty() && *location.install_name != opt_.dest_name) {
+		*location.install_name = opt_.dest_name;
+		changed = true;
+	}
+	if (!changed)
+		return false;
+	*location.recheck = 1;
+	return true;  // judge Continue after the step has validated the new choice
+}
+
+bool unattended_session::judge_install_wait(const wizard_offer& install)
+{
+	double now = unattended_session_now(clock);
+	if (!*install.waiting_for_net) {
+		net_wait_start_ = -1;
+	} else if (net_wait_start_ < 0) {
+		net_wait_start_ = now;
+	} else if (now - net_wait_start_ > opt_.net_wait) {
+		// No one is there to press Back: an outage longer than the administrator allows ends the run.
+		std::string text;
+		install_files_get_error(text, false);
+		finish(unattended_failed, text.empty() ? "No download server answered." : text);
 		return true;
 	}
-	return false;
+	if (!*install.waiting_for_disc) {
+		disc_wait_start_ = -1;
+		return false;
+	}
+	if (disc_wait_start_ < 0)
+		disc_wait_start_ = now;
+	else if (now - disc_wait_start_ > opt_.disc_wait) {
+		char why[128];
+		std::snprintf(why, sizeof why, "The requested disc was not inserted within %.0f seconds.", opt_.disc_wait);
+		finish(unattended_failed, why);
+	}
+	return true;
 }
 
 void unattended_session::turn()
@@ -345,11 +340,12 @@ void unattended_session::turn()
 		driver_.press_continue();
 		return;
 	}
-	if (cancelled_by_answer_ && !is_work_step(cur)) {
+	const bool works = cur->offer().runs_work();
+	if (cancelled_by_answer_ && !works) {
 		finish(unattended_cancelled, "The run was cancelled by the answer to a question.");
 		return;
 	}
-	if (handle_special_step(cur) || finished()) {
+	if (act_on_offer(cur) || finished()) {
 		idle_frames_ = 0;
 		return;
 	}
@@ -366,7 +362,7 @@ void unattended_session::turn()
 		idle_frames_ = 0;
 		return;
 	}
-	if (is_work_step(cur)) {
+	if (works) {
 		idle_frames_ = 0;
 		return;
 	}

@@ -39,9 +39,11 @@ private:
 	void print_header(wizard_func* step);
 	void print_pending();
 	void finish(int status, const std::string& why);
-	bool handle_special_step(wizard_func* step);
+	// Acts on what the step offers; true when this turn is spent (or the run ended).
+	bool act_on_offer(wizard_func* step);
+	bool choose_location(const wizard_offer& location);
+	bool judge_install_wait(const wizard_offer& install);
 	void apply_regions();
-	bool is_work_step(const wizard_func* step) const;
 
 	unattended_options opt_;
 	FILE* out_;

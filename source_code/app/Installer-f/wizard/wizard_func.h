@@ -15,6 +15,31 @@ enum ins_btn_type {
 	ins_btn_none = 3     // the step's own go() result: check_can_close is not asked
 };
 
+// What a step lets its user do besides the buttons and menu rows of its screen (the rows travel
+// on the screen). A host without a window acts on a step through this, never by its name or class,
+// so that a new or renamed step cannot change what such a run does.
+enum wizard_offer_kind {
+	wiz_offers_screen = 0,    // texts, buttons and menu rows only
+	wiz_offers_licence = 1,   // the agreement box
+	wiz_offers_location = 2,  // a new installation's parent folder and name
+	wiz_offers_map = 3,       // the scenery map, over stg.wrl_sel
+	wiz_offers_work = 4,      // work that moves on by itself; Continue stays disabled meanwhile
+	wiz_offers_install = 5    // such work that may also wait for a disc or for a download server
+};
+
+// The step's own fields behind what it offers; only those of its kind are set.
+struct wizard_offer {
+	wizard_offer_kind kind = wiz_offers_screen;
+	int* agreed = nullptr;                  // licence
+	std::string* parent_folder = nullptr;   // location: ends with "/"
+	std::string* install_name = nullptr;    // location
+	int* recheck = nullptr;                 // location: set to 1 to validate a changed choice
+	const int* waiting_for_disc = nullptr;  // install
+	const int* waiting_for_net = nullptr;   // install: every download server is failing
+
+	bool runs_work() const { return kind == wiz_offers_work || kind == wiz_offers_install; }
+};
+
 class wizard_func {
 public:
 	wizard_func(wizard_collection* owner, const std::string& title, const std::string& name)
@@ -35,6 +60,8 @@ public:
 	virtual bool check_can_close(ins_btn_type cause) { return true; }
 	// Back from a later step passes over this one (automatic work steps).
 	virtual bool skip_back() { return false; }
+	// The step's wizard_offer; a plain screen unless the step says more.
+	virtual wizard_offer offer() { return wizard_offer(); }
 
 	wizard_collection* const owner;
 	std::string title;  // translated; shown in the step list and in step-change log lines

@@ -36,6 +36,7 @@ public:
 	wizard_func* open() override;
 	bool check_can_close(ins_btn_type cause) override;
 	gui_widget_controller* build_screen_body() override;
+	wizard_offer offer() override { return {.kind = wiz_offers_map}; }
 };
 
 class dvd_done_install : public wizard_func {

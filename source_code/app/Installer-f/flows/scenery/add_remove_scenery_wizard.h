@@ -41,6 +41,7 @@ public:
 	wizard_func* go(wizard_screen& screen) override;
 	bool check_can_close(ins_btn_type cause) override;
 	gui_widget_controller* build_screen_body() override;
+	wizard_offer offer() override { return {.kind = wiz_offers_map}; }
 };
 
 class dvd_done_scenery : public wizard_func {

@@ -26,6 +26,7 @@ public:
 	wizard_func* open() override;
 	void close() override;
 	bool skip_back() override { return true; }
+	wizard_offer offer() override { return {.kind = wiz_offers_work}; }
 
 	int scan_position = 0;
 	int running = 0;

@@ -23,6 +23,7 @@ public:
 	wizard_func* open() override;
 	void close() override;
 	bool skip_back() override { return true; }
+	wizard_offer offer() override { return {.kind = wiz_offers_work}; }
 
 	download_directory* job = nullptr;
 	bool full;

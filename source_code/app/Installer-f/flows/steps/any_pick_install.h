@@ -31,6 +31,13 @@ public:
 	wizard_func* go(wizard_screen& screen) override;
 	wizard_func* open() override;
 	gui_widget_controller* build_screen_body() override;
+	wizard_offer offer() override
+	{
+		return {.kind = wiz_offers_location,
+		        .parent_folder = &parent_folder,
+		        .install_name = &install_name,
+		        .recheck = &recheck};
+	}
 	void ReceiveMessage(long message, long param) override;
 
 	// full_path = parent folder + name + "/". Creates and removes a test folder there.

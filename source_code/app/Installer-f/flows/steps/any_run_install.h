@@ -43,6 +43,10 @@ public:
 	wizard_func* open() override;
 	void close() override;
 	bool check_can_close(ins_btn_type cause) override;
+	wizard_offer offer() override
+	{
+		return {.kind = wiz_offers_install, .waiting_for_disc = &waiting_for_disc, .waiting_for_net = &waiting_for_net};
+	}
 	void dump_stats(bool complete);
 
 	int fatal_errors = 0;

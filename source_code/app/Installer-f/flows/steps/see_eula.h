@@ -9,6 +9,7 @@ public:
 
 	wizard_func* go(wizard_screen& screen) override;
 	gui_widget_controller* build_screen_body() override;
+	wizard_offer offer() override { return {.kind = wiz_offers_licence, .agreed = &agreed}; }
 
 	int agreed = 0;  // bound to the body's check box; kept across visits
 };
