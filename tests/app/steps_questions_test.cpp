@@ -33,7 +33,7 @@ struct questions : ::testing::Test {
 	void TearDown() override
 	{
 		set_abort_answerer(nullptr);
-		set_file_modified_answerer(nullptr);
+		set_file_conflict_answerer(nullptr);
 		file_modified_apply_to_all = false;
 		stg = saved_stg;
 		sim_info.source = saved_source;
@@ -103,17 +103,18 @@ TEST_F(questions, file_modified_answer_mapping)
 TEST_F(questions, plan_question_reaches_the_answerer_with_the_check_box)
 {
 	std::vector<std::pair<std::string, bool>> seen;
-	int button = 1;
-	set_file_modified_answerer([&](const std::string& path, bool is_delete) {
+	int button = file_conflict_keep;
+	set_file_conflict_answerer([&](const std::string& path, bool is_delete) {
+		file_modified_asking(path, is_delete);
 		seen.push_back({path, is_delete});
-		return button;
+		return int(file_modified_answered(button));
 	});
 	EXPECT_EQ(prompt_for_modified_file_decision("a/b.txt", false), file_conflict_keep);
 	file_modified_apply_to_all = true;  // ticked in one dialog, it stays ticked for the next
 	EXPECT_EQ(prompt_for_modified_file_decision("a/c.txt", true), file_conflict_keep_all_in_dir);
-	button = 0;
+	button = file_conflict_replace;
 	EXPECT_EQ(prompt_for_modified_file_decision("a/d.txt", false), file_conflict_replace_all_in_dir);
-	button = 4;
+	button = file_conflict_cancel;
 	EXPECT_EQ(prompt_for_modified_file_decision("a/e.txt", false), file_conflict_cancel);
 	ASSERT_EQ(seen.size(), 4u);
 	EXPECT_EQ(seen[1], std::make_pair(std::string("a/c.txt"), true));
@@ -122,7 +123,7 @@ TEST_F(questions, plan_question_reaches_the_answerer_with_the_check_box)
 	EXPECT_NE(t.find("User decided to keep all in this folder."), std::string::npos) << t;
 	EXPECT_NE(t.find("User decided to cancel the installation."), std::string::npos) << t;
 
-	set_file_modified_answerer(nullptr);  // unhooked: the plan keeps changed files
+	set_file_conflict_answerer(nullptr);  // unhooked: the plan keeps changed files
 	EXPECT_EQ(prompt_for_modified_file_decision("a/f.txt", false), file_conflict_keep);
 	EXPECT_EQ(seen.size(), 4u);
 }

@@ -1,15 +1,14 @@
 #include "app/Installer-f/flows/questions.h"
 
-#include "app/Installer-f/engine/file_conflict_seam.h"
 #include "core/ui/log.h"
 
 bool file_modified_apply_to_all = false;
 
 namespace {
 abort_answerer_t s_abort_answerer;
-file_modified_answerer_t s_file_answerer;
+}  // namespace
 
-const char* file_answer_name(int answer)
+const char* file_conflict_answer_name(file_conflict_answer_t answer)
 {
 	switch (answer) {
 	case file_conflict_replace: return "replace";
@@ -19,7 +18,6 @@ const char* file_answer_name(int answer)
 	default: return "cancel the installation";
 	}
 }
-}  // namespace
 
 void set_abort_answerer(abort_answerer_t fn) { s_abort_answerer = std::move(fn); }
 
@@ -42,7 +40,7 @@ bool abort_alert(const std::string& title, const std::string& message, const std
 	return abort;
 }
 
-int file_modified_answer(int command, bool apply_to_all)
+file_conflict_answer_t file_modified_answer(int command, bool apply_to_all)
 {
 	switch (command) {
 	case file_conflict_replace: return apply_to_all ? file_conflict_replace_all_in_dir : file_conflict_replace;
@@ -52,21 +50,15 @@ int file_modified_answer(int command, bool apply_to_all)
 	}
 }
 
-int file_modified_question(const std::string& path, bool is_delete)
+void file_modified_asking(const std::string& path, bool is_delete)
 {
 	skyvane_log_write(log_info, "DLG", "Asking about the changed file %s (%s).", path.c_str(),
 	                  is_delete ? "delete" : "install");
-	const int command = s_file_answerer ? s_file_answerer(path, is_delete) : file_conflict_keep;
-	const int answer = file_modified_answer(command, file_modified_apply_to_all);
-	skyvane_log_write(log_info, "DLG", "\tUser decided to %s.", file_answer_name(answer));
-	return answer;
 }
 
-void set_file_modified_answerer(file_modified_answerer_t fn)
+file_conflict_answer_t file_modified_answered(int button)
 {
-	s_file_answerer = std::move(fn);
-	if (s_file_answerer)
-		set_file_conflict_answerer(file_modified_question);
-	else
-		set_file_conflict_answerer(nullptr);
+	const file_conflict_answer_t answer = file_modified_answer(button, file_modified_apply_to_all);
+	skyvane_log_write(log_info, "DLG", "\tUser decided to %s.", file_conflict_answer_name(answer));
+	return answer;
 }

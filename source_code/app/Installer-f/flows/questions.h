@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "app/Installer-f/engine/file_conflict_seam.h"
+
 // What a two-choice question is about, so that an answerer without a person (the unattended
 // mode) can tell them apart.
 enum question_kind {
@@ -36,18 +38,21 @@ bool abort_alert(const std::string& title, const std::string& message, const std
                  const std::string& abort_detail, const std::string& continue_label,
                  const std::string& continue_detail, question_kind kind = question_other);
 
-// The changed-file question. The answerer returns the button pressed: 0 replace (or delete in the
-// delete form), 1 keep, 4 cancel the installation; the "Do this for all files in this directory"
-// check box is file_modified_apply_to_all, which keeps its value for the rest of the run.
-typedef std::function<int(const std::string& path, bool is_delete)> file_modified_answerer_t;
-// Installing one also hooks the install plan's question to file_modified_question; an empty
-// function unhooks it (the plan then keeps changed files).
-void set_file_modified_answerer(file_modified_answerer_t fn);
+// The changed-file question is asked through the plan's own seam: its answerer is installed with
+// set_file_conflict_answerer. One that answers for a person logs the question with
+// file_modified_asking, then returns file_modified_answered of the button pressed: replace (or
+// delete in the delete form), keep or cancel the installation. The "Do this for all files in this
+// directory" check box is file_modified_apply_to_all, which keeps its value for the rest of the run.
 extern bool file_modified_apply_to_all;
 
-// Button and check box to the plan's answer: with the box ticked keep becomes 3 (keep all in
-// this folder), replace becomes 2 (replace all); cancel stays 4. Unknown buttons keep (1).
-int file_modified_answer(int command, bool apply_to_all);
+// Button and check box to the plan's answer: with the box ticked keep becomes keep all in this
+// folder, replace becomes replace all; cancel stays. Unknown buttons keep.
+file_conflict_answer_t file_modified_answer(int command, bool apply_to_all);
 
-// Logs, asks the installed answerer, maps its button with the check box, logs the answer.
-int file_modified_question(const std::string& path, bool is_delete);
+void file_modified_asking(const std::string& path, bool is_delete);
+// The plan's answer to button with the check box, logged by its name.
+file_conflict_answer_t file_modified_answered(int button);
+
+// "replace", "keep", "replace all in this folder", "keep all in this folder" or "cancel the
+// installation".
+const char* file_conflict_answer_name(file_conflict_answer_t answer);

@@ -79,7 +79,7 @@ unattended_session::unattended_session(const unattended_options& options, FILE* 
 unattended_session::~unattended_session()
 {
 	set_abort_answerer(nullptr);
-	set_file_modified_answerer(nullptr);
+	set_file_conflict_answerer(nullptr);
 	if (g_session == this) {
 		new_format_report_fn = nullptr;
 		g_session = nullptr;
@@ -106,14 +106,15 @@ void unattended_session::start(wizard_func* first)
 		std::fflush(out_);
 		return abort;
 	});
-	set_file_modified_answerer([this](const std::string& path, bool is_delete) {
-		static const char* const names[] = {"replace", "keep", "", "", "cancel"};
+	set_file_conflict_answerer([this](const std::string& path, bool is_delete) {
+		file_modified_asking(path, is_delete);
+		const file_conflict_answer_t answer = file_modified_answered(opt_.on_modified);
 		std::fprintf(out_, "? %s was changed%s -> %s\n", path.c_str(), is_delete ? " (obsolete)" : "",
-		             names[opt_.on_modified]);
+		             file_conflict_answer_name(answer));
 		std::fflush(out_);
-		if (opt_.on_modified == 4)
+		if (answer == file_conflict_cancel)
 			cancelled_by_answer_ = true;
-		return opt_.on_modified;
+		return int(answer);
 	});
 	driver_.open_first(first);
 	if (driver_.current() && driver_.current() != printed_step_)

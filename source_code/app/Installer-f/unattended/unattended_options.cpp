@@ -67,11 +67,11 @@ bool unattended_read_options(unattended_options& out, std::string& problem)
 	if (cmdline.has_option("--on_modified")) {
 		std::string v = cmdline.get_option("--on_modified");
 		if (v == "keep")
-			out.on_modified = 1;
+			out.on_modified = file_conflict_keep;
 		else if (v == "replace")
-			out.on_modified = 0;
+			out.on_modified = file_conflict_replace;
 		else if (v == "cancel")
-			out.on_modified = 4;
+			out.on_modified = file_conflict_cancel;
 		else {
 			problem = "--on_modified takes keep, replace or cancel";
 			return false;

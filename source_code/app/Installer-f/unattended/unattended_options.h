@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Installer-f/engine/file_conflict_seam.h"
+
 struct unattended_options {
 	int choice = -1;                 // --choice=N, -1 when not given
 	bool accept_eula = false;
@@ -10,7 +12,7 @@ struct unattended_options {
 	std::string dest_name;           // --dest_name=NAME
 	std::string regions = "default"; // default | all | none | R,R,...
 	std::vector<int> region_list;    // the numbers of R,R,...
-	int on_modified = 1;             // the changed-file question's button: 0 replace, 1 keep, 4 cancel
+	file_conflict_answer_t on_modified = file_conflict_keep;  // the changed-file question's button
 	bool on_error_continue = false;  // --on_error=continue
 	bool launch = false;
 	bool send_analytics = false;
