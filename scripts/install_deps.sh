@@ -9,6 +9,7 @@ pkgs=(
   fonts-dejavu-core fonts-roboto-unhinted fonts-droid-fallback
   libcpp-httplib-dev nginx xvfb xauth xdotool imagemagick libgl1-mesa-dri
   aria2 unzip python3 ccache
+  squid clang libclang-rt-14-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do
