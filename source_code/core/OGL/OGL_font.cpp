@@ -111,6 +111,20 @@ bool OGL_face_info::load(const std::string& p, float pixel_size, float slant)
 	return true;
 }
 
+OGL_face_info& OGL_face_info::operator=(OGL_face_info&& o) noexcept
+{
+	if (this != &o) {
+		close();
+		height = o.height;
+		descent = o.descent;
+		ascent = o.ascent;
+		face = std::exchange(o.face, nullptr);
+		mapped = std::exchange(o.mapped, nullptr);
+		path = std::move(o.path);
+	}
+	return *this;
+}
+
 void OGL_face_info::close()
 {
 	if (face)
@@ -126,8 +140,6 @@ OGL_font::OGL_font(char_range_t range) : range_(range) { fx_ = g_font_fx[fx_soli
 
 OGL_font::~OGL_font()
 {
-	for (OGL_face_info& f : faces_)
-		f.close();
 	if (tex_ && !tman_class::destroyed())
 		tex_->release_kill();
 }
@@ -154,8 +166,6 @@ void OGL_font::clear(const std::string& path, font_fx_type fx, float ratio, floa
 	g_font_tex_mem -= static_cast<float>(pixels_.size());
 	pixels_.clear();
 	pixels_.shrink_to_fit();
-	for (OGL_face_info& f : faces_)
-		f.close();
 	faces_.clear();
 	if (tex_ && !tman_class::destroyed())
 		tex_->release_kill();
@@ -169,7 +179,7 @@ void OGL_font::add_face(const std::string& path, float size)
 {
 	OGL_face_info f;
 	if (f.load(path, size * scale_, slant_))
-		faces_.push_back(f);
+		faces_.push_back(std::move(f));
 }
 
 void OGL_font::preload()
@@ -195,7 +205,6 @@ const OGL_char_info* OGL_font::find_char(unsigned code) const
 	return it == glyphs_.end() ? nullptr : &it->second;
 }
 
-namespace {
 // A rendered glyph bitmap with its rows turned bottom first and passed through the gamma table.
 struct glyph_bits {
 	std::vector<unsigned char> px;
@@ -222,7 +231,83 @@ struct glyph_bits {
 		return true;
 	}
 };
-}  // namespace
+
+struct OGL_font::rendered_glyph {
+	glyph_bits glyph, stroke;
+	bool has_stroke = false;
+	float advance = 0;  // pixels
+};
+
+int OGL_font::rasterise(FT_Face face, unsigned code, rendered_glyph& out) const
+{
+	FT_Error err = FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT);
+	FT_Glyph glyph = nullptr, stroke = nullptr;
+	if (!err)
+		err = FT_Get_Glyph(face->glyph, &glyph);
+	if (err)
+		return err;
+	out.advance = glyph->advance.x / 65536.0f;
+	if (fx_.two_channel && fx_.radius > 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+	    FT_Glyph_Copy(glyph, &stroke) == 0) {
+		FT_Stroker st;
+		if (FT_Stroker_New(s_ft, &st) == 0) {
+			FT_Stroker_Set(st, static_cast<FT_Fixed>(size_ * scale_ * 64 * fx_.ratio), FT_STROKER_LINECAP_ROUND,
+			               FT_STROKER_LINEJOIN_ROUND, 0);
+			if (FT_Glyph_Stroke(&stroke, st, 1) != 0) {
+				FT_Done_Glyph(stroke);
+				stroke = nullptr;
+			}
+			FT_Stroker_Done(st);
+		} else {
+			FT_Done_Glyph(stroke);
+			stroke = nullptr;
+		}
+	}
+	err = FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
+	const bool gok = !err && out.glyph.from(glyph);
+	out.has_stroke =
+	    stroke && FT_Glyph_To_Bitmap(&stroke, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0 && out.stroke.from(stroke);
+	FT_Done_Glyph(glyph);
+	if (stroke)
+		FT_Done_Glyph(stroke);
+	return gok ? 0 : err ? err : 1;
+}
+
+bool OGL_font::place(const rendered_glyph& g, OGL_char_info& ci)
+{
+	const glyph_bits& gb = g.glyph;
+	const glyph_bits& sb = g.stroke;
+	OGL_glyph_box gbox = {gb.left, gb.top - gb.h, gb.left + gb.w, gb.top};
+	OGL_glyph_box sbox = {0, 0, 0, 0};
+	if (g.has_stroke)
+		sbox[0] = sb.left, sbox[1] = sb.top - sb.h, sbox[2] = sb.left + sb.w, sbox[3] = sb.top;
+	OGL_glyph_box cell;
+	fx_.compute_bounds(fx_, gbox, sbox, cell);
+	const int cw = std::max(0, cell[2] - cell[0]), ch = std::max(0, cell[3] - cell[1]);
+	if (cw + 2 > atlas_w_)
+		return false;
+	if (pen_x_ + cw > atlas_w_) {
+		row_y_ += row_h_ + 1;
+		pen_x_ = 1;
+		row_h_ = 0;
+	}
+	row_h_ = std::max(row_h_, ch);
+	if (row_y_ + row_h_ > atlas_h_)
+		grow_atlas(row_y_ + row_h_);
+	ci.cell[0] = pen_x_;
+	ci.cell[1] = row_y_;
+	ci.cell[2] = pen_x_ + cw;
+	ci.cell[3] = row_y_ + ch;
+	ci.off_x = static_cast<float>(cell[0]);
+	ci.off_y = static_cast<float>(cell[1]);
+	if (cw > 0 && ch > 0)
+		fx_.composite_bitmap(fx_, gb.px.data(), gb.w, gb.h, pen_x_ + gbox[0] - cell[0], row_y_ + gbox[1] - cell[1],
+		                     g.has_stroke ? sb.px.data() : nullptr, sb.w, sb.h, pen_x_ + sbox[0] - cell[0],
+		                     row_y_ + sbox[1] - cell[1], pixels_.data(), bpt_, atlas_w_ * bpt_, pen_x_, row_y_, cw, ch);
+	dirty_ = true;
+	pen_x_ += cw + 1;
+	return true;
+}
 
 float OGL_font::require_char(unsigned code)
 {
@@ -239,81 +324,15 @@ float OGL_font::require_char(unsigned code)
 		const FT_UInt index = FT_Get_Char_Index(face, code);
 		if (index == 0)
 			continue;
-		FT_Error err = FT_Load_Char(face, code, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT);
-		FT_Glyph glyph = nullptr, stroke = nullptr;
-		if (!err)
-			err = FT_Get_Glyph(face->glyph, &glyph);
-		if (err) {
+		rendered_glyph g;
+		if (int err = rasterise(face, code, g)) {
 			ci.error = err;
 			break;
 		}
-		const float advance = glyph->advance.x / 65536.0f;
-		if (fx_.two_channel && fx_.radius > 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-		    FT_Glyph_Copy(glyph, &stroke) == 0) {
-			FT_Stroker st;
-			if (FT_Stroker_New(s_ft, &st) == 0) {
-				FT_Stroker_Set(st, static_cast<FT_Fixed>(size_ * scale_ * 64 * fx_.ratio), FT_STROKER_LINECAP_ROUND,
-				               FT_STROKER_LINEJOIN_ROUND, 0);
-				if (FT_Glyph_Stroke(&stroke, st, 1) != 0) {
-					FT_Done_Glyph(stroke);
-					stroke = nullptr;
-				}
-				FT_Stroker_Done(st);
-			} else {
-				FT_Done_Glyph(stroke);
-				stroke = nullptr;
-			}
-		}
-		glyph_bits gb, sb;
-		err = FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
-		const bool gok = !err && gb.from(glyph);
-		const bool sok = stroke && FT_Glyph_To_Bitmap(&stroke, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0 && sb.from(stroke);
-		FT_Done_Glyph(glyph);
-		if (stroke)
-			FT_Done_Glyph(stroke);
-		if (!gok) {
-			ci.error = err ? err : 1;
-			break;
-		}
-		OGL_glyph_box gbox = {gb.left, gb.top - gb.h, gb.left + gb.w, gb.top};
-		OGL_glyph_box sbox = {0, 0, 0, 0};
-		if (sok)
-			sbox[0] = sb.left, sbox[1] = sb.top - sb.h, sbox[2] = sb.left + sb.w, sbox[3] = sb.top;
-		OGL_glyph_box cell;
-		fx_.compute_bounds(fx_, gbox, sbox, cell);
-		const int cw = std::max(0, cell[2] - cell[0]), ch = std::max(0, cell[3] - cell[1]);
-		if (cw + 2 > atlas_w_) {
-			ci.error = k_err_too_wide;
-			ci.advance = advance;
-			ci.face = fi;
-			ci.glyph_index = static_cast<int>(index);
-			break;
-		}
-		if (pen_x_ + cw > atlas_w_) {
-			row_y_ += row_h_ + 1;
-			pen_x_ = 1;
-			row_h_ = 0;
-		}
-		row_h_ = std::max(row_h_, ch);
-		if (row_y_ + row_h_ > atlas_h_)
-			grow_atlas(row_y_ + row_h_);
 		ci.glyph_index = static_cast<int>(index);
 		ci.face = fi;
-		ci.cell[0] = pen_x_;
-		ci.cell[1] = row_y_;
-		ci.cell[2] = pen_x_ + cw;
-		ci.cell[3] = row_y_ + ch;
-		ci.off_x = static_cast<float>(cell[0]);
-		ci.off_y = static_cast<float>(cell[1]);
-		ci.advance = advance;
-		ci.error = 0;
-		if (cw > 0 && ch > 0)
-			fx_.composite_bitmap(fx_, gb.px.data(), gb.w, gb.h, pen_x_ + gbox[0] - cell[0], row_y_ + gbox[1] - cell[1],
-			                     sok ? sb.px.data() : nullptr, sb.w, sb.h, pen_x_ + sbox[0] - cell[0],
-			                     row_y_ + sbox[1] - cell[1], pixels_.data(), bpt_, atlas_w_ * bpt_, pen_x_, row_y_, cw,
-			                     ch);
-		dirty_ = true;
-		pen_x_ += cw + 1;
+		ci.advance = g.advance;
+		ci.error = place(g, ci) ? 0 : k_err_too_wide;
 		break;
 	}
 	glyphs_[code] = ci;

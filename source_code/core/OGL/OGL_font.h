@@ -8,6 +8,7 @@
 // Sections: effects; face and glyph records; OGL_font.
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/OGL/OGL_text_types.h"
@@ -43,11 +44,21 @@ struct OGL_font_fx {
 extern const OGL_font_fx g_font_fx[fx_count];
 
 // ---- face and glyph records
+// Owns its FreeType face and the mapped file behind it: moved, never copied, so that one face
+// is never freed twice.
 struct OGL_face_info {
 	float height = 0, descent = 0, ascent = 0;  // pixels
 	FT_Face face = nullptr;
 	xmap_class* mapped = nullptr;  // backs a face read from a plain file
 	std::string path;
+
+	OGL_face_info() = default;
+	~OGL_face_info() { close(); }
+	OGL_face_info(const OGL_face_info&) = delete;
+	OGL_face_info& operator=(const OGL_face_info&) = delete;
+	OGL_face_info(OGL_face_info&& o) noexcept { *this = std::move(o); }
+	OGL_face_info& operator=(OGL_face_info&& o) noexcept;
+
 	// False (after an alert) when the file cannot be read or parsed, or the size is refused.
 	bool load(const std::string& path, float pixel_size, float slant);
 	void close();
@@ -123,6 +134,11 @@ public:
 	float size_multiplier = 1.0f;
 
 private:
+	struct rendered_glyph;  // a glyph and its outline stroke as bitmaps
+	// FreeType's bitmaps of code in face (and its stroke when the effect has one); 0 or the error.
+	int rasterise(FT_Face face, unsigned code, rendered_glyph& out) const;
+	// Finds the glyph a cell in the atlas and draws it there; false when it is wider than the atlas.
+	bool place(const rendered_glyph& g, OGL_char_info& ci);
 	void preload();
 	void grow_atlas(int rows);
 	void bind_program(int color, int underlay_color, float alpha);
