@@ -8,6 +8,7 @@ class gui_widget_controller;
 class see_eula;
 class any_pick_install;
 class pick_run_sim;
+class wizard_collection;
 
 class step_bodies {
 public:
@@ -38,3 +39,6 @@ public:
 void set_step_bodies(step_bodies* bodies);
 // The installed bodies, or none.
 step_bodies* installed_step_bodies();
+
+// A final step's body: "Contact Support" when its wizard failed, otherwise none.
+gui_widget_controller* final_step_support_body(const wizard_collection& wizard);

@@ -49,8 +49,7 @@ void demo_done::close()
 
 gui_widget_controller* demo_done::build_screen_body()
 {
-	step_bodies* bodies = installed_step_bodies();
-	return owner->error_code && bodies ? bodies->contact_support() : nullptr;
+	return final_step_support_body(*owner);
 }
 
 // ---- demo_install_wizard

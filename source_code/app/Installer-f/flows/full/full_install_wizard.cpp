@@ -177,8 +177,7 @@ void dvd_done_install::close()
 
 gui_widget_controller* dvd_done_install::build_screen_body()
 {
-	step_bodies* bodies = installed_step_bodies();
-	return owner->error_code && bodies ? bodies->contact_support() : nullptr;
+	return final_step_support_body(*owner);
 }
 
 // ---- full_install_wizard
