@@ -61,6 +61,12 @@ struct sim_info_struct {
 	std::vector<std::string> dvd_info_lines;
 	std::vector<file_history_struct> files;
 
+	// Whether i names a path of the manifest that has a version: what every record's index must be.
+	bool valid_index(int i) const
+	{
+		return i >= 0 && static_cast<size_t>(i) < files.size() && !files[static_cast<size_t>(i)].versions.empty();
+	}
+
 	void clear()
 	{
 		version = 0;

@@ -7,9 +7,9 @@
 #include "core/files/paths.h"
 #include "core/files/zip/zip_extract.h"
 #include "core/ui/log.h"
-#include "core/ui/proxy_setting.h"
 #include "core/ui/stg.h"
 #include "core/sockets/UTL_http_internal.h"
+#include "core/sockets/UTL_http_safety.h"
 
 namespace {
 
@@ -129,22 +129,12 @@ void UTL_http_get_file::run()
 	} else {
 		curl_easy_setopt(h, CURLOPT_VERBOSE, UTL_http_verbose() ? 1L : 0L);
 		curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-		curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-		// A mirror may redirect, but only to another web address, and not forever.
-		curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-		curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-		curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+		UTL_http_set_safe_options(h, static_cast<long>(limits.connect_timeout_s));
 		curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &UTL_http_get_file::on_write);
 		curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
 		curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &UTL_http_get_file::on_progress);
 		curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
 		curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-		curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout_s));
-		curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-
-		std::string proxy;
-		UTL_get_proxy_host(proxy);
-		if (!proxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
 
 		std::string agent = UTL_http_user_agent(stg.get_beta);
 		curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());

@@ -17,7 +17,7 @@ enum err_domain_t {
 	err_dom_read = 8      // server-list and manifest reader results
 };
 
-inline err_code_t err_make(int domain, int code)
+constexpr err_code_t err_make(int domain, int code)
 {
 	return (static_cast<uint32_t>(code) & 0x0FFFFFFFu) | (static_cast<uint32_t>(domain) << 28);
 }

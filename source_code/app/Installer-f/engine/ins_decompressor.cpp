@@ -19,8 +19,9 @@
 
 namespace {
 
-constexpr err_code_t err_corrupt_contents = 0x70004E30u;
-constexpr err_code_t err_entry_short = 0x70004E22u;  // an entry gave fewer bytes than it announced
+constexpr err_code_t err_corrupt_contents = err_make(err_dom_ins, ins_err_corrupt);
+// An entry gave fewer bytes than it announced.
+constexpr err_code_t err_entry_short = err_make(err_dom_ins, ins_err_zip_short_read);
 constexpr uLong k_name_buffer = 256;
 constexpr size_t k_read_chunk = size_t(1) << 20;
 
@@ -208,7 +209,7 @@ ins_decoded_file* decompress_download(ins_encoded_file* in)
 	out->mirror = in->mirror;
 	std::vector<int> slots;  // the slots that name a file of the model
 	for (int index : in->slots)
-		if (index >= 0 && static_cast<size_t>(index) < sim_info.files.size() && !sim_info.files[index].versions.empty())
+		if (sim_info.valid_index(index))
 			slots.push_back(index);
 
 	if (in->err.code) {

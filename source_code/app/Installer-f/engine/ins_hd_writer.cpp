@@ -12,8 +12,7 @@ bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
 
 void write_one(one_decoded_file& f, ins_err& err)
 {
-	if (f.index < 0 || static_cast<size_t>(f.index) >= sim_info.files.size() ||
-	    sim_info.files[f.index].versions.empty()) {
+	if (!sim_info.valid_index(f.index)) {
 		INS_ERR_SET(err, err_from_errno(EINVAL), dest_dir_path, ins_stage_disk);
 		return;
 	}

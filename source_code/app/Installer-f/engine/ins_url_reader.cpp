@@ -12,9 +12,9 @@
 #include "app/Installer-f/engine/sleep_inhibitor.h"
 #include "core/installer/sim_info.h"
 #include "core/sockets/UTL_http.h"
+#include "core/sockets/UTL_http_safety.h"
 #include "core/ui/app_clock.h"
 #include "core/ui/log.h"
-#include "core/ui/proxy_setting.h"
 
 namespace {
 
@@ -50,8 +50,7 @@ uint64_t ins_url_reader_body_limit(const std::vector<int>& slots)
 {
 	double announced_kb = 0;
 	for (int s : slots)
-		if (s >= 0 && static_cast<size_t>(s) < sim_info.files.size() && !sim_info.files[s].versions.empty() &&
-		    sim_info.files[s].cur().download_kb > 0)
+		if (sim_info.valid_index(s) && sim_info.files[s].cur().download_kb > 0)
 			announced_kb += sim_info.files[s].cur().download_kb;
 	return ins_download_body_limit(announced_kb, 0);
 }
@@ -198,14 +197,8 @@ bool ins_url_reader::pass_on(ins_req_file* const& in)
 void ins_url_reader::set_options(void* handle, const std::string& u)
 {
 	CURL* h = static_cast<CURL*>(handle);
-	std::string proxy;
-	UTL_get_proxy_host(proxy);
 	curl_easy_setopt(h, CURLOPT_URL, u.c_str());
-	curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-	// A mirror may redirect, but only to another web address (never file: or the like), and not forever.
-	curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-	curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-	curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+	UTL_http_set_safe_options(h, limits_.connect_timeout_s);
 	curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ins_url_reader::on_write);
 	curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
 	curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ins_url_reader::on_header);
@@ -213,10 +206,6 @@ void ins_url_reader::set_options(void* handle, const std::string& u)
 	curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ins_url_reader::on_progress);
 	curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
 	curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-	curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits_.connect_timeout_s);
-	curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-	// The handle keeps options between requests: a proxy dropped from the settings must go too.
-	curl_easy_setopt(h, CURLOPT_PROXY, proxy.empty() ? nullptr : proxy.c_str());
 }
 
 // One transfer into buf; when buf holds the start of the file only the rest is asked for.
