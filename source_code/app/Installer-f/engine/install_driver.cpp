@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "app/Installer-f/engine/UTL_atomic_fifo.h"
@@ -37,21 +38,47 @@ constexpr int k_result_capacity = 32;
 // one download is always allowed, however large.
 constexpr double k_in_flight_budget_kb = 256.0 * 1000.0;
 
-constexpr err_code_t err_corrupt_download = 0x70004E30u;
-constexpr err_code_t err_no_server = 0x70004E2Bu;
-const err_code_t err_passed_over = err_make(err_dom_ins, ins_err_passed_over);
+constexpr err_code_t err_corrupt_download = err_make(err_dom_ins, ins_err_corrupt);
+constexpr err_code_t err_no_server = err_make(err_dom_ins, ins_err_no_server);
+constexpr err_code_t err_passed_over = err_make(err_dom_ins, ins_err_passed_over);
 
 // ---- state of the run (main thread only) ----
 
-UTL_atomic_fifo<ins_req_file*>* s_in_fifo = nullptr;
-UTL_atomic_fifo<ins_encoded_file*>* s_encode_fifo = nullptr;
-UTL_atomic_fifo<ins_decoded_file*>* s_decode_fifo = nullptr;
-UTL_atomic_fifo<ins_file_result*>* s_out_fifo = nullptr;
-std::vector<ins_url_reader*> s_net_readers;
-std::vector<std::string> s_net_names;  // server names, as the servers were when the readers were made
-ins_dvd_reader* s_dvd_reader = nullptr;
-ins_decompressor* s_decompressor = nullptr;
-ins_hd_writer* s_hd_writer = nullptr;
+// The download readers of one request queue. They stop together: every end marker goes in
+// first, or one reader could take another's and that one's stop would wait for ever; then they
+// are destroyed from the last to the first.
+struct net_reader_set {
+	std::vector<std::unique_ptr<ins_url_reader>> readers;
+	std::vector<std::string> names;  // server names, as the servers were when the readers were made
+
+	net_reader_set() = default;
+	net_reader_set(const net_reader_set&) = delete;
+	net_reader_set& operator=(const net_reader_set&) = delete;
+	~net_reader_set()
+	{
+		for (auto& r : readers)
+			if (!r->stop_sent)
+				r->send_end_markers();
+		while (!readers.empty())
+			readers.pop_back();
+	}
+};
+
+// The install pipeline of a run. Members are destroyed in the reverse order of their
+// declaration, which is the order a tear-down needs: the disc reader, the download readers, the
+// decompressor, the writer, then the queues they all used.
+struct install_pipeline {
+	UTL_atomic_fifo<ins_req_file*> s_in_fifo{k_request_capacity};
+	UTL_atomic_fifo<ins_encoded_file*> s_encode_fifo{k_encoded_capacity};
+	UTL_atomic_fifo<ins_decoded_file*> s_decode_fifo{k_decoded_capacity};
+	UTL_atomic_fifo<ins_file_result*> s_out_fifo{k_result_capacity};
+	ins_hd_writer s_hd_writer{&s_decode_fifo, &s_out_fifo};
+	ins_decompressor s_decompressor{&s_encode_fifo, &s_decode_fifo};
+	net_reader_set s_net_readers;
+	std::unique_ptr<ins_dvd_reader> s_dvd_reader;
+};
+
+std::unique_ptr<install_pipeline> s_pipe;  // null between runs
 std::list<ins_req_file*> s_retry_list;
 std::vector<char> s_taken;  // per path: already part of a request of this run
 // Mirrors that said they do not have a download, by the download's first path.
@@ -80,10 +107,14 @@ err_code_t s_pending_rest_err = 0;
 
 bool is_net_source() { return sim_info.source != ins_src_dvd; }
 
-bool valid_index(int i)
+// The download readers of the running pipeline; none between runs.
+const std::vector<std::unique_ptr<ins_url_reader>>& net_readers()
 {
-	return i >= 0 && static_cast<size_t>(i) < sim_info.files.size() && !sim_info.files[i].versions.empty();
+	static const std::vector<std::unique_ptr<ins_url_reader>> none;
+	return s_pipe ? s_pipe->s_net_readers.readers : none;
 }
+
+bool valid_index(int i) { return sim_info.valid_index(i); }
 
 const file_version_struct& cur(int i) { return sim_info.files[static_cast<size_t>(i)].cur(); }
 
@@ -100,9 +131,9 @@ void advance_past_unwanted(int& index)
 // Whether every reader that could still serve a download (not one in not_on) rests.
 bool every_reader_rests(const std::set<int>& not_on = {})
 {
-	if (s_net_readers.empty())
+	if (net_readers().empty())
 		return true;
-	for (ins_url_reader* r : s_net_readers)
+	for (const auto& r : net_readers())
 		if (!not_on.count(r->mirror) && r->sleeping.load() != 1)
 			return false;
 	return true;
@@ -115,7 +146,7 @@ void fill_stats(dl_stats& s)
 	s.kb_done = s_down_now;
 	s.seconds = static_cast<float>(xtim.real_time) - s_start_time;
 	double sum_n = 0, sum_n_mean = 0, sum_m2 = 0, sum_n1 = 0;
-	for (ins_url_reader* r : s_net_readers) {
+	for (const auto& r : net_readers()) {
 		float n = 0, mean = 0, m2 = 0;
 		r->meter.get_stats(n, mean, m2);
 		sum_n += n;
@@ -128,7 +159,7 @@ void fill_stats(dl_stats& s)
 	s.rate_stddev = sum_n1 > 0 && sum_m2 > 0 ? static_cast<float>(std::sqrt(sum_m2 / sum_n1)) : 0.0f;
 	s.error_count = s_bad_net + s_bad_dl;
 	float resumed = 0;
-	for (ins_url_reader* r : s_net_readers)
+	for (const auto& r : net_readers())
 		resumed += r->get_resumed_kb();
 	s.kb_resumed = resumed;
 }
@@ -191,7 +222,7 @@ double slots_cost_kb(const std::vector<int>& slots)
 bool send_request(ins_req_file* req)
 {
 	// Once queued the request belongs to a reader, which may delete it at once.
-	if (!s_in_fifo->write(req, 0))
+	if (!s_pipe->s_in_fifo.write(req, 0))
 		return false;
 	++s_tickets_in;
 	return true;
@@ -333,9 +364,9 @@ verdict judge(ins_file_result& r, int& done_index)
 	if (UTL_http_is_error_not_here(r.err.code) && r.mirror >= 0) {
 		std::set<int>& not_on = s_not_on[first];
 		not_on.insert(r.mirror);
-		if (not_on.size() < s_net_readers.size()) {
+		if (not_on.size() < net_readers().size()) {
 			skyvane_log_write(log_info, "INS", "%s is not on server %s; asking the others.\n", r.err.what.c_str(),
-			                  s_net_readers[static_cast<size_t>(r.mirror)]->base_url.c_str());
+			                  net_readers()[static_cast<size_t>(r.mirror)]->base_url.c_str());
 			retry(r);
 			if (every_reader_rests(not_on)) {
 				set_error(r.err.code);
@@ -403,22 +434,18 @@ void build_pipeline()
 			skyvane_log_write(log_info, "INS", "Removed %d temporary files left by an earlier run in %s\n", n,
 			                  dest_dir_path.c_str());
 	}
-	s_in_fifo = new UTL_atomic_fifo<ins_req_file*>(k_request_capacity);
-	s_encode_fifo = new UTL_atomic_fifo<ins_encoded_file*>(k_encoded_capacity);
-	s_decode_fifo = new UTL_atomic_fifo<ins_decoded_file*>(k_decoded_capacity);
-	s_out_fifo = new UTL_atomic_fifo<ins_file_result*>(k_result_capacity);
+	s_pipe = std::make_unique<install_pipeline>();
+	install_pipeline& p = *s_pipe;
 	if (is_net_source()) {
 		for (const UTL_server_info& s : server_list.servers) {
-			const int mirror = static_cast<int>(s_net_readers.size());
-			s_net_readers.push_back(new ins_url_reader(s_in_fifo, s_encode_fifo, "http://" + s.host + s.path,
-			                                           ins_url_reader_limits(), mirror));
-			s_net_names.push_back(s.name);
+			const int mirror = static_cast<int>(p.s_net_readers.readers.size());
+			p.s_net_readers.readers.push_back(std::make_unique<ins_url_reader>(
+			    &p.s_in_fifo, &p.s_encode_fifo, "http://" + s.host + s.path, ins_url_reader_limits(), mirror));
+			p.s_net_readers.names.push_back(s.name);
 		}
 	} else {
-		s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo);
+		p.s_dvd_reader = std::make_unique<ins_dvd_reader>(&p.s_in_fifo, &p.s_encode_fifo);
 	}
-	s_decompressor = new ins_decompressor(s_encode_fifo, s_decode_fifo);
-	s_hd_writer = new ins_hd_writer(s_decode_fifo, s_out_fifo);
 
 	s_tickets_in = s_tickets_out = 0;
 	s_installed_files = 0;
@@ -442,7 +469,7 @@ void drain_results()
 {
 	while (s_tickets_out < s_tickets_in) {
 		ins_file_result* r = nullptr;
-		s_out_fifo->read(r, -1);
+		s_pipe->s_out_fifo.read(r, -1);
 		++s_tickets_out;
 		log_errors(*r);
 		delete r;
@@ -451,10 +478,10 @@ void drain_results()
 
 void cancel_readers()
 {
-	for (ins_url_reader* r : s_net_readers)
+	for (const auto& r : net_readers())
 		r->cancel();
-	if (s_dvd_reader)
-		s_dvd_reader->cancel();
+	if (s_pipe && s_pipe->s_dvd_reader)
+		s_pipe->s_dvd_reader->cancel();
 }
 
 void delete_retry_list()
@@ -497,7 +524,7 @@ int get_slot_set(int index, std::vector<int>& slots)
 
 int install_files(int& next_index, int disk, int& done_index)
 {
-	if (!s_decompressor) {
+	if (!s_pipe) {
 		if (is_net_source() && server_list.servers.empty()) {
 			skyvane_log_write(log_error, "INS", "No download server to install from.\n");
 			set_error(err_no_server);
@@ -511,7 +538,7 @@ int install_files(int& next_index, int disk, int& done_index)
 	advance_past_unwanted(done_index);
 	issue_new_requests(next_index, disk);
 
-	for (ins_file_result* r = nullptr; s_out_fifo->read(r, 0); r = nullptr) {
+	for (ins_file_result* r = nullptr; s_pipe->s_out_fifo.read(r, 0); r = nullptr) {
 		verdict v = judge(*r, done_index);
 		delete r;
 		if (v == verdict::failed)
@@ -549,13 +576,13 @@ err_code_t install_files_get_error(std::string& text, bool clear)
 	return e;
 }
 
-bool install_files_running() { return s_decompressor != nullptr; }
+bool install_files_running() { return s_pipe != nullptr; }
 
 // ---- statistics and rates ----
 
 void install_get_download_stats(dl_stats& stats)
 {
-	if (s_decompressor)
+	if (s_pipe)
 		fill_stats(stats);
 	else
 		stats = s_last_stats;
@@ -565,9 +592,9 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 {
 	// Filled afresh: a screen asks every frame with the same list.
 	rates.clear();
-	for (size_t i = 0; i < s_net_readers.size(); ++i) {
-		ins_url_reader* r = s_net_readers[i];
-		rates.emplace_back(s_net_names[i], r->sleeping.load() == 1 ? -1.0f : r->get_dl_rate_now());
+	for (size_t i = 0; i < net_readers().size(); ++i) {
+		ins_url_reader& r = *net_readers()[i];
+		rates.emplace_back(s_pipe->s_net_readers.names[i], r.sleeping.load() == 1 ? -1.0f : r.get_dl_rate_now());
 	}
 	kb_done = s_down_now;
 	kb_total = s_down_tot;
@@ -577,7 +604,7 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 
 void nuke_any_pipeline()
 {
-	if (s_decompressor) {
+	if (s_pipe) {
 		// Stopping stages while records are still on the way would wait for ever on a full queue.
 		if (s_tickets_out < s_tickets_in) {
 			cancel_readers();
@@ -586,37 +613,15 @@ void nuke_any_pipeline()
 		delete_retry_list();
 		fill_stats(s_last_stats);
 	}
-	delete s_dvd_reader;
-	s_dvd_reader = nullptr;
-	// Every reader takes from the one request queue: all markers first, or one reader may eat
-	// another's and that one's stop would wait for ever.
-	for (ins_url_reader* r : s_net_readers)
-		if (!r->stop_sent)
-			r->send_end_markers();
-	for (auto it = s_net_readers.rbegin(); it != s_net_readers.rend(); ++it)
-		delete *it;
-	s_net_readers.clear();
-	s_net_names.clear();
+	s_pipe.reset();
 	s_taken.clear();
 	s_not_on.clear();
 	s_folder_members.clear();
-	delete s_decompressor;
-	s_decompressor = nullptr;
-	delete s_hd_writer;
-	s_hd_writer = nullptr;
-	delete s_in_fifo;
-	delete s_encode_fifo;
-	delete s_decode_fifo;
-	delete s_out_fifo;
-	s_in_fifo = nullptr;
-	s_encode_fifo = nullptr;
-	s_decode_fifo = nullptr;
-	s_out_fifo = nullptr;
 }
 
 void install_files_kill()
 {
-	if (!s_decompressor)
+	if (!s_pipe)
 		return;
 	cancel_readers();
 	drain_results();
