@@ -93,72 +93,87 @@ void archive_failed(ins_decoded_file* out, const ins_encoded_file* in, err_code_
 	log_raw_zip_err(in->source, in->data);
 }
 
+// One entry the download was asked for: refused when larger than its installed size allows, else
+// read whole with its date and mode. False when the archive itself failed (out->err is set).
+bool take_entry(unzFile zf, const unz_file_info& info, const std::string& name, int index, ins_encoded_file* in,
+                ins_decoded_file* out)
+{
+	const file_version_struct& v = file_of(index);
+	if (info.uncompressed_size > size_cap(v)) {
+		skyvane_log_write(log_error, "INS", "%s: entry %s announces %llu bytes, more than the %llu its installed size allows\n",
+		                  in->source.c_str(), name.c_str(), static_cast<unsigned long long>(info.uncompressed_size),
+		                  static_cast<unsigned long long>(size_cap(v)));
+		out->files.push_back(failed_entry(index, err_corrupt_contents, v.path));
+		return true;
+	}
+	one_decoded_file f;
+	f.index = index;
+	if (err_code_t e = read_entry(zf, info.uncompressed_size, f.data)) {
+		archive_failed(out, in, e);
+		return false;
+	}
+	f.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
+	f.tm_min = static_cast<int>(info.tmu_date.tm_min);
+	f.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
+	f.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
+	f.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
+	f.tm_year = static_cast<int>(info.tmu_date.tm_year);
+	f.mode = static_cast<uint16_t>(info.external_fa >> 16);
+	out->files.push_back(std::move(f));
+	return true;
+}
+
+// Walks the archive's entries and takes those in wanted (entry name -> file index), each once;
+// found collects the files taken.
+void read_wanted_entries(ins_encoded_file* in, std::map<std::string, int>& wanted, std::set<int>& found,
+                         ins_decoded_file* out)
+{
+	zip_mem_file mem(in->data.data(), in->data.size());
+	unzFile zf = unzOpen2("", &mem);
+	if (!zf) {
+		archive_failed(out, in, zip_err_open);
+		return;
+	}
+	int r = unzGoToFirstFile(zf);
+	while (r == UNZ_OK) {
+		unz_file_info info;
+		char name_buf[k_name_buffer + 1] = {};
+		r = unzGetCurrentFileInfo(zf, &info, name_buf, k_name_buffer, nullptr, 0, nullptr, 0);
+		if (r != UNZ_OK) {
+			archive_failed(out, in, zip_err(r));
+			break;
+		}
+		std::string name(name_buf);
+		// A cut name, or one with a NUL inside, is nothing we asked for.
+		bool whole = info.size_filename < k_name_buffer && name.size() == info.size_filename;
+		if (whole && !zip_entry_name_is_safe(name)) {
+			skyvane_log_write(log_error, "INS", "%s: zip entry name refused (absolute, empty, . or ..): %s\n",
+			                  in->source.c_str(), name.c_str());
+			archive_failed(out, in, zip_err_bad_zip);
+			break;
+		}
+		auto it = whole ? wanted.find(name) : wanted.end();
+		if (it != wanted.end()) {
+			const int index = it->second;
+			wanted.erase(it);  // a second entry of the same name is ignored
+			if (!take_entry(zf, info, name, index, in, out))
+				break;
+			found.insert(index);
+		}
+		r = unzGoToNextFile(zf);
+	}
+	if (!out->err.code && r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE)
+		archive_failed(out, in, zip_err(r));
+	unzClose(zf);
+}
+
 void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_decoded_file* out)
 {
 	std::map<std::string, int> wanted;  // entry name -> file index
 	for (int index : slots)
 		wanted.emplace(last_component(file_of(index).path), index);
 	std::set<int> found;
-
-	zip_mem_file mem(in->data.data(), in->data.size());
-	unzFile zf = unzOpen2("", &mem);
-	if (!zf) {
-		archive_failed(out, in, zip_err_open);
-	} else {
-		int r = unzGoToFirstFile(zf);
-		while (r == UNZ_OK) {
-			unz_file_info info;
-			char name_buf[k_name_buffer + 1] = {};
-			r = unzGetCurrentFileInfo(zf, &info, name_buf, k_name_buffer, nullptr, 0, nullptr, 0);
-			if (r != UNZ_OK) {
-				archive_failed(out, in, zip_err(r));
-				break;
-			}
-			std::string name(name_buf);
-			// A cut name, or one with a NUL inside, is nothing we asked for.
-			bool whole = info.size_filename < k_name_buffer && name.size() == info.size_filename;
-			if (whole && !zip_entry_name_is_safe(name)) {
-				skyvane_log_write(log_error, "INS", "%s: zip entry name refused (absolute, empty, . or ..): %s\n",
-				                  in->source.c_str(), name.c_str());
-				archive_failed(out, in, zip_err_bad_zip);
-				break;
-			}
-			auto it = whole ? wanted.find(name) : wanted.end();
-			if (it != wanted.end()) {
-				int index = it->second;
-				wanted.erase(it);  // a second entry of the same name is ignored
-				found.insert(index);
-				const file_version_struct& v = file_of(index);
-				if (info.uncompressed_size > size_cap(v)) {
-					skyvane_log_write(log_error, "INS",
-					                  "%s: entry %s announces %llu bytes, more than the %llu its installed size allows\n",
-					                  in->source.c_str(), name.c_str(),
-					                  static_cast<unsigned long long>(info.uncompressed_size),
-					                  static_cast<unsigned long long>(size_cap(v)));
-					out->files.push_back(failed_entry(index, err_corrupt_contents, v.path));
-				} else {
-					one_decoded_file f;
-					f.index = index;
-					if (err_code_t e = read_entry(zf, info.uncompressed_size, f.data)) {
-						found.erase(index);
-						archive_failed(out, in, e);
-						break;
-					}
-					f.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
-					f.tm_min = static_cast<int>(info.tmu_date.tm_min);
-					f.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
-					f.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
-					f.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
-					f.tm_year = static_cast<int>(info.tmu_date.tm_year);
-					f.mode = static_cast<uint16_t>(info.external_fa >> 16);
-					out->files.push_back(std::move(f));
-				}
-			}
-			r = unzGoToNextFile(zf);
-		}
-		if (!out->err.code && r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE) archive_failed(out, in, zip_err(r));
-		unzClose(zf);
-	}
+	read_wanted_entries(in, wanted, found, out);
 
 	// Left to itself a missing file would pass unnoticed and the run would end as if it were installed.
 	for (int index : slots) {
