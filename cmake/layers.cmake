@@ -23,9 +23,14 @@ target_link_libraries(skyvane-installer PRIVATE sky_app)
 sky_layer_tests(base sky_base)
 sky_layer_tests(net sky_net PkgConfig::HTTPLIB)
 sky_layer_tests(engine sky_engine PkgConfig::HTTPLIB)
+sky_layer_tests(platform sky_platform)
 sky_layer_tests(render sky_render)
 sky_layer_tests(gui sky_gui)
 sky_layer_tests(app sky_app PkgConfig::HTTPLIB)
+
+# No file may include from a layer above its own (read from the sky_layer calls above).
+add_test(NAME layering COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check_layers.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(layering PROPERTIES LABELS base)
 
 # The application's end-to-end tests run the real executable.
 add_dependencies(test_app skyvane-installer)

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header from a layer above its own.
+
+The layers, their folders and what each may use are read from cmake/layers.cmake (the
+sky_layer calls: NAME DIRS folder... LINK target...); a layer may include from itself and from
+every layer it links, directly or through others. Headers count as much as sources.
+
+usage: check_layers.py [REPO]
+"""
+import os
+import re
+import sys
+
+
+def read_layers(repo):
+    text = open(os.path.join(repo, "cmake", "layers.cmake"), encoding="utf-8").read()
+    text = re.sub(r"#[^\n]*", "", text)
+    layers = {}
+    for m in re.finditer(r"\bsky_layer\(([^)]*)\)", text):
+        words = m.group(1).split()
+        name, dirs, links, part = words[0], [], [], None
+        for w in words[1:]:
+            if w in ("DIRS", "LINK"):
+                part = w
+            elif part == "DIRS":
+                dirs.append(w.rstrip("/") + "/")
+            elif part == "LINK" and w.startswith("sky_"):
+                links.append(w)
+        layers[name] = (dirs, links)
+    return layers
+
+
+def reachable(layers):
+    out = {}
+    for name in layers:
+        seen, todo = {name}, [name]
+        while todo:
+            for dep in layers[todo.pop()][1]:
+                if dep in layers and dep not in seen:
+                    seen.add(dep)
+                    todo.append(dep)
+        out[name] = seen
+    return out
+
+
+def layer_of(path, layers):
+    # The longest folder wins: app/Installer-f/engine/ belongs to the engine, not to the app.
+    best, best_len = None, -1
+    for name, (dirs, _) in layers.items():
+        for d in dirs:
+            if path.startswith(d) and len(d) > best_len:
+                best, best_len = name, len(d)
+    return best
+
+
+def main():
+    repo = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    src = os.path.join(repo, "source_code")
+    layers = read_layers(repo)
+    if not layers:
+        print("check_layers: no sky_layer calls found in cmake/layers.cmake")
+        return 2
+    allowed = reachable(layers)
+    include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+    problems, checked = [], 0
+    for root, _, files in os.walk(src):
+        for f in sorted(files):
+            if not f.endswith((".h", ".hpp", ".cpp")):
+                continue
+            rel = os.path.relpath(os.path.join(root, f), src)
+            own = layer_of(rel, layers)
+            if own is None:
+                continue
+            checked += 1
+            text = open(os.path.join(root, f), encoding="utf-8", errors="replace").read()
+            for inc in include.findall(text):
+                theirs = layer_of(inc, layers)
+                if theirs is not None and theirs not in allowed[own]:
+                    problems.append(f"{rel} ({own}) includes {inc} ({theirs})")
+    for p in problems:
+        print(p)
+    print(f"check_layers: {checked} files, {len(problems)} includes from a layer above")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
