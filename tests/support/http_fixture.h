@@ -22,11 +22,6 @@
 #endif
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,6 +31,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/refusing_port.h"
+#include "support/state_guard.h"
+#include "support/wait_until.h"
 
 enum class http_fault {
 	none,
@@ -74,9 +73,7 @@ class http_fixture {
 public:
 	http_fixture()
 	{
-		// Tests talk to loopback only, whatever the environment says about proxies.
-		for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-			unsetenv(v);
+		env_.unset_proxies();
 		svr_.set_keep_alive_max_count(1);
 		auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
 		svr_.Get(".*", handler);
@@ -87,8 +84,8 @@ public:
 			listen_ended_ = true;
 		});
 		// stop() only works on a running server: wait until it runs.
-		while (!svr_.is_running() && !listen_ended_) std::this_thread::yield();
-		open_refusing_socket();
+		EXPECT_TRUE(wait_until([&] { return svr_.is_running() || listen_ended_; }, wait_bound_default,
+		                       std::chrono::milliseconds(0)));
 	}
 	~http_fixture()
 	{
@@ -99,7 +96,6 @@ public:
 		cv_.notify_all();
 		svr_.stop();
 		if (thread_.joinable()) thread_.join();
-		if (refuse_fd_ >= 0) close(refuse_fd_);
 	}
 	http_fixture(const http_fixture&) = delete;
 	http_fixture& operator=(const http_fixture&) = delete;
@@ -122,7 +118,7 @@ public:
 	std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
 	std::string url(const std::string& path) const { return "http://" + host() + path; }
 	// A loopback address where connections are refused (a bound socket that never listens).
-	std::string refused_host() const { return "127.0.0.1:" + std::to_string(refuse_port_); }
+	std::string refused_host() const { return refused_.host(); }
 	std::string refused_url(const std::string& path) const { return "http://" + refused_host() + path; }
 
 	std::vector<http_request_record> requests(const std::string& path) const
@@ -182,19 +178,6 @@ private:
 		size_t sent = 0;
 		int active = 0;  // responses still streaming
 	};
-
-	void open_refusing_socket()
-	{
-		refuse_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		sockaddr_in a{};
-		a.sin_family = AF_INET;
-		a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		socklen_t len = sizeof a;
-		if (refuse_fd_ < 0 || bind(refuse_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-		    getsockname(refuse_fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-			return;
-		refuse_port_ = ntohs(a.sin_port);
-	}
 
 	void count_sent(route_state& st, size_t n)
 	{
@@ -349,12 +332,12 @@ private:
 		}
 	}
 
+	env_guard env_;  // first: the proxies stay unset until the server is gone
+	refusing_port refused_;
 	httplib::Server svr_;
 	std::thread thread_;
 	std::atomic<bool> listen_ended_{false};
 	int port_ = -1;
-	int refuse_fd_ = -1;
-	int refuse_port_ = 0;
 	mutable std::mutex mu_;
 	std::condition_variable cv_;
 	bool stopping_ = false;
