@@ -48,12 +48,7 @@ protected:
 TEST_F(driver_corrupt_limit, six_corrupt_among_the_first_results_halts_on_the_sixth)
 {
 	serve_release({0, 1, 2, 3, 4, 5});
-	int last = -1;
-	ASSERT_TRUE(run([&](int r) {
-		last = r;
-		return r == install_files_failed;
-	}));
-	ASSERT_EQ(last, install_files_failed);
+	ASSERT_EQ(run_until(install_files_failed), install_files_failed);
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, true), 0x70004E30u);
 

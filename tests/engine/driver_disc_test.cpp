@@ -38,15 +38,14 @@ void burn_disc(const std::string& disc_root, int disk, dvd_checks& c)
 // Steps the driver until it returns something in stop (or 1); the result, or -1 after 120 s.
 int drive(int& next, int& done, int disk, std::initializer_list<int> stop, std::map<int, int>& seen)
 {
-	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-	while (std::chrono::steady_clock::now() < give_up) {
+	int r = -1;
+	const bool stopped = wait_until([&] {
 		app_clock_advance();
-		const int r = install_files(next, disk, done);
+		r = install_files(next, disk, done);
 		seen[r]++;
-		if (r == install_files_done || std::find(stop.begin(), stop.end(), r) != stop.end()) return r;
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
-	return -1;
+		return r == install_files_done || std::find(stop.begin(), stop.end(), r) != stop.end();
+	}, std::chrono::seconds(120), std::chrono::milliseconds(2));
+	return stopped ? r : -1;
 }
 
 void expect_files_of(int disk_limit, dvd_checks& c)

@@ -37,7 +37,12 @@
 #include "core/ui/proxy_setting.h"
 #include "core/ui/stg.h"
 #include "support/log_capture.h"
+#include "support/model_guard.h"
+#include "support/release_tools.h"
 #include "support/scratch_dir.h"
+#include "support/sim_info_builder.h"
+#include "support/state_guard.h"
+#include "support/wait_until.h"
 
 #define DRIVER_R1 "skyvane11_r1"
 #define DRIVER_R2 "skyvane11_r2"
@@ -83,14 +88,13 @@ inline std::string driver_sample_release()
 		std::filesystem::remove(base + "stamp", ec);
 		std::filesystem::remove_all(base + "work", ec);
 		std::filesystem::remove_all(base + "root", ec);
-		const std::string cmd = "bash '" + tools + "/make_sample_release.sh' '" + base + "work' '" + base +
-		                        "root' --mirror 127.0.0.1:9/ >'" + base + "make.log' 2>&1";
-		const int status = std::system(cmd.c_str());
-		ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+		std::string out;
+		ok = run_release_tool("make_sample_release.sh", {base + "work", base + "root", "--mirror", "127.0.0.1:9/"}, &out) ==
+		     0;
 		if (ok)
 			std::ofstream(base + "stamp", std::ios::binary | std::ios::trunc) << want;
 		else
-			ADD_FAILURE() << "the sample release could not be made:\n" << scratch_dir::read_file(base + "make.log");
+			ADD_FAILURE() << "the sample release could not be made:\n" << out;
 	}
 	flock(lock, LOCK_UN);
 	close(lock);
@@ -129,17 +133,13 @@ inline void driver_set_model(const std::vector<driver_model_file>& files, ins_da
 	sim_info.source = src;
 	sim_info.install_name = "rel";
 	for (const driver_model_file& m : files) {
-		file_history_struct f;
-		f.versions.resize(1);
-		file_version_struct& v = f.cur();
-		v.path = m.path;
+		file_version_struct& v = sim_info_add(m.path);
 		v.compression = m.compression;
 		v.want_install = m.want;
 		v.sig_want = md5_text(m.content);
 		v.sig_have = "NONE";
 		v.download_kb = static_cast<double>(m.content.size() + 100) / 1000.0;
 		v.disk_kb = 4.0 * static_cast<double>(m.content.size() / 4096 + 1);
-		sim_info.files.push_back(f);
 	}
 }
 
@@ -149,12 +149,7 @@ protected:
 	{
 		UTL_http_init();
 		UTL_set_proxy_host("");
-		// Readers ask logind to hold off idle sleep; keep that off the real system bus.
-		const char* bus = getenv("DBUS_SYSTEM_BUS_ADDRESS");
-		had_bus_ = bus != nullptr;
-		saved_bus_ = bus ? bus : "";
-		setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/skyvane-test-bus", 1);
-		saved_stg_ = stg;
+		env_.keep_off_system_bus();
 		sim_info.clear();
 		server_list.clear();
 		set_install_filter(1, 1, 1);
@@ -169,14 +164,6 @@ protected:
 	void TearDown() override
 	{
 		install_files_kill();
-		sim_info.clear();
-		server_list.clear();
-		dest_dir_path.clear();
-		stg = saved_stg_;
-		if (had_bus_)
-			setenv("DBUS_SYSTEM_BUS_ADDRESS", saved_bus_.c_str(), 1);
-		else
-			unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 	}
 
 	// Reads a release of the sample (DRIVER_R1, DRIVER_R2) as a network manifest.
@@ -199,7 +186,9 @@ protected:
 		int next = 0;
 		float progress = 0;
 		int r = 0;
-		while ((r = checksum_directory(next, 0, progress)) == 0) std::this_thread::yield();
+		ASSERT_TRUE(wait_until([&] { return (r = checksum_directory(next, 0, progress)) != 0; }, std::chrono::seconds(120),
+		                       std::chrono::milliseconds(0)))
+		    << "the scan did not end";
 		std::string path;
 		const int err = r == 1 ? 0 : checksum_get_error(path);
 		ASSERT_EQ(r, 1) << "scan failed on " << path << ": " << err;
@@ -221,17 +210,32 @@ protected:
 	}
 
 	// Steps until on_result says stop (or the driver finishes); each result is also recorded.
-	// False when the deadline passed first.
-	bool run(const std::function<bool(int)>& on_result, int disk = -1, int deadline_s = 120)
+	// False when the bound passed first. The pause between steps is the rest of a frame.
+	bool run(const std::function<bool(int)>& on_result, int disk = -1, int bound_s = 120)
 	{
-		const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_s);
-		while (std::chrono::steady_clock::now() < give_up) {
+		return wait_until([&] {
 			const int r = step(disk);
 			results[r]++;
-			if (on_result(r) || r == install_files_done) return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the rest of a frame
-		}
-		return false;
+			return on_result(r) || r == install_files_done;
+		}, std::chrono::seconds(bound_s), std::chrono::milliseconds(2));
+	}
+	// Steps until the driver returns want (or finishes); the last result, -1 when the bound passed first.
+	int run_until(int want, int bound_s = 120)
+	{
+		int last = -1;
+		return run([&](int r) {
+			last = r;
+			return r == want;
+		}, -1, bound_s) ? last : -1;
+	}
+	// Steps while the driver goes on; the first other result, -1 when the bound passed first.
+	int run_while_going(int bound_s = 120)
+	{
+		int last = -1;
+		return run([&](int r) {
+			last = r;
+			return r != install_files_going;
+		}, -1, bound_s) ? last : -1;
 	}
 	// Steps to the end; any result other than 0, 1 and 4 is a failure of the test.
 	void run_to_end(int disk = -1)
@@ -291,7 +295,6 @@ protected:
 	std::map<int, int> results;  // install_files result -> how often
 
 private:
-	stg_record saved_stg_;
-	std::string saved_bus_;
-	bool had_bus_ = false;
+	model_guard model_;
+	env_guard env_;
 };

@@ -58,10 +58,9 @@ TEST_F(driver_kill, an_update_killed_half_way_leaves_no_torn_file_and_the_next_r
 			run_to_end();
 		});
 	// Killed once a few downloads are through, while later ones are still on the way.
-	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (slow.total_request_count() < 6 && std::chrono::steady_clock::now() < give_up)
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	EXPECT_GE(slow.total_request_count(), 6u) << "the child never got going";
+	EXPECT_TRUE(wait_until([&] { return slow.total_request_count() >= 6; }, std::chrono::seconds(60),
+	                       std::chrono::milliseconds(5)))
+	    << "the child never got going";
 	kill(child, SIGKILL);
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);

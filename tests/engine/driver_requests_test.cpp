@@ -113,12 +113,7 @@ TEST_F(driver_requests, a_file_missing_from_its_archive_is_never_reported_instal
 	make_folders("a/b");
 
 	// The archive is fetched again like a corrupt one; the sixth time the run gives the file up.
-	int last = -1;
-	ASSERT_TRUE(run([&](int r) {
-		last = r;
-		return r == install_files_failed;
-	}));
-	ASSERT_EQ(last, install_files_failed);
+	ASSERT_EQ(run_until(install_files_failed), install_files_failed);
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, true), 0x70004E30u);
 	EXPECT_EQ(text, error_str(0x70004E30u));

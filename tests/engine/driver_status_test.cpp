@@ -95,12 +95,7 @@ TEST_F(driver_status, a_file_no_mirror_has_fails_with_its_status)
 		m.server(i).serve(m.route(rel), r);
 		add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
 	}
-	int last = -1;
-	ASSERT_TRUE(run([&](int r) {
-		last = r;
-		return r == install_files_failed;
-	}));
-	ASSERT_EQ(last, install_files_failed);
+	ASSERT_EQ(run_until(install_files_failed), install_files_failed);
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, true), 0x20000194u);
 	for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m.request_count(i, rel), 1u) << "mirror " << i;
@@ -118,12 +113,7 @@ TEST_F(driver_status, every_mirror_saying_try_later_waits_like_an_outage)
 		m.server(i).fail_next(1, 503);
 		add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
 	}
-	int last = -1;
-	ASSERT_TRUE(run([&](int r) {
-		last = r;
-		return r != install_files_going;
-	}, -1, 60));
-	ASSERT_EQ(last, install_files_retrying);
+	ASSERT_EQ(run_while_going(60), install_files_retrying);
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, false), 0x200001F7u);
 	EXPECT_EQ(text, error_str(0x200001F7u));
