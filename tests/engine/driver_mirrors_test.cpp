@@ -1,11 +1,8 @@
 // Installs of the sample release from loopback mirrors: one refusing and one corrupting while a
 // healthy one carries on; every mirror down until one comes back; cancelling while all rest.
-#include <sys/socket.h>
-
-#include <memory>
-#include <thread>
-
+#include "app/Installer-f/engine/ins_url_reader.h"
 #include "engine/driver_fixture.h"
+#include "support/down_mirror.h"
 #include "support/mirror_fixture.h"
 
 namespace {
@@ -19,50 +16,6 @@ size_t count_of(const std::string& text, const std::string& what)
 	return n;
 }
 
-// A mirror whose port refuses connections (bound, nobody listens) until it is revived; then it
-// serves a folder under "/mirror/" on that same port.
-class revivable_mirror {
-public:
-	revivable_mirror()
-	{
-		fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		sockaddr_in a{};
-		a.sin_family = AF_INET;
-		a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		socklen_t len = sizeof a;
-		EXPECT_TRUE(fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-		            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0);
-		port_ = ntohs(a.sin_port);
-	}
-	~revivable_mirror()
-	{
-		if (svr_) {
-			svr_->stop();
-			thread_.join();
-		}
-		if (fd_ >= 0) close(fd_);
-	}
-
-	std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-	void revive(const std::string& folder)
-	{
-		close(fd_);
-		fd_ = -1;
-		svr_ = std::make_unique<httplib::Server>();
-		ASSERT_TRUE(svr_->set_mount_point("/mirror", folder));
-		ASSERT_TRUE(svr_->bind_to_port("127.0.0.1", port_));
-		thread_ = std::thread([this] { svr_->listen_after_bind(); });
-		while (!svr_->is_running()) std::this_thread::yield();
-	}
-
-private:
-	int fd_ = -1;
-	int port_ = 0;
-	std::unique_ptr<httplib::Server> svr_;
-	std::thread thread_;
-};
-
 class driver_mirrors : public driver_test {
 protected:
 	// The first file the plan fetches with this compression, or -1.
@@ -72,6 +25,12 @@ protected:
 			if (sim_info.files[i].cur().want_install && sim_info.files[i].cur().compression == compression)
 				return static_cast<int>(i);
 		return -1;
+	}
+	// With the plan made and every mirror of m down, steps until every reader rests.
+	void every_mirror_down(down_mirror (&m)[3])
+	{
+		for (int i = 0; i < 3; ++i) add_server(m[i].host(), down_mirror::path(), "Mirror " + std::to_string(i));
+		ASSERT_EQ(run_while_going(60), install_files_retrying);
 	}
 };
 
@@ -157,15 +116,8 @@ TEST_F(driver_mirrors, with_every_mirror_down_calls_return_4_until_one_comes_bac
 	load_release(DRIVER_R1);
 	scan();
 	plan();
-	revivable_mirror m[3];
-	for (int i = 0; i < 3; ++i) add_server(m[i].host(), "/mirror/", "Mirror " + std::to_string(i));
-
-	int last = -1;
-	ASSERT_TRUE(run([&](int r) {
-		last = r;
-		return r != install_files_going;
-	}, -1, 60));
-	ASSERT_EQ(last, install_files_retrying);
+	down_mirror m[3];
+	ASSERT_NO_FATAL_FAILURE(every_mirror_down(m));
 	std::string text;
 	const err_code_t e = install_files_get_error(text, false);
 	EXPECT_TRUE(UTL_http_is_error_bad_net(e)) << std::hex << e;
@@ -193,21 +145,14 @@ TEST_F(driver_mirrors, cancelling_while_every_reader_rests_ends_at_once)
 	load_release(DRIVER_R1);
 	scan();
 	plan();
-	revivable_mirror m[3];
-	for (int i = 0; i < 3; ++i) add_server(m[i].host(), "/mirror/", "Mirror " + std::to_string(i));
-	int last = -1;
-	ASSERT_TRUE(run([&](int r) {
-		last = r;
-		return r != install_files_going;
-	}, -1, 60));
-	ASSERT_EQ(last, install_files_retrying);
+	// Every failure comes after this moment, and the rest it begins lasts at least the first rest,
+	// so no rest can run out by itself before rests_end.
+	const double rests_end = app_clock_now() + ins_url_reader_rest_seconds(0);
+	down_mirror m[3];
+	ASSERT_NO_FATAL_FAILURE(every_mirror_down(m));
 
-	// Every reader rests at least 10 seconds after its first failure; a cancel that waited for
-	// the rests to run out would take that long.
-	const auto t0 = std::chrono::steady_clock::now();
 	install_files_kill();
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-	EXPECT_LT(seconds, 5.0);
+	EXPECT_LT(app_clock_now(), rests_end) << "the cancel came back only once a rest had run out";
 	EXPECT_FALSE(install_files_running());
 	dl_stats s;
 	install_get_download_stats(s);
