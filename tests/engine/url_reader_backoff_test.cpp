@@ -16,7 +16,7 @@ protected:
 		app_clock_set(clock);
 		encoded_ptr got = rig.fetch("x.bin");
 		EXPECT_EQ(got->err.code, 0x10000007u);
-		EXPECT_TRUE(eventually([&] { return rig.resting(); }));
+		EXPECT_TRUE(wait_until([&] { return rig.resting(); }));
 		float rest = rig.reader->timeout_until - static_cast<float>(clock);
 		rig.wake();
 		return rest;
@@ -77,7 +77,7 @@ TEST_F(url_reader_backoff, only_network_errors_make_a_server_rest)
 	reader_rig rig(srv.url("/m/"));
 	app_clock_set(1000);
 	EXPECT_EQ(rig.fetch(srv.refused_url("/m/x.bin"))->err.code, 0x10000007u);
-	EXPECT_TRUE(eventually([&] { return rig.resting(); }));
+	EXPECT_TRUE(wait_until([&] { return rig.resting(); }));
 	rig.wake();
 	for (const char* name : {"gone.bin", "cut.bin", "ok.bin"}) {
 		SCOPED_TRACE(name);

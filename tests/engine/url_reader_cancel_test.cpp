@@ -35,7 +35,7 @@ TEST_F(url_reader_cancel, wakes_a_resting_reader_and_cancels_the_queue_without_t
 	rig.reader->error_count = 5;  // a rest just ended: the next one is the longest, 310 seconds
 	rig.reader->timeout_until = 1000;
 	EXPECT_EQ(rig.fetch(srv.refused_url("/m/x"))->err.code, 0x10000007u);
-	ASSERT_TRUE(eventually([&] { return rig.resting(); }));
+	ASSERT_TRUE(wait_until([&] { return rig.resting(); }));
 	EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1310.f);
 
 	for (int i = 0; i < 3; ++i) rig.send("a b.bin", {i, i + 10});
@@ -65,7 +65,7 @@ TEST_F(url_reader_cancel, destroying_a_reader_cancels_what_it_had_not_taken)
 	rig->reader->error_count = 5;
 	rig->reader->timeout_until = 1000;
 	rig->fetch(srv.refused_url("/m/x"));
-	ASSERT_TRUE(eventually([&] { return rig->resting(); }));
+	ASSERT_TRUE(wait_until([&] { return rig->resting(); }));
 	rig->send("a.bin", {1});
 	// The end marker goes in behind the request; the woken worker cancels the request first.
 	rig->reader.reset();

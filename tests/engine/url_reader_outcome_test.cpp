@@ -95,7 +95,7 @@ TEST_F(url_reader_outcome, each_answer_of_a_mirror)
 		if (c.rests) {
 			EXPECT_EQ(rig.reader->error_count, 1);
 			EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1010.0f);
-			EXPECT_TRUE(eventually([&] { return rig.resting(); }));
+			EXPECT_TRUE(wait_until([&] { return rig.resting(); }));
 		} else {
 			EXPECT_EQ(rig.reader->error_count, 0);
 			EXPECT_FLOAT_EQ(rig.reader->timeout_until, -1.0f);

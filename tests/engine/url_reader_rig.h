@@ -3,10 +3,8 @@
 // process-wide pieces the reader reads (clock, proxy, manifest) and keeps it off the real system bus.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,9 @@
 #include "core/ui/proxy_setting.h"
 #include "support/http_fixture.h"
 #include "support/log_capture.h"
+#include "support/sim_info_builder.h"
+#include "support/state_guard.h"
+#include "support/wait_until.h"
 
 using encoded_ptr = std::unique_ptr<ins_encoded_file>;
 
@@ -37,19 +38,6 @@ inline http_route faulty_route(http_fault f, std::string body = "", size_t fault
 }
 
 inline std::string data_of(const ins_encoded_file& f) { return std::string(f.data.begin(), f.data.end()); }
-
-// Spins (yielding) until pred holds; false if it did not within about 30 seconds, which only a
-// hung reader takes.
-template <class P>
-bool eventually(P pred)
-{
-	auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-	while (!pred()) {
-		if (std::chrono::steady_clock::now() > give_up) return false;
-		sched_yield();
-	}
-	return true;
-}
 
 struct reader_rig {
 	explicit reader_rig(const std::string& base_url, const ins_url_reader_limits& limits = ins_url_reader_limits())
@@ -80,7 +68,7 @@ struct reader_rig {
 	void wake()
 	{
 		UTL_semaphore_inc(reader->sleep_sem);
-		EXPECT_TRUE(eventually([&] { return !resting(); }));
+		EXPECT_TRUE(wait_until([&] { return !resting(); }));
 	}
 
 	UTL_atomic_fifo<ins_req_file*> in{64};
@@ -96,34 +84,19 @@ protected:
 		UTL_set_proxy_host("");
 		app_clock_set(1000.0);
 		sim_info.clear();
-		const char* bus = getenv("DBUS_SYSTEM_BUS_ADDRESS");
-		saved_bus_ = bus ? bus : "";
-		had_bus_ = bus != nullptr;
-		setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/skyvane-test-bus", 1);
-	}
-	void TearDown() override
-	{
-		sim_info.clear();
-		if (had_bus_)
-			setenv("DBUS_SYSTEM_BUS_ADDRESS", saved_bus_.c_str(), 1);
-		else
-			unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+		env_.keep_off_system_bus();
 	}
 	// Manifest entries 0..n-1, each announcing kb kilobytes of download.
 	static void announce(std::vector<double> kb)
 	{
 		sim_info.files.clear();
-		for (double k : kb) {
-			file_history_struct h;
-			h.versions.emplace_back();
-			h.versions.back().download_kb = k;
-			sim_info.files.push_back(h);
-		}
+		for (double k : kb)
+			sim_info_add("").download_kb = k;
 	}
 
 	log_capture log;
 
 private:
-	std::string saved_bus_;
-	bool had_bus_ = false;
+	state_guard<sim_info_struct> sim_{sim_info};
+	env_guard env_;
 };
