@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <latch>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "app/Installer-f/engine/UTL_fifo_processor.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -114,18 +115,30 @@ TEST(pipeline_stage, stages_sharing_one_queue_are_stopped_together)
 
 TEST(pipeline_stage, destroying_a_stage_cuts_a_long_pause_short)
 {
-	UTL_atomic_fifo<job*> in(4);
-	UTL_atomic_fifo<done*> out(4);
-	auto* stage = new doubler(1, &in, &out, nullptr);
-	in.write(new job{1, 300.0f}, -1);
-	delete take(out, 1)[0];
-	while (stage->sleeping.load() != 1)
-		std::this_thread::yield();
+	// Shared with the thread that destroys the stage, which a failed test leaves behind.
+	struct queues {
+		UTL_atomic_fifo<job*> in{4};
+		UTL_atomic_fifo<done*> out{4};
+		std::atomic<bool> destroyed{false};
+	};
+	auto q = std::make_shared<queues>();
+	auto* stage = new doubler(1, &q->in, &q->out, nullptr);
+	// A pause that cannot run out while the tests run (the stage caps it at some 23 days).
+	q->in.write(new job{1, 1.0e9f}, -1);
+	delete take(q->out, 1)[0];
+	ASSERT_TRUE(wait_until([&] { return stage->sleeping.load() == 1; }));
 
-	auto t0 = std::chrono::steady_clock::now();
-	delete stage;
-	// Not a speed figure: the pause was 300 s, so anything near it means it was not cut short.
-	EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
+	// The destruction ends only if the pause was cut short.
+	std::thread destroyer([q, stage] {
+		delete stage;
+		q->destroyed = true;
+	});
+	const bool destroyed = wait_until([&] { return q->destroyed.load(); });
+	if (destroyed)
+		destroyer.join();
+	else
+		destroyer.detach();
+	EXPECT_TRUE(destroyed) << "the pause was not cut short";
 }
 
 TEST(pipeline_stage, only_one_worker_pauses_at_a_time)
