@@ -57,7 +57,9 @@ TEST_F(url_reader_resume, the_rest_is_asked_for_and_joined)
 		const auto reqs = srv.requests(path);
 		ASSERT_EQ(reqs.size(), c.requests);
 		EXPECT_EQ(reqs[0].range, c.first_range);
-		if (c.requests > 1) EXPECT_EQ(reqs[1].range, "") << "started over without a range";
+		if (c.requests > 1) {
+			EXPECT_EQ(reqs[1].range, "") << "started over without a range";
+		}
 		EXPECT_FLOAT_EQ(rig.reader->get_resumed_kb(), c.resumed_kb);
 	}
 }

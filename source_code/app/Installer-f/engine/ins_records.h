@@ -4,12 +4,16 @@
 // sim_info.files and carries an ins_err (code 0: success).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 #include "app/Installer-f/engine/byte_buffer.h"
 #include "core/ui/err_code.h"
 
 // A request to fetch one download.
 struct ins_req_file {
+	ins_req_file() = default;
+	ins_req_file(std::vector<int> slots, std::string url) : slots(std::move(slots)), url(std::move(url)) {}
+
 	std::vector<int> slots;  // the files this download serves: one file, or every file of a folder archive
 	std::string url;         // network: relative to the server's base URL, or absolute ("http..."); disc: full path
 	std::vector<int> not_on;   // mirrors (reader numbers) that said they do not have it: never asked again

@@ -243,6 +243,44 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 	return r;
 }
 
+// Sets out's source or error from how the transfer ended; true when what the buffer holds is the
+// start of the file, worth keeping for a retry to resume from.
+bool ins_url_reader::judge_answer(int r, long status, size_t kept, const std::string& u, ins_encoded_file& out)
+{
+	const bool resumed = kept > 0 && status == 206 && body_is_file;
+	bool keep = false;
+	if (over_limit) {
+		skyvane_log_write(log_error, "INS", "Download aborted: more than %llu bytes for URL %s\n",
+		                  static_cast<unsigned long long>(body_limit), u.c_str());
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
+	} else if (r == CURLE_OK && (status == 200 || resumed)) {
+		out.source = u;
+		if (resumed) {
+			UTL_cs_guard g(&meter.lock);
+			resumed_kb += static_cast<float>(kept) / 1000.0f;
+		}
+	} else if (r == CURLE_OK) {
+		// A success of the library without any status is no answer at all, not a download.
+		INS_ERR_SET(out.err,
+		            status != 0 ? err_make(err_dom_http, static_cast<int>(status))
+		                        : err_make(err_dom_ins, ins_err_net_bad_state),
+		            u, ins_stage_download);
+		keep = UTL_http_is_error_try_later(out.err.code) || UTL_http_is_error_not_here(out.err.code);
+	} else if (r == CURLE_ABORTED_BY_CALLBACK) {
+		INS_ERR_SET(out.err, err_cancelled, u, ins_stage_download);
+	} else if (r == CURLE_PARTIAL_FILE) {
+		// Part of a body is a broken download: the driver fetches it again like a corrupt one.
+		printf("  (will retry, tries = %d\n", 0);
+		fflush(stdout);
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
+		keep = true;
+	} else {
+		INS_ERR_SET(out.err, err_make(err_dom_curl, r), u, ins_stage_download);
+		keep = UTL_http_is_error_bad_net(out.err.code);
+	}
+	return keep;
+}
+
 float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 {
 	out = new ins_encoded_file;
@@ -289,38 +327,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 		buf.clear();
 		r = transfer(curl, buf, status);
 	}
-	const bool resumed = kept > 0 && status == 206 && body_is_file;
-
-	bool keep = false;  // whether what buf holds is the start of the file, worth resuming from
-	if (over_limit) {
-		skyvane_log_write(log_error, "INS", "Download aborted: more than %llu bytes for URL %s\n",
-		                  static_cast<unsigned long long>(body_limit), u.c_str());
-		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
-	} else if (r == CURLE_OK && (status == 200 || resumed)) {
-		out->source = u;
-		if (resumed) {
-			UTL_cs_guard g(&meter.lock);
-			resumed_kb += static_cast<float>(kept) / 1000.0f;
-		}
-	} else if (r == CURLE_OK) {
-		// A success of the library without any status is no answer at all, not a download.
-		INS_ERR_SET(out->err,
-		            status != 0 ? err_make(err_dom_http, static_cast<int>(status))
-		                        : err_make(err_dom_ins, ins_err_net_bad_state),
-		            u, ins_stage_download);
-		keep = UTL_http_is_error_try_later(out->err.code) || UTL_http_is_error_not_here(out->err.code);
-	} else if (r == CURLE_ABORTED_BY_CALLBACK) {
-		INS_ERR_SET(out->err, err_cancelled, u, ins_stage_download);
-	} else if (r == CURLE_PARTIAL_FILE) {
-		// Part of a body is a broken download: the driver fetches it again like a corrupt one.
-		printf("  (will retry, tries = %d\n", 0);
-		fflush(stdout);
-		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
-		keep = true;
-	} else {
-		INS_ERR_SET(out->err, err_make(err_dom_curl, r), u, ins_stage_download);
-		keep = UTL_http_is_error_bad_net(out->err.code);
-	}
+	const bool keep = judge_answer(r, status, kept, u, *out);
 	if (out->err.code != 0 && !keep)
 		std::vector<char>().swap(buf);
 	finish();

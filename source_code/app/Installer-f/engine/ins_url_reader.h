@@ -79,6 +79,7 @@ private:
 	bool not_for_me(const ins_req_file& req) const;
 	void set_options(void* handle, const std::string& url);
 	int transfer(void* handle, std::vector<char>& buf, long& status);
+	bool judge_answer(int result, long status, size_t kept, const std::string& url, ins_encoded_file& out);
 	float back_off(const ins_err& err);
 
 	const ins_url_reader_limits limits_;
