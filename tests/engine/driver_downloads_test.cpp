@@ -96,7 +96,9 @@ TEST_F(driver_downloads, a_flipped_byte_in_a_per_file_zip_is_fetched_again)
 		ASSERT_NO_FATAL_FAILURE(run_to_end());
 		EXPECT_TRUE(local("p.dat") == content);
 		const size_t requests = srv.request_count("/m/rel/p.dat.zip");
-		if (noticed) EXPECT_EQ(requests, 2u);
+		if (noticed) {
+			EXPECT_EQ(requests, 2u);
+		}
 		dl_stats s;
 		install_get_download_stats(s);
 		EXPECT_EQ(s.error_count, static_cast<int>(requests) - 1);
