@@ -34,6 +34,20 @@ bool parse_regions(const std::string& text, std::vector<int>& out)
 		start = comma + 1;
 	}
 }
+
+// A wait of at most a week, when the option is given.
+bool read_seconds(const char* option, double& out, std::string& problem)
+{
+	if (!cmdline.has_option(option))
+		return true;
+	long v;
+	if (!parse_int(cmdline.get_option(option), 0, 86400 * 7, v)) {
+		problem = std::string(option) + " needs whole seconds";
+		return false;
+	}
+	out = static_cast<double>(v);
+	return true;
+}
 }  // namespace
 
 bool unattended_read_options(unattended_options& out, std::string& problem)
@@ -87,21 +101,5 @@ bool unattended_read_options(unattended_options& out, std::string& problem)
 	}
 	out.launch = cmdline.has_option("--launch");
 	out.send_analytics = cmdline.has_option("--send_analytics");
-	if (cmdline.has_option("--disc_wait")) {
-		long v;
-		if (!parse_int(cmdline.get_option("--disc_wait"), 0, 86400 * 7, v)) {
-			problem = "--disc_wait needs whole seconds";
-			return false;
-		}
-		out.disc_wait = static_cast<double>(v);
-	}
-	if (cmdline.has_option("--net_wait")) {
-		long v;
-		if (!parse_int(cmdline.get_option("--net_wait"), 0, 86400 * 7, v)) {
-			problem = "--net_wait needs whole seconds";
-			return false;
-		}
-		out.net_wait = static_cast<double>(v);
-	}
-	return true;
+	return read_seconds("--disc_wait", out.disc_wait, problem) && read_seconds("--net_wait", out.net_wait, problem);
 }
