@@ -338,7 +338,8 @@ float ins_url_reader::back_off(const ins_err& err)
 {
 	if (!UTL_http_is_error_bad_net(err.code) && !UTL_http_is_error_try_later(err.code))
 		return 0;
-	float now = static_cast<float>(xtim.real_time);
+	// Runs on this reader's thread: the main thread's frame clock is written while it reads.
+	float now = static_cast<float>(app_clock_real_time_any_thread());
 	if (error_count > 0 && now - timeout_until > 300) {
 		skyvane_log_write(log_info, "INS",
 		                  "Server %s had its last error %f seconds ago; resetting error counter.\n",
