@@ -8,8 +8,8 @@
 #
 #   sanitize.sh [asan|tsan|all]        (default all)
 #
-# Reports from libraries that are not ours are suppressed in scripts/sanitizers/*.supp, each
-# with its reason. Exit status 0 only when every run was clean.
+# Reports from libraries that are not ours are suppressed in scripts/sanitizers/lsan.supp, each
+# with its reason (ThreadSanitizer needs none). Exit status 0 only when every run was clean.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -46,7 +46,9 @@ run_asan() {
 
 run_tsan() {
 	echo "== ThreadSanitizer: base, network and engine layers ($tsan_build)"
-	export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66"
+	# die_after_fork=0: the kill test forks a child that runs an update (its threads start after
+	# the fork, which ThreadSanitizer refuses by default) and then kills it half way.
+	export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
 	configure "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer"
 	nice -n 10 cmake --build "$tsan_build" -j"$jobs" --target test_base test_net test_engine
 	(cd "$tsan_build" && nice -n 10 ctest --output-on-failure -j"$jobs" --timeout 1200 -L '^(base|net|engine)$') ||
