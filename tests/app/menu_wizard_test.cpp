@@ -15,7 +15,7 @@
 #include "app/steps_fixture.h"
 #include "core/installer/dvd_directory_reader.h"
 #include "core/installer/install_registry.h"
-#include "core/platform/WIN_app.h"
+#include "core/platform/window/WIN_app.h"
 #include "support/zip_maker.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/keys_class.h"
-#include "core/platform/wmgr_hooks.h"
-#include "core/platform/wmgr_input_record.h"
-#include "core/platform/wmgr_wins.h"
+#include "core/platform/input/keys_class.h"
+#include "core/platform/wmgr/wmgr_hooks.h"
+#include "core/platform/wmgr/wmgr_input_record.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "core/ui/RADAVI_shell.h"
 #include "core/ui/UTL_commands.h"
 #include "platform_test_support.h"

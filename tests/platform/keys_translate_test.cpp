@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "core/platform/WIN_keys.h"
-#include "core/platform/WIN_keys_sdl.h"
+#include "core/platform/input/WIN_keys.h"
+#include "core/platform/input/WIN_keys_sdl.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/platform/WIN_monitors.h"
-#include "core/platform/WIN_standard_alert.h"
-#include "core/platform/WIN_window.h"
+#include "core/platform/window/WIN_monitors.h"
+#include "core/platform/window/WIN_standard_alert.h"
+#include "core/platform/window/WIN_window.h"
 #include "core/ui/alert.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/WIN_clipboard.h"
-#include "core/platform/WIN_cursor.h"
-#include "core/platform/WIN_window.h"
+#include "core/platform/input/WIN_clipboard.h"
+#include "core/platform/input/WIN_cursor.h"
+#include "core/platform/window/WIN_window.h"
 
 namespace {
 

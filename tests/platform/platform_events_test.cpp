@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/WIN_app.h"
-#include "core/platform/WIN_events_sdl.h"
-#include "core/platform/WIN_keys.h"
-#include "core/platform/WIN_window.h"
+#include "core/platform/window/WIN_app.h"
+#include "core/platform/input/WIN_events_sdl.h"
+#include "core/platform/input/WIN_keys.h"
+#include "core/platform/window/WIN_window.h"
 #include "core/ui/RADAVI_shell.h"
 #include "platform_test_support.h"
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/platform/WIN_app.h"
-#include "core/platform/WIN_mount_watch.h"
+#include "core/platform/window/WIN_app.h"
+#include "core/platform/system/WIN_mount_watch.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/platform/WIN_launch_app.h"
-#include "core/platform/WIN_pick_folder.h"
-#include "core/platform/WIN_spawn.h"
+#include "core/platform/system/WIN_launch_app.h"
+#include "core/platform/system/WIN_pick_folder.h"
+#include "core/platform/system/WIN_spawn.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "core/platform/WIN_window.h"
+#include "core/platform/window/WIN_window.h"
 
-#include "core/platform/wmgr_hooks.h"
-#include "core/platform/wmgr_window.h"
-#include "core/platform/wmgr_wins.h"
+#include "core/platform/wmgr/wmgr_hooks.h"
+#include "core/platform/wmgr/wmgr_window.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 
 // Whether windows with a GL context can be made here. False without a video device, and
 // with a driver that has no display of its own (offscreen, dummy) when the probe fails; with a

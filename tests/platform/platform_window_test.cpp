@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "core/platform/WIN_window.h"
+#include "core/platform/window/WIN_window.h"
 #include "platform_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/platform/wmgr_positions.h"
-#include "core/platform/wmgr_window.h"
+#include "core/platform/wmgr/wmgr_positions.h"
+#include "core/platform/wmgr/wmgr_window.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/WIN_app.h"
-#include "core/platform/WIN_monitors.h"
-#include "core/platform/keys_class.h"
-#include "core/platform/wmgr_input_record.h"
-#include "core/platform/wmgr_positions.h"
-#include "core/platform/wmgr_window.h"
-#include "core/platform/wmgr_wins.h"
+#include "core/platform/window/WIN_app.h"
+#include "core/platform/window/WIN_monitors.h"
+#include "core/platform/input/keys_class.h"
+#include "core/platform/wmgr/wmgr_input_record.h"
+#include "core/platform/wmgr/wmgr_positions.h"
+#include "core/platform/wmgr/wmgr_window.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "core/ui/RADAVI_shell.h"
 #include "core/ui/UTL_cmdline.h"
 #include "platform_test_support.h"

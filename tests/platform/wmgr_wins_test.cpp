@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/platform/wmgr_hooks.h"
-#include "core/platform/wmgr_wins.h"
+#include "core/platform/wmgr/wmgr_hooks.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "platform_test_support.h"
 
 namespace {

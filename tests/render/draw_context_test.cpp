@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_font_table.h"
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_matrix.h"
-#include "core/OGL/OGL_prims.h"
+#include "core/OGL/draw/OGL_draw_context.h"
+#include "core/OGL/font/OGL_font_table.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/draw/OGL_matrix.h"
+#include "core/OGL/draw/OGL_prims.h"
 #include "core/TEX/tman_class.h"
 #include "draw_gl_env.h"
 

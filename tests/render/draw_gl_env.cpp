@@ -5,11 +5,11 @@
 
 #include <unistd.h>
 
-#include "core/OGL/OGL_framebuffer.h"
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_platform_hooks.h"
+#include "core/OGL/gl/OGL_framebuffer.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/gl/OGL_platform_hooks.h"
 #include "core/TEX/tman_class.h"
-#include "core/platform/WIN_window.h"
+#include "core/platform/window/WIN_window.h"
 #include "core/ui/UTL_cmdline.h"
 
 draw_gl_env* draw_gl_env::get()

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/draw/OGL_draw_context.h"
 
 class OGL_framebuffer;
 struct WIN_ogl_window;

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_resource.h"
+#include "core/OGL/draw/OGL_draw_context.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/gl/OGL_resource.h"
 #include "core/TEX/TEX_codecs.h"
 #include "core/TEX/tman_class.h"
 #include "draw_gl_env.h"

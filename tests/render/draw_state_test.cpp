@@ -1,12 +1,12 @@
 // Transform stacks, scissor rectangles, blend modes and the framebuffer pool.
 #include <gtest/gtest.h>
 
-#include "core/OGL/OGL_blend.h"
-#include "core/OGL/OGL_framebuffer.h"
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_matrix.h"
-#include "core/OGL/OGL_prims.h"
-#include "core/OGL/OGL_state.h"
+#include "core/OGL/draw/OGL_blend.h"
+#include "core/OGL/gl/OGL_framebuffer.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/draw/OGL_matrix.h"
+#include "core/OGL/draw/OGL_prims.h"
+#include "core/OGL/gl/OGL_state.h"
 #include "core/TEX/tman_class.h"
 #include "core/ui/UTL_cmdline.h"
 #include "core/ui/app_clock.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_font.h"
-#include "core/OGL/OGL_font_table.h"
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_styled_text.h"
+#include "core/OGL/draw/OGL_draw_context.h"
+#include "core/OGL/font/OGL_font.h"
+#include "core/OGL/font/OGL_font_table.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/font/OGL_styled_text.h"
 #include "core/TEX/TEX_codecs.h"
-#include "core/platform/wmgr_wins.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "draw_gl_env.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "core/OGL/OGL_font.h"
-#include "core/OGL/OGL_font_table.h"
-#include "core/OGL/OGL_styled_text.h"
-#include "core/OGL/OGL_utf8.h"
+#include "core/OGL/font/OGL_font.h"
+#include "core/OGL/font/OGL_font_table.h"
+#include "core/OGL/font/OGL_styled_text.h"
+#include "core/OGL/font/OGL_utf8.h"
 #include "core/ui/UTL_cmdline.h"
 #include "core/ui/lang_setting.h"
 

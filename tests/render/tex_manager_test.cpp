@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_state.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/gl/OGL_state.h"
 #include "core/TEX/TEX_codecs.h"
 #include "core/TEX/tman_class.h"
 #include "draw_gl_env.h"

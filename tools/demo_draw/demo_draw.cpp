@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "core/OGL/OGL_colors.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_font_table.h"
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_platform_hooks.h"
-#include "core/OGL/OGL_prims.h"
-#include "core/OGL/OGL_resource.h"
-#include "core/OGL/OGL_styled_text.h"
+#include "core/OGL/draw/OGL_colors.h"
+#include "core/OGL/draw/OGL_draw_context.h"
+#include "core/OGL/font/OGL_font_table.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/gl/OGL_platform_hooks.h"
+#include "core/OGL/draw/OGL_prims.h"
+#include "core/OGL/gl/OGL_resource.h"
+#include "core/OGL/font/OGL_styled_text.h"
 #include "core/TEX/TEX_codecs.h"
 #include "core/TEX/tman_class.h"
-#include "core/platform/WIN_app.h"
-#include "core/platform/WIN_window.h"
+#include "core/platform/window/WIN_app.h"
+#include "core/platform/window/WIN_window.h"
 #include "core/ui/app_clock.h"
 
 namespace {

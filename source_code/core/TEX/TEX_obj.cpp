@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/OGL/OGL_gl.h"
-#include "core/OGL/OGL_state.h"
+#include "core/OGL/gl/OGL_gl.h"
+#include "core/OGL/gl/OGL_state.h"
 #include "core/TEX/TEX_codecs.h"
 #include "core/files/file_ops.h"
 #include "core/files/resource_path.h"

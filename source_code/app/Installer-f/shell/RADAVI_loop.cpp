@@ -4,8 +4,8 @@
 #include <memory>
 #include <thread>
 
-#include "core/platform/WIN_app.h"
-#include "core/platform/WIN_mount_watch.h"
+#include "core/platform/window/WIN_app.h"
+#include "core/platform/system/WIN_mount_watch.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/ui/RADAVI_shell.h"
 #include "core/ui/app_clock.h"

@@ -17,7 +17,7 @@
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/platform/WIN_app.h"
+#include "core/platform/window/WIN_app.h"
 #include "core/ui/log.h"
 #include "core/ui/translate.h"
 

@@ -10,7 +10,7 @@
 #include "core/installer/install_registry.h"
 #include "core/installer/ins_read_result.h"
 #include "core/installer/sim_info.h"
-#include "core/platform/WIN_app.h"
+#include "core/platform/window/WIN_app.h"
 #include "core/ui/translate.h"
 
 main_menu_existing_install::main_menu_existing_install(main_menu_existing_install_wizard* wiz)

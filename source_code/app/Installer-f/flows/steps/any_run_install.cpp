@@ -16,7 +16,7 @@
 #include "core/installer/dvd_locate.h"
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
-#include "core/platform/WIN_app.h"
+#include "core/platform/window/WIN_app.h"
 #include "core/ui/log.h"
 #include "core/ui/proxy_setting.h"
 #include "core/ui/stg.h"
