@@ -3,10 +3,11 @@
 
 #include <sys/stat.h>
 
-#include "app/Installer-f/engine/install_filter.h"
-#include "core/ui/alert.h"
-#include "core/ui/stg.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/settings/stg.h"
 #include "support/scratch_dir.h"
+#include "support/state_guard.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(checksum_filter, file_passes_filters)
 	    {"target all systems takes only files for all", 1, 1, 1, 0, 0, 0, 1, false},
 	    {"file for all systems", 1, 1, 1, 2, 0, 0, 0, true},
 	};
-	const int saved_os = stg.target_os;
+	state_guard<int> saved_os{stg.target_os};
 	for (const filter_case& c : cases) {
 		set_install_filter(c.want_sim, c.want_scenery, c.want_extras);
 		stg.target_os = c.target_os;
@@ -45,7 +46,6 @@ TEST(checksum_filter, file_passes_filters)
 	}
 	EXPECT_EQ(g_want_regional, g_want_global) << "the extras are chosen together";
 	set_install_filter(1, 1, 1);
-	stg.target_os = saved_os;
 }
 
 class checksum_permissions : public ::testing::Test {

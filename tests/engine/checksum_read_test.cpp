@@ -1,14 +1,15 @@
 // Hashing of large files whose buffers go round from one file to the next.
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "app/Installer-f/engine/checksum_directory.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
-#include "app/Installer-f/engine/md5_text.h"
+#include "app/Installer-f/engine/scan/checksum_directory.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
+#include "app/Installer-f/engine/scan/md5_text.h"
 #include "core/installer/sim_info.h"
 #include "support/scratch_dir.h"
+#include "support/sim_info_builder.h"
+#include "support/state_guard.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string pattern(size_t size, char seed)
 TEST(checksum_read, scan_of_large_files_with_reused_buffers)
 {
 	scratch_dir dir;
-	const std::string saved_dest = dest_dir_path;
+	state_guard<std::string> saved_dest{dest_dir_path};
 	dest_dir_path = dir.path();
 	set_install_filter(1, 1, 1);
 	sim_info.clear();
@@ -36,22 +37,18 @@ TEST(checksum_read, scan_of_large_files_with_reused_buffers)
 		std::string name = "big_" + std::to_string(i) + ".bin";
 		dir.write(name, bytes);
 		sums.push_back(md5_text(bytes));
-		file_version_struct v;
-		v.path = name;
-		v.sig_want = sums.back();
-		sim_info.files.push_back(file_history_struct{{v}});
+		sim_info_add(name).sig_want = sums.back();
 	}
 	int next = 0, result = 0;
 	float progress = 0;
-	while ((result = checksum_directory(next, 0, progress)) == 0)
-		std::this_thread::yield();
+	wait_until([&] { return (result = checksum_directory(next, 0, progress)) != 0; }, std::chrono::seconds(120),
+	           std::chrono::milliseconds(0));
 	EXPECT_EQ(result, 1);
 	for (size_t i = 0; i < std::size(sizes); ++i) {
 		EXPECT_EQ(sim_info.files[i].cur().sig_have, sums[i]) << i;
 		EXPECT_EQ(sim_info.files[i].cur().local_ok, 1) << i;
 	}
 	sim_info.clear();
-	dest_dir_path = saved_dest;
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "app/Installer-f/engine/checksum_directory.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
-#include "app/Installer-f/engine/md5_text.h"
+#include "app/Installer-f/engine/scan/checksum_directory.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
+#include "app/Installer-f/engine/scan/md5_text.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/stg.h"
 #include "support/log_capture.h"
+#include "support/model_guard.h"
 #include "support/scratch_dir.h"
+#include "support/sim_info_builder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -24,8 +27,6 @@ class checksum_scan : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		saved_dest_ = dest_dir_path;
-		saved_os_ = stg.target_os;
 		dest_dir_path = dir.path();
 		stg.target_os = 3;
 		set_install_filter(1, 1, 1);
@@ -36,23 +37,17 @@ protected:
 		checksum_directory_kill();
 		sim_info.clear();
 		set_install_filter(1, 1, 1);
-		dest_dir_path = saved_dest_;
-		stg.target_os = saved_os_;
 	}
 
 	int add(const std::string& path, const std::string& sig_want, int os = 0, int is_scenery = 0)
 	{
-		file_history_struct h;
-		file_version_struct v;
-		v.path = path;
+		file_version_struct& v = sim_info_add(path);
 		v.sig_want = sig_want;
 		v.os = os;
 		v.is_scenery = is_scenery;
 		v.sig_have = "untouched";
 		v.local_ok = 7;
-		h.versions.push_back(v);
-		sim_info.files.push_back(h);
-		return static_cast<int>(sim_info.files.size()) - 1;
+		return sim_info_last();
 	}
 	file_version_struct& v(int i) { return sim_info.files[i].cur(); }
 
@@ -61,13 +56,13 @@ protected:
 	{
 		int next = 0, result = 0;
 		progress.clear();
-		do {
+		EXPECT_TRUE(wait_until([&] {
 			float p = -1;
 			result = checksum_directory(next, quick, p);
 			progress.push_back(p);
-			if (result == 0)
-				std::this_thread::yield();
-		} while (result == 0);
+			return result != 0;
+		}, std::chrono::seconds(120), std::chrono::milliseconds(0)))
+		    << "the scan did not end";
 		return result;
 	}
 
@@ -76,8 +71,7 @@ protected:
 	std::vector<float> progress;
 
 private:
-	std::string saved_dest_;
-	int saved_os_ = 0;
+	model_guard saved_model_;
 };
 
 TEST_F(checksum_scan, missing_folder_finishes_at_once_with_nothing_found)

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/md5_text.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/scan/md5_text.h"
 #include "core/installer/sim_info.h"
 #include "support/log_capture.h"
+#include "support/model_guard.h"
 #include "support/scratch_dir.h"
+#include "support/sim_info_builder.h"
 #include "support/zip_maker.h"
 
 constexpr err_code_t corrupt_contents = 0x70004E30u;
@@ -20,29 +22,23 @@ class decomp_fixture : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		saved_dest_ = dest_dir_path;
 		dest_dir_path = dest.path();
 		sim_info.clear();
 	}
 	void TearDown() override
 	{
 		sim_info.clear();
-		dest_dir_path = saved_dest_;
 	}
 
 	// A manifest file whose current content is `content`; installed size as the manifest gives it.
 	int add(const std::string& path, const std::string& content, int compression = ins_comp_zip)
 	{
-		file_version_struct v;
-		v.path = path;
+		file_version_struct& v = sim_info_add(path);
 		v.sig_want = md5_text(content);
 		v.compression = compression;
 		v.disk_kb = std::ceil(content.size() / 4096.0) * 4;
 		v.sig_have = "NONE";
-		file_history_struct h;
-		h.versions.push_back(v);
-		sim_info.files.push_back(h);
-		return static_cast<int>(sim_info.files.size()) - 1;
+		return sim_info_last();
 	}
 	file_version_struct& v(int i) { return sim_info.files[i].cur(); }
 
@@ -79,5 +75,5 @@ protected:
 	log_capture log;
 
 private:
-	std::string saved_dest_;
+	model_guard saved_model_;
 };

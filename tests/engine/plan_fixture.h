@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Installer-f/engine/file_conflict_seam.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/file_conflict_seam.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/alert.h"
-#include "core/ui/stg.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/settings/stg.h"
+#include "support/model_guard.h"
 #include "support/scratch_dir.h"
 
 struct recorded_alert {
@@ -30,7 +31,6 @@ class plan_test : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		saved_stg_ = stg;
 		sim_info.clear();
 		set_install_filter(1, 1, 1);
 		stg.target_os = 3;
@@ -59,7 +59,6 @@ protected:
 		sim_info.clear();
 		dest_dir_path.clear();
 		set_install_filter(1, 1, 1);
-		stg = saved_stg_;
 	}
 
 	// A new manifest path; older checksums of it go first in history, the current one last.
@@ -108,5 +107,5 @@ protected:
 	static inline std::vector<recorded_alert> s_alerts;
 
 private:
-	stg_record saved_stg_;
+	model_guard saved_model_;
 };

@@ -8,6 +8,7 @@
 #include "core/installer/install_registry.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
+#include "support/state_guard.h"
 
 namespace {
 
@@ -145,17 +146,12 @@ TEST_F(registry, problems_are_only_logged)
 TEST_F(registry, default_folder_is_the_preferences_folder)
 {
 	registry_folder_fn = saved_;
-	const char* old = getenv("XDG_CONFIG_HOME");
-	const std::string saved_env = old ? old : "";
-	setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
+	env_guard env;
+	env.set("XDG_CONFIG_HOME", dir / "xdg");
 	EXPECT_EQ(registry_file_path(), dir / "xdg/" INS_REGISTRY_FILE);
 	const std::string a = install("A");
 	UTL_register_skyvane(a);
 	EXPECT_EQ(dir.read("xdg/" INS_REGISTRY_FILE), a + "\n");
-	if (old)
-		setenv("XDG_CONFIG_HOME", saved_env.c_str(), 1);
-	else
-		unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

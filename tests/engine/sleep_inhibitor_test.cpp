@@ -1,7 +1,7 @@
 // Idle-sleep hold-off: one logind lock while any holder lives, given back with the last one, and
 // a failure that never stops the install. The system bus is a private socket in a scratch folder,
 // answered by a stand-in for logind built with sd-bus in server mode.
-#include "app/Installer-f/engine/sleep_inhibitor.h"
+#include "app/Installer-f/engine/download/sleep_inhibitor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/Installer-f/engine/ins_url_reader.h"
+#include "app/Installer-f/engine/download/ins_url_reader.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
+#include "support/state_guard.h"
 
 namespace {
 
@@ -156,26 +157,8 @@ private:
 };
 
 // Points the system bus at an address for the test's life.
-class system_bus_at {
-public:
-	explicit system_bus_at(const std::string& address)
-	{
-		const char* old = getenv("DBUS_SYSTEM_BUS_ADDRESS");
-		had_ = old != nullptr;
-		if (had_) old_ = old;
-		setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
-	}
-	~system_bus_at()
-	{
-		if (had_)
-			setenv("DBUS_SYSTEM_BUS_ADDRESS", old_.c_str(), 1);
-		else
-			unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-	}
-
-private:
-	bool had_ = false;
-	std::string old_;
+struct system_bus_at : env_guard {
+	explicit system_bus_at(const std::string& address) { set("DBUS_SYSTEM_BUS_ADDRESS", address); }
 };
 
 size_t occurrences(const std::string& text, const std::string& what)
