@@ -1,5 +1,6 @@
-#include "core/ui/err_code.h"
-#include "core/ui/error_str_curl.h"
+#include "core/ui/errors/err_code.h"
+#include "core/ui/errors/error_str_curl.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -193,9 +194,8 @@ TEST(errno_translation_calls, cancelled_code_and_no_errno_still_fail)
 
 TEST(errno_translation_calls, real_system_call_failures_read_as_reference_texts)
 {
-	char tmpl[] = "/tmp/skyerr_test.XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	std::string dir = tmpl;
+	scratch_dir scratch;
+	const std::string dir = scratch.folder();
 	std::FILE* f = std::fopen((dir + "/inside").c_str(), "w");
 	ASSERT_NE(f, nullptr);
 	std::fclose(f);
@@ -211,8 +211,6 @@ TEST(errno_translation_calls, real_system_call_failures_read_as_reference_texts)
 	ASSERT_LT(rc, 0);
 	EXPECT_EQ(err_from_errno(err), err_make(4, 63));
 	EXPECT_EQ(error_str(err_from_errno(err)), "File name too long");
-
-	std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/files_fixture.h"
 #include "core/files/paths.h"
 #include "core/files/resource_path.h"
+#include "support/state_guard.h"
 
 TEST(files_paths, file_and_path_with_path)
 {
@@ -142,25 +143,13 @@ TEST_F(files_full_path, resource_paths_name_the_resource_folder)
 // Environment variables set for one test and restored afterwards.
 class files_env : public files_test {
 protected:
-	std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+	env_guard env;
 	void set_env(const char* name, const char* value)
 	{
-		const char* old = getenv(name);
-		saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
 		if (value)
-			setenv(name, value, 1);
+			env.set(name, value);
 		else
-			unsetenv(name);
-	}
-	void TearDown() override
-	{
-		for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-			if (it->second)
-				setenv(it->first.c_str(), it->second->c_str(), 1);
-			else
-				unsetenv(it->first.c_str());
-		}
-		files_test::TearDown();
+			env.unset(name);
 	}
 	std::string os_dir(os_dir_type t)
 	{

@@ -1,8 +1,9 @@
 #pragma once
 // A fresh log ring writing to a log file in a private temporary folder.
-#include "core/ui/app_clock.h"
-#include "core/ui/log.h"
-#include "core/ui/log_testing.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
+#include "core/ui/log/log_testing.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,8 @@ class log_file_test : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/skylog_test.XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-		path_ = dir_ + "/Skyvane Installer Log.txt";
+		dir_ = scratch_.folder();
+		path_ = scratch_ / "Skyvane Installer Log.txt";
 		skyvane_log_reset_for_tests();
 		skyvane_log_start();
 		app_clock_set(0.0);
@@ -36,9 +35,9 @@ protected:
 	void TearDown() override
 	{
 		skyvane_log_reset_for_tests();
-		std::filesystem::remove_all(dir_);
 	}
 	std::string file() const { return read_whole_file(path_); }
 
+	scratch_dir scratch_;
 	std::string dir_, path_;
 };

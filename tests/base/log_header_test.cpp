@@ -1,8 +1,8 @@
 #include "log_fixture.h"
 
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/log_header.h"
-#include "core/ui/system_facts.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/log/log_header.h"
+#include "core/ui/shell/system_facts.h"
 
 #include <sstream>
 #include <sys/stat.h>
@@ -87,9 +87,8 @@ TEST_F(log_header, unknown_facts_and_options_block)
 
 TEST_F(log_header, from_the_system_goes_to_the_log_stream)
 {
-	char tmpl[] = "/tmp/skyhdr_test.XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	std::string dir = std::string(tmpl) + "/";
+	scratch_dir scratch;
+	const std::string dir = scratch.path();
 	std::string path = dir + "log.txt";
 	skyvane_log_reset_for_tests();
 	ASSERT_TRUE(skyvane_log_open(path));
@@ -107,14 +106,12 @@ TEST_F(log_header, from_the_system_goes_to_the_log_stream)
 	EXPECT_NE(text.find("RAM (MB): " + std::to_string(facts.ram_mb) + "\n"), std::string::npos);
 	EXPECT_NE(text.find("\nSkysuite folder:'" + dir + "', case sensitive=1\n\n"), std::string::npos);
 	EXPECT_NE(text.find("\t'--lang'='fr'\n"), std::string::npos);
-	std::filesystem::remove_all(dir);
 }
 
 TEST(case_sensitivity, of_a_linux_folder_and_leaves_no_probe_behind)
 {
-	char tmpl[] = "/tmp/skycase_test.XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	std::string dir = tmpl;
+	scratch_dir scratch;
+	const std::string dir = scratch.folder();
 	// A file whose case-swapped twin exists must not fool the probe.
 	std::FILE* f = std::fopen((dir + "/cASEpROBE.aaaaaa").c_str(), "w");
 	ASSERT_NE(f, nullptr);
@@ -129,7 +126,6 @@ TEST(case_sensitivity, of_a_linux_folder_and_leaves_no_probe_behind)
 	}
 	EXPECT_EQ(entries, 1);
 	EXPECT_EQ(UTL_volume_is_case_sensitive(dir + "/missing/"), 1);
-	std::filesystem::remove_all(dir);
 }
 
 struct cpuinfo_case {
@@ -196,9 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(system_facts_reader, reads_the_given_sources_and_survives_missing_ones)
 {
-	char tmpl[] = "/tmp/skyfacts_test.XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	std::string dir = tmpl;
+	scratch_dir scratch;
+	const std::string dir = scratch.folder();
 	auto put = [&](const char* name, const char* text) {
 		std::ofstream(dir + "/" + name) << text;
 		return dir + "/" + name;
@@ -223,7 +218,6 @@ TEST(system_facts_reader, reads_the_given_sources_and_survives_missing_ones)
 	EXPECT_EQ(g.cpu_mhz, 0);
 	EXPECT_EQ(g.ram_mb, 0);
 	EXPECT_FALSE(g.os_pretty_name.empty()) << "falls back to the kernel's name and release";
-	std::filesystem::remove_all(dir);
 }
 
 TEST(system_facts_reader, this_machine_reports_memory_processors_and_a_name)

@@ -1,11 +1,12 @@
 // The preference file: typed values through scan_class, the header check, overrides from the
 // command line and the Installer's own file.
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/lang_setting.h"
-#include "core/ui/pref_class.h"
-#include "core/ui/proxy_setting.h"
-#include "core/ui/scan_class.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/settings/lang_setting.h"
+#include "core/ui/settings/pref_class.h"
+#include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/scan_class.h"
+#include "core/ui/settings/stg.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,18 +49,16 @@ class prefs_test : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/sky_prefs_test.XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-		path_ = dir_ + "/Skyvane Installer.prf";
+		dir_ = scratch_.folder();
+		path_ = scratch_ / "Skyvane Installer.prf";
 		cmdline.clear();
 	}
 	void TearDown() override
 	{
 		cmdline.clear();
-		std::filesystem::remove_all(dir_);
 	}
 
+	scratch_dir scratch_;
 	std::string dir_, path_;
 };
 

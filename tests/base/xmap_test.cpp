@@ -1,7 +1,8 @@
 // The mapped reader: the header check of the text type, token readers, partial mappings.
 #include "core/files/paths.h"
 #include "core/files/xmap_class.h"
-#include "core/ui/alert.h"
+#include "core/ui/shell/alert.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ namespace {
 
 class xmap_test : public ::testing::Test {
 protected:
-	void SetUp() override
-	{
-		char tmpl[] = "/tmp/sky_xmap_test.XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-	}
-	void TearDown() override { std::filesystem::remove_all(dir_); }
+	void SetUp() override { dir_ = scratch_.folder(); }
 
 	std::string file(const std::string& text, const std::string& name = "f.txt")
 	{
@@ -30,6 +25,7 @@ protected:
 		return p;
 	}
 
+	scratch_dir scratch_;
 	std::string dir_;
 };
 

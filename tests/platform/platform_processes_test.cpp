@@ -16,6 +16,8 @@
 #include "core/platform/system/WIN_launch_app.h"
 #include "core/platform/system/WIN_pick_folder.h"
 #include "core/platform/system/WIN_spawn.h"
+#include "support/scratch_dir.h"
+#include "support/state_guard.h"
 
 namespace {
 
@@ -23,20 +25,10 @@ class HelperPrograms : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/win_helpers_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir = tmpl;
+		dir = scratch.folder();
 		bin = dir + "/bin";
 		ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-		const char* p = getenv("PATH");
-		saved_path = p ? p : "";
-		setenv("PATH", bin.c_str(), 1);
-	}
-	void TearDown() override
-	{
-		setenv("PATH", saved_path.c_str(), 1);
-		std::string cmd = "rm -rf '" + dir + "'";
-		ASSERT_EQ(system(cmd.c_str()), 0);
+		env.set("PATH", bin);
 	}
 	void script(const std::string& name, const std::string& body)
 	{
@@ -52,7 +44,9 @@ protected:
 		return ss.str();
 	}
 	bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-	std::string dir, bin, saved_path;
+	scratch_dir scratch;
+	env_guard env;
+	std::string dir, bin;
 };
 
 TEST_F(HelperPrograms, OpenUrlPassesTheUrlAsOneArgument)

@@ -9,6 +9,7 @@
 
 #include "core/platform/wmgr/wmgr_positions.h"
 #include "core/platform/wmgr/wmgr_window.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -16,17 +17,11 @@ class PositionsFile : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/wmgr_positions_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir = tmpl;
+		dir = scratch.folder();
 		path = dir + "/Skyvane Window Positions.prf";
 	}
-	void TearDown() override
-	{
-		unlink(path.c_str());
-		rmdir(dir.c_str());
-	}
 	void write(const std::string& text) { std::ofstream(path) << text; }
+	scratch_dir scratch;
 	std::string dir, path;
 };
 

@@ -17,9 +17,10 @@
 #include "core/platform/wmgr/wmgr_positions.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/UTL_cmdline.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/settings/UTL_cmdline.h"
 #include "platform_test_support.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -90,17 +91,13 @@ protected:
 		UTL_get_monitor_res(0, &mon[0], &mon[1], &mon[2], &mon[3], nullptr, nullptr);
 		mon[2] += mon[0];
 		mon[3] += mon[1];
-		char tmpl[] = "/tmp/wmgr_window_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir = tmpl;
+		dir = scratch.folder();
 		wmgr_set_positions_path(dir + "/positions.prf");
 	}
 	void TearDown() override
 	{
 		while (wmgr_count_windows() > 0) delete wmgr_get_nth_window(wmgr_count_windows() - 1);
 		wmgr_set_positions_path("");
-		unlink((dir + "/positions.prf").c_str());
-		rmdir(dir.c_str());
 	}
 	skyvane_window* window(int left, int top, int w, int h, int floating = 0)
 	{
@@ -112,6 +109,7 @@ protected:
 
 	platform_state_keeper keep;
 	int mon[4] = {0, 0, 0, 0};  // monitor 0: left, top, right, bottom
+	scratch_dir scratch;
 	std::string dir;
 };
 

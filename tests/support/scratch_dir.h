@@ -27,6 +27,7 @@ public:
 	scratch_dir& operator=(const scratch_dir&) = delete;
 
 	const std::string& path() const { return dir_; }  // ends with "/"
+	std::string folder() const { return dir_.empty() ? dir_ : dir_.substr(0, dir_.size() - 1); }  // without the "/"
 	std::string operator/(const std::string& rel) const { return dir_ + rel; }
 
 	void write(const std::string& rel, const std::string& bytes) const
