@@ -14,18 +14,18 @@
 #include <thread>
 #include <vector>
 
-#include "app/Installer-f/engine/checksum_directory.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_driver.h"
-#include "app/Installer-f/engine/install_filter.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/scan/checksum_directory.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/driver/install_driver.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "core/installer/manifest_reader.h"
 #include "core/installer/server_list_reader.h"
 #include "core/installer/sim_info.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/app_clock.h"
-#include "core/ui/log.h"
-#include "core/ui/stg.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
+#include "core/ui/settings/stg.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Cost of one log line, into the ring alone and through the stream to /dev/null,
 // and a count of heap allocations made while logging (it must be 0).
-#include "core/ui/app_clock.h"
-#include "core/ui/log.h"
-#include "core/ui/log_testing.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
+#include "core/ui/log/log_testing.h"
 
 #include <benchmark/benchmark.h>
 

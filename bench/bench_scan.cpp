@@ -16,14 +16,14 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "app/Installer-f/engine/checksum_directory.h"
-#include "app/Installer-f/engine/checksum_stages.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
+#include "app/Installer-f/engine/scan/checksum_directory.h"
+#include "app/Installer-f/engine/scan/checksum_stages.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
 #include "core/installer/manifest_reader.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/log.h"
-#include "core/ui/stg.h"
+#include "core/ui/log/log.h"
+#include "core/ui/settings/stg.h"
 
 namespace fs = std::filesystem;
 

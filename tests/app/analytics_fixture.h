@@ -16,9 +16,9 @@
 #include "app/Installer-f/shell/system_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_runloop.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/lang_setting.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/settings/lang_setting.h"
+#include "core/ui/settings/stg.h"
 #include "support/http_fixture.h"
 
 inline const char* const k_test_cid = "0f8b1c2d-3e4f-4a5b-8c6d-7e8f9a0b1c2d";

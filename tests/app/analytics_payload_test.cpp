@@ -7,10 +7,10 @@
 #include <fstream>
 #include <limits>
 
-#include "app/Installer-f/engine/install_driver.h"
+#include "app/Installer-f/engine/driver/install_driver.h"
 #include "app/analytics_fixture.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/translate.h"
+#include "core/ui/text/translate.h"
 
 namespace {
 

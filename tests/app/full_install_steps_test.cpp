@@ -1,7 +1,7 @@
 // The full install and demo install wizards' own steps in process: step lists, the welcome
 // step's disc handling, the map's disk-space and large-download rules, the final screens.
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
 #include "app/Installer-f/flows/demo/demo_install_wizard.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/questions.h"
@@ -18,7 +18,7 @@
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/stg.h"
 #include "support/scratch_dir.h"
 #include "support/zip_maker.h"
 

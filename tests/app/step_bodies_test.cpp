@@ -1,6 +1,6 @@
 // The steps' bodies: each step asks the installed step bodies for its own body, bound to its own
 // data and with its own texts; a final step only after a failure; no step without bodies.
-#include "app/Installer-f/engine/install_dest.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
 #include "app/Installer-f/flows/demo/demo_install_wizard.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/scenery/add_remove_scenery_wizard.h"
@@ -10,7 +10,7 @@
 #include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/recording_step_bodies.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/stg.h"
 
 #include <gtest/gtest.h>
 

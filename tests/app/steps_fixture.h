@@ -13,16 +13,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/installer/sim_info.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/settings/stg.h"
 #include "support/http_fixture.h"
 #include "support/scratch_dir.h"
 

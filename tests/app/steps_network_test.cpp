@@ -4,7 +4,7 @@
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "core/installer/new_format.h"
-#include "core/ui/alert.h"
+#include "core/ui/shell/alert.h"
 #include "app/steps_fixture.h"
 #include "support/mirror_fixture.h"
 

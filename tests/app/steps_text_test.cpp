@@ -2,7 +2,7 @@
 // duration, size, rate and install-progress texts at their boundaries.
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
-#include "core/ui/translate.h"
+#include "core/ui/text/translate.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

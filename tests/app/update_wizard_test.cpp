@@ -1,8 +1,8 @@
 // The update wizard's own steps in process: the step list, the disk-space step's three
 // outcomes and the final step's messages.
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/flows/final_step_texts.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
@@ -14,7 +14,7 @@
 #include "core/installer/ins_read_result.h"
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/stg.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include "base/files_fixture.h"
 #include "core/files/launch_app.h"
-#include "core/ui/log.h"
-#include "core/ui/log_testing.h"
+#include "core/ui/log/log.h"
+#include "core/ui/log/log_testing.h"
 
 TEST_F(files_test, spawn_passes_arguments_in_a_new_session)
 {

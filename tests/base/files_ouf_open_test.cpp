@@ -2,7 +2,7 @@
 
 #include "base/files_fixture.h"
 #include "core/files/ouf_open.h"
-#include "core/ui/alert.h"
+#include "core/ui/shell/alert.h"
 
 namespace {
 std::vector<std::string> g_alerts;

@@ -1,7 +1,7 @@
 #include "log_fixture.h"
 
-#include "core/ui/err_code.h"
-#include "core/ui/log_lock.h"
+#include "core/ui/errors/err_code.h"
+#include "core/ui/log/log_lock.h"
 
 #include <cstdio>
 #include <latch>

@@ -1,6 +1,6 @@
 #include "core/thread/THREAD_kit.h"
 #include "core/thread/UTL_threadpool.h"
-#include "core/ui/UTL_cmdline.h"
+#include "core/ui/settings/UTL_cmdline.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/installer/dvd_directory_reader.h"
 #include "core/installer/dvd_locate.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/stg.h"
 #include "support/zip_maker.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/installer/sim_info.h"
-#include "core/ui/UTL_cmdline.h"
+#include "core/ui/settings/UTL_cmdline.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 

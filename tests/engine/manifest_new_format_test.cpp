@@ -5,8 +5,8 @@
 #include "core/installer/new_format.h"
 #include "core/installer/server_list_reader.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/alert.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/shell/alert.h"
 #include "engine/manifest_fixture.h"
 
 #include <random>

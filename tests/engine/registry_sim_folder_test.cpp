@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Installer-f/engine/install_dest.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
 #include "core/installer/dvd_locate.h"
 #include "support/scratch_dir.h"
 

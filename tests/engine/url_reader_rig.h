@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Installer-f/engine/ins_url_reader.h"
+#include "app/Installer-f/engine/download/ins_url_reader.h"
 #include "core/installer/sim_info.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/app_clock.h"
-#include "core/ui/proxy_setting.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/settings/proxy_setting.h"
 #include "support/http_fixture.h"
 #include "support/log_capture.h"
 #include "support/sim_info_builder.h"

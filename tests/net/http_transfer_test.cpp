@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/files/zip/zip_err.h"
-#include "core/ui/proxy_setting.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/stg.h"
 #include "support/http_fixture.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/TEX/TEX_codecs.h"
-#include "core/ui/alert.h"
+#include "core/ui/shell/alert.h"
 #include "core/files/xmap_class.h"
-#include "core/ui/UTL_cmdline.h"
+#include "core/ui/settings/UTL_cmdline.h"
 #include "draw_gl_env.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // restored when the guard goes.
 #include <string>
 
-#include "app/Installer-f/engine/install_dest.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/stg.h"
 #include "support/state_guard.h"
 
 struct model_guard : state_guard<stg_record, sim_info_struct, UTL_server_info_list, std::string> {

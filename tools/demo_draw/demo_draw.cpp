@@ -20,7 +20,7 @@
 #include "core/TEX/tman_class.h"
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/window/WIN_window.h"
-#include "core/ui/app_clock.h"
+#include "core/ui/shell/app_clock.h"
 
 namespace {
 

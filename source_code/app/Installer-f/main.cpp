@@ -10,10 +10,10 @@
 #include "app/Installer-f/shell/main_start.h"
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/Installer-f/wizard/wizard_driver.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/log.h"
-#include "core/ui/stg.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/log/log.h"
+#include "core/ui/settings/stg.h"
 
 int main(int argc, char** argv)
 {

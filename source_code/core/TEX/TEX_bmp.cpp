@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/TEX/TEX_codecs.h"
-#include "core/ui/alert.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/log/log.h"
 
 namespace {
 constexpr int k_max_side = 16384;

@@ -11,8 +11,8 @@
 
 #include "core/TEX/TEX_codecs.h"
 #include "core/files/paths.h"
-#include "core/ui/alert.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/files/str_helpers.h"
-#include "core/ui/alert.h"
-#include "core/ui/app_clock.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
 
 tman_class tman;
 

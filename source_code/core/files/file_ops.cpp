@@ -12,8 +12,8 @@
 
 #include "core/files/paths.h"
 #include "core/files/str_helpers.h"
-#include "core/ui/alert.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

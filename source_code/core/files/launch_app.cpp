@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "core/files/paths.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/log/log.h"
 
 int launch_app(const std::string& app, const std::string& install_path, int quit_mode)
 {

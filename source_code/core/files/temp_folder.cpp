@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

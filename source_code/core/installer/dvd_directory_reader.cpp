@@ -7,8 +7,8 @@
 #include "core/files/temp_folder.h"
 #include "core/files/xmap_class.h"
 #include "core/files/zip/zip_extract.h"
-#include "core/ui/alert.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/log/log.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #include "core/installer/dvd_locate.h"
 
 #include "core/installer/mounted_volumes.h"
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,13 +1,13 @@
 #include "core/installer/dvd_locate.h"
 
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "core/files/file_ops.h"
 #include "core/files/xmap_class.h"
 #include "core/installer/dvd_directory_reader.h"
 #include "core/installer/mounted_volumes.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "core/installer/ins_read_open.h"
 
 #include "core/installer/ins_read_result.h"
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 #include <algorithm>
 

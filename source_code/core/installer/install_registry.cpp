@@ -2,7 +2,7 @@
 
 #include "core/files/file_ops.h"
 #include "core/files/paths.h"
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 #include <cerrno>
 #include <cstdio>

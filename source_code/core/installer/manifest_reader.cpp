@@ -3,8 +3,8 @@
 #include "core/installer/ins_read_open.h"
 #include "core/installer/vendor_hosts.h"
 #include "core/files/xmap_class.h"
-#include "core/ui/alert.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/log/log.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "core/installer/ins_translate.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/alert.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

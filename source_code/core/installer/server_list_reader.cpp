@@ -2,8 +2,8 @@
 
 #include "core/installer/ins_read_open.h"
 #include "core/files/xmap_class.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/log.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/log/log.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "core/installer/vendor_hosts.h"
 
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/log.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/log/log.h"
 
 #include <map>
 #include <mutex>

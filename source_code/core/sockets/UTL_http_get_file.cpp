@@ -6,8 +6,8 @@
 #include "core/files/file_uncached.h"
 #include "core/files/paths.h"
 #include "core/files/zip/zip_extract.h"
-#include "core/ui/log.h"
-#include "core/ui/stg.h"
+#include "core/ui/log/log.h"
+#include "core/ui/settings/stg.h"
 #include "core/sockets/UTL_http_internal.h"
 #include "core/sockets/UTL_http_safety.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/ui/proxy_setting.h"
+#include "core/ui/settings/proxy_setting.h"
 
 void UTL_http_set_safe_options(void* handle, long connect_timeout_s)
 {

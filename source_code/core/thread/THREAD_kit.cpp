@@ -2,8 +2,8 @@
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/UTL_stat.h"
 #include "core/thread/UTL_threadpool.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/err_code.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/errors/err_code.h"
 
 #include <algorithm>
 #include <atomic>

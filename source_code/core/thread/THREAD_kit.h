@@ -2,7 +2,7 @@
 // The application's threads: the main thread, threads launched with a start handshake
 // and a catch-all around their work, the worker pool and the exception queues.
 #include "core/thread/UTL_threads.h"
-#include "core/ui/alert.h"
+#include "core/ui/shell/alert.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/Installer-f/engine/ins_decompressor.h"
-#include "app/Installer-f/engine/md5_text.h"
+#include "app/Installer-f/engine/stages/ins_decompressor.h"
+#include "app/Installer-f/engine/scan/md5_text.h"
 #include "core/installer/sim_info.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "core/installer/server_list_reader.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/lang_setting.h"
-#include "core/ui/pref_class.h"
-#include "core/ui/proxy_setting.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/settings/lang_setting.h"
+#include "core/ui/settings/pref_class.h"
+#include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/stg.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

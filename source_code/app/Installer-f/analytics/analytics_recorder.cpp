@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "app/Installer-f/analytics/analytics_env.h"
-#include "app/Installer-f/engine/install_driver.h"
+#include "app/Installer-f/engine/driver/install_driver.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/shell/system_info.h"
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/stg.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/settings/stg.h"
 
 ins_analytics_recorder* g_analytics = nullptr;
 

@@ -4,9 +4,9 @@
 
 #include "app/Installer-f/analytics/analytics_env.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/ui/lang_setting.h"
-#include "core/ui/log.h"
-#include "core/ui/translate.h"
+#include "core/ui/settings/lang_setting.h"
+#include "core/ui/log/log.h"
+#include "core/ui/text/translate.h"
 
 bool google_analytics_desktop::s_debug = false;
 

@@ -4,7 +4,7 @@
 #include "core/installer/ins_read_result.h"
 #include "core/installer/sim_info.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/translate.h"
+#include "core/ui/text/translate.h"
 
 std::string final_step_technical_text(const std::string& error_text)
 {

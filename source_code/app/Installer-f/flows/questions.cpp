@@ -1,6 +1,6 @@
 #include "app/Installer-f/flows/questions.h"
 
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 bool file_modified_apply_to_all = false;
 

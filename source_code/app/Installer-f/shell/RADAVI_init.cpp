@@ -12,14 +12,14 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/THREAD_kit.h"
 #include "core/thread/UTL_stat.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/alert.h"
-#include "core/ui/lang_setting.h"
-#include "core/ui/log.h"
-#include "core/ui/log_header.h"
-#include "core/ui/system_facts.h"
-#include "core/ui/translate.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/settings/lang_setting.h"
+#include "core/ui/log/log.h"
+#include "core/ui/log/log_header.h"
+#include "core/ui/shell/system_facts.h"
+#include "core/ui/text/translate.h"
 
 system_info_record system_info;
 

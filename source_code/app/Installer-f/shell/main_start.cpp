@@ -1,6 +1,6 @@
 #include "app/Installer-f/shell/main_start.h"
 
-#include "app/Installer-f/engine/install_dest.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "core/files/file_ops.h"
 #include "core/files/launch_app.h"
@@ -8,10 +8,10 @@
 #include "core/installer/dvd_locate.h"
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/UTL_cmdline.h"
-#include "core/ui/log.h"
-#include "core/ui/pref_class.h"
-#include "core/ui/stg.h"
+#include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/log/log.h"
+#include "core/ui/settings/pref_class.h"
+#include "core/ui/settings/stg.h"
 
 #include <algorithm>
 

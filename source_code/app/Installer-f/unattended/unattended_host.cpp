@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cmath>
 
-#include "app/Installer-f/engine/install_driver.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/driver/install_driver.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/scenery/world_map_regions.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
@@ -14,9 +14,9 @@
 #include "core/files/file_ops.h"
 #include "core/files/paths.h"
 #include "core/installer/new_format.h"
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/app_clock.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
 
 namespace {
 // A step that runs no work and keeps Continue disabled this many frames cannot go on.

@@ -3,7 +3,7 @@
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "core/files/launch_app.h"
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 bool wizard_host::launch_sim()
 {

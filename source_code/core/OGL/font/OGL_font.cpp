@@ -24,8 +24,8 @@
 #include "core/files/xmap_class.h"
 #include "core/platform/wmgr/wmgr_wins.h"
 #include "core/thread/UTL_stat.h"
-#include "core/ui/alert.h"
-#include "core/ui/lang_setting.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/settings/lang_setting.h"
 
 const unsigned char g_font_gamma[256] = {
 #define R16(b) b, b + 1, b + 2, b + 3, b + 4, b + 5, b + 6, b + 7, b + 8, b + 9, b + 10, b + 11, b + 12, b + 13, b + 14, b + 15

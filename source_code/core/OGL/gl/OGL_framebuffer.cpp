@@ -2,8 +2,8 @@
 
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/TEX/tman_class.h"
-#include "core/ui/app_clock.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
 
 OGL_framebuffer::~OGL_framebuffer()
 {

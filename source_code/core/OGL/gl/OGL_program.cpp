@@ -6,7 +6,7 @@
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/draw/OGL_matrix.h"
 #include "core/files/xmap_class.h"
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

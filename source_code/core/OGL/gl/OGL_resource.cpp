@@ -11,8 +11,8 @@
 #include "core/files/file_ops.h"
 #include "core/files/resource_path.h"
 #include "core/platform/wmgr/wmgr_window.h"
-#include "core/ui/alert.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/alert.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/files/zip/zip_entry_name.h"
 #include "core/files/zip/zip_err.h"
 #include "core/files/zip/zip_mem_file.h"
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

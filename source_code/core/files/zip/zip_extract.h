@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include <unzip.h>
-#include "core/ui/err_code.h"
+#include "core/ui/errors/err_code.h"
 
 // out_dir ends with "/". first_name, when given, receives the first entry's name.
 // rename != 0: the first entry is stored under the name passed in *first_name instead

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/ui/RADAVI_shell.h"
-#include "core/ui/log.h"
+#include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

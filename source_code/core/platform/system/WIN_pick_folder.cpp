@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "core/ui/log.h"
+#include "core/ui/log/log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 
 #include "app/Installer-f/flows/final_step_texts.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
@@ -18,8 +18,8 @@
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/log.h"
-#include "core/ui/translate.h"
+#include "core/ui/log/log.h"
+#include "core/ui/text/translate.h"
 
 any_get_install_info_net_msgs full_release_net_msgs()
 {

@@ -7,7 +7,7 @@
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
-#include "core/ui/err_code.h"
+#include "core/ui/errors/err_code.h"
 
 class full_install_wizard;
 class net_update_wizard;

@@ -11,7 +11,7 @@
 #include "core/installer/ins_read_result.h"
 #include "core/installer/sim_info.h"
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/translate.h"
+#include "core/ui/text/translate.h"
 
 main_menu_existing_install::main_menu_existing_install(main_menu_existing_install_wizard* wiz)
 	: wizard_func(wiz, UTL_translate_string("Welcome"), "Main Menu - Existing Full Installation"), wiz(wiz)

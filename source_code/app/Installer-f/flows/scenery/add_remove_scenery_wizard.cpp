@@ -1,8 +1,8 @@
 #include "app/Installer-f/flows/scenery/add_remove_scenery_wizard.h"
 
 #include "app/Installer-f/flows/final_step_texts.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
@@ -12,8 +12,8 @@
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/stg.h"
-#include "core/ui/translate.h"
+#include "core/ui/settings/stg.h"
+#include "core/ui/text/translate.h"
 
 // ---- add_remove_scenery_standalone_start
 

@@ -2,15 +2,15 @@
 
 #include <sched.h>
 
-#include "app/Installer-f/engine/checksum_directory.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_filter.h"
+#include "app/Installer-f/engine/scan/checksum_directory.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_filter.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/paths.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/log.h"
-#include "core/ui/translate.h"
+#include "core/ui/log/log.h"
+#include "core/ui/text/translate.h"
 
 any_checksum::any_checksum(wizard_collection* owner, const any_checksum_config& config, const any_checksum_msgs& msgs)
 	: wizard_func(owner, UTL_translate_string("Scan Existing Files"), "Scan Existing Files"), config(config), msgs(msgs)

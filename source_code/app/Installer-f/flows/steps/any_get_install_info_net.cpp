@@ -4,8 +4,8 @@
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/installer/new_format.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/stg.h"
-#include "core/ui/translate.h"
+#include "core/ui/settings/stg.h"
+#include "core/ui/text/translate.h"
 
 any_get_install_info_net::any_get_install_info_net(wizard_collection* owner, bool full, bool demo, bool beta_allowed,
                                                    const any_get_install_info_net_msgs& msgs)

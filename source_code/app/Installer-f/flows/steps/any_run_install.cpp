@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_driver.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/driver/install_driver.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
@@ -17,10 +17,10 @@
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/log.h"
-#include "core/ui/proxy_setting.h"
-#include "core/ui/stg.h"
-#include "core/ui/translate.h"
+#include "core/ui/log/log.h"
+#include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/stg.h"
+#include "core/ui/text/translate.h"
 
 namespace {
 finished_download_fn s_finished_download;

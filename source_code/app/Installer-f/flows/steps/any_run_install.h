@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Installer-f/wizard/wizard_func.h"
-#include "core/ui/err_code.h"
+#include "core/ui/errors/err_code.h"
 
 struct dl_stats;
 struct sim_info_struct;

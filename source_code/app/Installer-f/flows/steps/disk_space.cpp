@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/download_directory.h"
 #include "core/files/file_ops.h"
 #include "core/installer/sim_info.h"
-#include "core/ui/stg.h"
-#include "core/ui/translate.h"
+#include "core/ui/settings/stg.h"
+#include "core/ui/text/translate.h"
 
 disk_space_reader_fn disk_space_reader = get_free_space;
 

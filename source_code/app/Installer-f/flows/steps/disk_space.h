@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ui/err_code.h"
+#include "core/ui/errors/err_code.h"
 
 // The summary of path's volume against the plan's totals; "" when the volume cannot be read.
 std::string UTIL_disk_space(const std::string& path, const std::string& enough_text,

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "core/installer/dvd_locate.h"
 #include "core/installer/manifest_reader.h"
 #include "core/installer/server_list_reader.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/ui/app_clock.h"
-#include "core/ui/log.h"
-#include "core/ui/stg.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
+#include "core/ui/settings/stg.h"
 
 float s_cdn_rate_bytes_sec = 0;
 

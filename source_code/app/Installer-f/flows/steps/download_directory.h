@@ -5,7 +5,7 @@
 // that one mirror that is down does not stop the run. One state per do_work() call, polled
 // once per frame.
 #include "core/sockets/UTL_http.h"
-#include "core/ui/err_code.h"
+#include "core/ui/errors/err_code.h"
 
 enum download_directory_state {
 	dld_start = 0,

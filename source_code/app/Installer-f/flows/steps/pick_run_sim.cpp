@@ -1,10 +1,10 @@
 #include "app/Installer-f/flows/steps/pick_run_sim.h"
 
-#include "app/Installer-f/engine/install_dest.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/translate.h"
+#include "core/ui/text/translate.h"
 
 pick_run_sim::pick_run_sim(wizard_collection* owner, int demo)
 	: wizard_func(owner, UTL_translate_string("Run Skyvane"), "Run Skyvane"), demo(demo)

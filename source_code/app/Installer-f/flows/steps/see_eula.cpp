@@ -3,8 +3,8 @@
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/stg.h"
-#include "core/ui/translate.h"
+#include "core/ui/settings/stg.h"
+#include "core/ui/text/translate.h"
 
 see_eula::see_eula(wizard_collection* owner) : wizard_func(owner, UTL_translate_string("License"), "EULA")
 {

@@ -1,8 +1,8 @@
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 
 #include "app/Installer-f/flows/final_step_texts.h"
-#include "app/Installer-f/engine/install_dest.h"
-#include "app/Installer-f/engine/install_plan.h"
+#include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
@@ -14,8 +14,8 @@
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
-#include "core/ui/stg.h"
-#include "core/ui/translate.h"
+#include "core/ui/settings/stg.h"
+#include "core/ui/text/translate.h"
 
 // ---- net_start
 

@@ -1,0 +1,3 @@
+#include "app/Installer-f/engine/plan/install_dest.h"
+
+std::string dest_dir_path;
