@@ -85,6 +85,94 @@ struct png_read_state {
 	}
 };
 
+// The read transforms that turn the file's pixels into format (changed by the alpha mode to what
+// the file has); returns the format the rows will be in.
+int set_read_transforms(png_read_state& st, const std::string& name, int format, int png_alpha_mode)
+{
+	png_uint_32 w = 0, h = 0;
+	int depth = 0, color_type = 0;
+	png_get_IHDR(st.png, st.info, &w, &h, &depth, &color_type, nullptr, nullptr, nullptr);
+	const bool has_trns = png_get_valid(st.png, st.info, PNG_INFO_tRNS) != 0;
+	if (color_type == PNG_COLOR_TYPE_PALETTE && depth <= 8)
+		png_set_expand(st.png);
+	if (color_type == PNG_COLOR_TYPE_GRAY && depth < 8)
+		png_set_expand_gray_1_2_4_to_8(st.png);
+	if (has_trns)
+		png_set_tRNS_to_alpha(st.png);
+	if (depth == 16)
+		png_set_strip_16(st.png);
+	if (depth < 8)
+		png_set_packing(st.png);
+
+	const bool file_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns;
+	const bool file_grey = (color_type & PNG_COLOR_MASK_COLOR) == 0;
+
+	int fmt = format;
+	if (png_alpha_mode == png_alpha_match) {
+		if (fmt == TEX_fmt_rgb && file_alpha)
+			fmt = TEX_fmt_rgba;
+		else if (fmt == TEX_fmt_rgba && !file_alpha)
+			fmt = TEX_fmt_rgb;
+	} else if (png_alpha_mode == png_alpha_follow) {
+		fmt = file_alpha ? TEX_fmt_rgba : (file_grey ? TEX_fmt_alpha : TEX_fmt_rgb);
+	}
+	if (png_alpha_mode != png_alpha_follow || fmt != TEX_fmt_rgba) {
+		if (!file_alpha && fmt == TEX_fmt_rgba)
+			png_set_filler(st.png, 255, PNG_FILLER_AFTER);
+		else if (file_alpha && fmt != TEX_fmt_rgba)
+			png_set_strip_alpha(st.png);
+	}
+	if (fmt == TEX_fmt_alpha) {
+		if (!file_grey)
+			png_set_rgb_to_gray_fixed(st.png, 1, -1, -1);
+	} else {
+		if (file_grey)
+			png_set_gray_to_rgb(st.png);
+		double gamma = 0;
+		if (png_get_gAMA(st.png, st.info, &gamma) && std::fabs(gamma - 1.0 / 2.2) > 0.001)
+			printf("BAD GAMMA: %s\n", name.c_str());
+	}
+	return fmt;
+}
+
+// What the file's comments say about a normal map (1 for an alpha image, 2 when they say nothing).
+int normal_mode_of(png_read_state& st, int fmt)
+{
+	if (fmt == TEX_fmt_alpha)
+		return 1;
+	if (has_normal_comment(st.png, st.info, "NORMAL_SEPARATE_ALPHA"))
+		return 3;
+	if (has_normal_comment(st.png, st.info, "NORMAL_HIGH_PRECISION"))
+		return 4;
+	if (has_normal_comment(st.png, st.info, "NORMAL_METALNESS"))
+		return 6;
+	return 2;
+}
+
+int bytes_per_pixel(int fmt, const std::string& name)
+{
+	switch (fmt) {
+	case TEX_fmt_alpha: return 1;
+	case TEX_fmt_rgba: return 4;
+	case TEX_fmt_rgb:
+	case TEX_fmt_rg: return 3;  // RG is decoded as RGB and packed afterwards
+	default:
+		RADAVI_alert("Illegal bits per pixel", name, "", "", alert_mode_fatal_loc);
+		return 3;
+	}
+}
+
+// RGB rows to RG in place, row by row so a padded row keeps its padding in whole pixels.
+void pack_rows_to_rg(unsigned char* buf, png_uint_32 w, png_uint_32 h, int pad_pixels, size_t row_len)
+{
+	const size_t rg_row = static_cast<size_t>(w + pad_pixels) * 2;
+	for (png_uint_32 y = 0; y < h; ++y)
+		for (png_uint_32 x = 0; x < w; ++x) {
+			buf[y * rg_row + x * 2] = buf[y * row_len + x * 3];
+			buf[y * rg_row + x * 2 + 1] = buf[y * row_len + x * 3 + 1];
+		}
+}
+
 }  // namespace
 
 int TEX_load_png(const std::string& name, const xmap_class& mapped_file, unsigned char*& pixels, int format,
@@ -140,72 +228,14 @@ int TEX_load_png(const std::string& name, const xmap_class& mapped_file, unsigne
 	desc.row_padding = 0;
 	desc.reserved = 0;
 
-	const bool has_trns = png_get_valid(st.png, st.info, PNG_INFO_tRNS) != 0;
-	if (color_type == PNG_COLOR_TYPE_PALETTE && depth <= 8)
-		png_set_expand(st.png);
-	if (color_type == PNG_COLOR_TYPE_GRAY && depth < 8)
-		png_set_expand_gray_1_2_4_to_8(st.png);
-	if (has_trns)
-		png_set_tRNS_to_alpha(st.png);
-	if (depth == 16)
-		png_set_strip_16(st.png);
-	if (depth < 8)
-		png_set_packing(st.png);
-
-	const bool file_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns;
-	const bool file_grey = (color_type & PNG_COLOR_MASK_COLOR) == 0;
-
-	int fmt = format;
-	if (png_alpha_mode == png_alpha_match) {
-		if (fmt == TEX_fmt_rgb && file_alpha)
-			fmt = TEX_fmt_rgba;
-		else if (fmt == TEX_fmt_rgba && !file_alpha)
-			fmt = TEX_fmt_rgb;
-	} else if (png_alpha_mode == png_alpha_follow) {
-		fmt = file_alpha ? TEX_fmt_rgba : (file_grey ? TEX_fmt_alpha : TEX_fmt_rgb);
-	}
-	if (png_alpha_mode != png_alpha_follow || fmt != TEX_fmt_rgba) {
-		if (!file_alpha && fmt == TEX_fmt_rgba)
-			png_set_filler(st.png, 255, PNG_FILLER_AFTER);
-		else if (file_alpha && fmt != TEX_fmt_rgba)
-			png_set_strip_alpha(st.png);
-	}
-	if (fmt == TEX_fmt_alpha) {
-		if (!file_grey)
-			png_set_rgb_to_gray_fixed(st.png, 1, -1, -1);
-	} else {
-		if (file_grey)
-			png_set_gray_to_rgb(st.png);
-		double gamma = 0;
-		if (png_get_gAMA(st.png, st.info, &gamma) && std::fabs(gamma - 1.0 / 2.2) > 0.001)
-			printf("BAD GAMMA: %s\n", name.c_str());
-	}
+	const int fmt = set_read_transforms(st, name, format, png_alpha_mode);
 	out_format = fmt;
 	desc.format = fmt;
 
-	if (normal_mode) {
-		*normal_mode = 2;
-		if (has_normal_comment(st.png, st.info, "NORMAL_SEPARATE_ALPHA"))
-			*normal_mode = 3;
-		else if (has_normal_comment(st.png, st.info, "NORMAL_HIGH_PRECISION"))
-			*normal_mode = 4;
-		else if (has_normal_comment(st.png, st.info, "NORMAL_METALNESS"))
-			*normal_mode = 6;
-		if (fmt == TEX_fmt_alpha)
-			*normal_mode = 1;
-	}
+	if (normal_mode)
+		*normal_mode = normal_mode_of(st, fmt);
 
-	int bpp;
-	switch (fmt) {
-	case TEX_fmt_alpha: bpp = 1; break;
-	case TEX_fmt_rgba: bpp = 4; break;
-	case TEX_fmt_rgb:
-	case TEX_fmt_rg: bpp = 3; break;  // RG is decoded as RGB and packed afterwards
-	default:
-		RADAVI_alert("Illegal bits per pixel", name, "", "", alert_mode_fatal_loc);
-		bpp = 3;
-		break;
-	}
+	const int bpp = bytes_per_pixel(fmt, name);
 	png_read_update_info(st.png, st.info);
 	// The transforms above must give exactly bpp bytes a pixel; anything else would overrun rows.
 	if (png_get_rowbytes(st.png, st.info) != static_cast<size_t>(w) * bpp) {
@@ -238,13 +268,7 @@ int TEX_load_png(const std::string& name, const xmap_class& mapped_file, unsigne
 	png_read_image(st.png, st.rows.data());
 
 	if (out_format == TEX_fmt_rg) {
-		// Packed row by row so a padded row keeps its padding in whole pixels.
-		const size_t rg_row = static_cast<size_t>(w + pad_pixels) * 2;
-		for (png_uint_32 y = 0; y < h; ++y)
-			for (png_uint_32 x = 0; x < w; ++x) {
-				buf[y * rg_row + x * 2] = buf[y * row_len + x * 3];
-				buf[y * rg_row + x * 2 + 1] = buf[y * row_len + x * 3 + 1];
-			}
+		pack_rows_to_rg(buf, w, h, pad_pixels, row_len);
 		desc.row_padding = pad_pixels * 2;
 	}
 	pixels = buf;
