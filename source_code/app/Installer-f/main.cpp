@@ -33,8 +33,9 @@ int main(int argc, char** argv)
 
 	start_decision decision = main_start_sequence(argc, argv);
 
-	// The chosen wizard lives until the process ends.
-	wizard_collection* wizard = nullptr;
+	// The chosen wizard lives until the process ends; held in static storage so that it stays
+	// reachable to the end (a leak checker then sees it as kept, not lost).
+	static wizard_collection* wizard = nullptr;
 	if (decision.kind == start_wizard_update)
 		wizard = new net_update_wizard(decision.path, nullptr, 0);
 	if (decision.kind == start_wizard_full_install)

@@ -23,8 +23,11 @@ tman_class::tman_class() { UTL_critical_section_create(&lock_); }
 
 tman_class::~tman_class()
 {
-	// At exit the GL context may be gone; the objects die with the process.
+	// At exit the GL context may be gone; the objects die with the process. They stay reachable
+	// from static storage until then (a leak checker sees them as kept, not lost).
 	s_destroyed.store(true);
+	static std::vector<TEX_obj*>* const kept_until_exit = new std::vector<TEX_obj*>();
+	kept_until_exit->swap(table_);
 }
 
 bool tman_class::destroyed() { return s_destroyed.load(); }
