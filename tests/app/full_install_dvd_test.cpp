@@ -5,6 +5,7 @@
 // then brings the newer release from a loopback mirror.
 #include "app/update_run_rig.h"
 #include "engine/dvd_namespace.h"
+#include "support/wait_until.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,13 +14,12 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const k_disc_release = "skyvane11_dvd";  // names without blanks: the rig passes them unquoted
+const char* const k_disc_release = "skyvane11_dvd";
 const char* const k_net_release = "skyvane11_r2";
 
 const update_run_rig::product k_disc_product = {
@@ -70,18 +70,14 @@ bool exited(pid_t pid, int& status)
 	return true;
 }
 
-// Waits until file holds text; false when the process ended first or after the deadline.
+// Waits until file holds text; false when the process ended first or after the bound.
 bool wait_for_output(const std::string& file, const std::string& text, pid_t pid, int& status, int seconds)
 {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-	while (std::chrono::steady_clock::now() < end) {
-		if (scratch_dir::read_file(file).find(text) != std::string::npos)
-			return true;
-		if (exited(pid, status))
-			return scratch_dir::read_file(file).find(text) != std::string::npos;
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	}
-	return false;
+	bool ended = false;
+	const auto holds = [&] { return scratch_dir::read_file(file).find(text) != std::string::npos; };
+	return wait_until([&] { return holds() || (ended = exited(pid, status)); }, std::chrono::seconds(seconds),
+	                  std::chrono::milliseconds(50)) &&
+	       (!ended || holds());
 }
 
 bool mount_tmpfs(const std::string& at)
@@ -98,12 +94,11 @@ void install_from_discs_then_update(const std::string& base, dvd_checks& c)
 	const std::string discs = rig.work / "discs/";
 	const std::string products = rig.work / "products/";
 	update_run_rig::write_tree(products + k_disc_release + "/", k_disc_product);
-	const std::string cmd = "python3 " + update_run_rig::script("tools/make_release.py") + " " +
-	                        update_run_rig::q(products + k_disc_release + "/") + " " + update_run_rig::q(rig.root) +
-	                        " --install-name " + update_run_rig::q(k_disc_release) + " --discs 2 " +
-	                        update_run_rig::q(discs) + " --mirror 127.0.0.1:" + rig.port + "/";
 	std::string tool_out;
-	if (update_run_rig::sh(cmd + " 2>&1", &tool_out) != 0)
+	if (run_release_tool("make_release.py",
+	                     {products + k_disc_release + "/", rig.root, "--install-name", k_disc_release, "--discs", "2", discs,
+	                      "--mirror", "127.0.0.1:" + rig.port + "/"},
+	                     &tool_out) != 0)
 		return c.expect(false, "making the disc set: " + tool_out);
 	rig.publish(k_net_release, net_product(), k_disc_release);
 	if (!fs::exists(rig.root + k_net_release + "/directory.txt.zip"))
@@ -117,14 +112,10 @@ void install_from_discs_then_update(const std::string& base, dvd_checks& c)
 	rig.work.mkdirs("inst");
 	const std::string dest = rig.work / "inst/Skyvane 11/";
 	const std::string out_file = rig.work / "out.txt";
-	const std::string run = "exec env XDG_CONFIG_HOME=" + update_run_rig::q(rig.work / "config") +
-	                        " TMPDIR=" + update_run_rig::q(rig.work / "tmp") + " " +
-	                        update_run_rig::q(std::string(SKY_BINARY_DIR) + "/skyvane-installer") +
-	                        " --unattended --lookup_host=127.0.0.1:" + rig.port + " --log_path=" +
-	                        update_run_rig::q(rig.work / "log.txt") + " --accept_eula --dest_parent=" +
-	                        update_run_rig::q(rig.work / "inst/") + " '--dest_name=Skyvane 11' --choice=0" +
-	                        " --disc_wait=120 >" + update_run_rig::q(out_file) + " 2>" +
-	                        update_run_rig::q(rig.work / "stderr.txt");
+	const std::string run = "exec " +
+	                        rig.installer_command({"--accept_eula", "--dest_parent=" + rig.work / "inst/",
+	                                               "--dest_name=Skyvane 11", "--choice=0", "--disc_wait=120"}) +
+	                        " >" + shell_quote(out_file) + " 2>" + shell_quote(rig.work / "stderr.txt");
 	const pid_t pid = fork();
 	if (pid == 0) {
 		execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
@@ -154,10 +145,7 @@ void install_from_discs_then_update(const std::string& base, dvd_checks& c)
 			fs::copy(discs + "disc2", drive, fs::copy_options::recursive);
 	}
 
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-	while (!exited(pid, status) && std::chrono::steady_clock::now() < end)
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	if (std::chrono::steady_clock::now() >= end) {
+	if (!wait_until([&] { return exited(pid, status); }, std::chrono::seconds(240), std::chrono::milliseconds(100))) {
 		kill(pid, SIGKILL);
 		waitpid(pid, nullptr, 0);
 		c.expect(false, "the installer did not end" + report());

@@ -14,9 +14,7 @@ public:
 	{
 		samples = work / "samples/";
 		std::string out;
-		int rc = sh("bash " + script("tools/make_sample_release.sh") + " " + q(samples) + " " + q(root) +
-		                " --mirror 127.0.0.1:" + port + "/",
-		            &out);
+		int rc = run_release_tool("make_sample_release.sh", {samples, root, "--mirror", "127.0.0.1:" + port + "/"}, &out);
 		EXPECT_EQ(rc, 0) << out;
 	}
 
@@ -24,11 +22,11 @@ public:
 	void make_installation(const std::string& folder, int version, bool demo)
 	{
 		std::string out;
-		std::string cmd = "python3 " + script("tools/make_sample_product.py") + " " +
-		                  q(folder.substr(0, folder.size() - 1)) + " --overwrite --version " + std::to_string(version);
+		std::vector<std::string> args = {folder.substr(0, folder.size() - 1), "--overwrite", "--version",
+		                                 std::to_string(version)};
 		if (demo)
-			cmd += " --demo";
-		ASSERT_EQ(sh(cmd, &out), 0) << out;
+			args.push_back("--demo");
+		ASSERT_EQ(run_release_tool("make_sample_product.py", args, &out), 0) << out;
 	}
 
 	// The installer run's registry holds these folders.

@@ -32,13 +32,8 @@ const update_run_rig::product k_base = {
 int run_prepared(update_run_rig& rig, const std::vector<std::string>& args, const std::function<bool()>& setup,
                  std::string& out)
 {
-	std::string cmd = "umask 027; exec env XDG_CONFIG_HOME=" + update_run_rig::q(rig.work / "config") +
-	                  " TMPDIR=" + update_run_rig::q(rig.work / "tmp") + " " +
-	                  update_run_rig::q(std::string(SKY_BINARY_DIR) + "/skyvane-installer");
-	for (const std::string& a : args)
-		cmd += " " + update_run_rig::q(a);
-	cmd += " --unattended --lookup_host=127.0.0.1:" + rig.port + " --log_path=" + update_run_rig::q(rig.work / "log.txt") +
-	       " >" + update_run_rig::q(rig.work / "out.txt") + " 2>" + update_run_rig::q(rig.work / "stderr.txt");
+	const std::string cmd = "umask 027; exec " + rig.installer_command(args) + " >" + shell_quote(rig.work / "out.txt") +
+	                        " 2>" + shell_quote(rig.work / "stderr.txt");
 	const pid_t pid = fork();
 	if (pid == 0) {
 		if (!setup())
@@ -63,11 +58,10 @@ TEST(unattended_admin, installs_the_files_of_this_system)
 	const std::string folder = rig.work / "products/r1/";
 	update_run_rig::write_tree(folder, release);
 	std::string tool_out;
-	ASSERT_EQ(update_run_rig::sh("python3 " + update_run_rig::script("tools/make_release.py") + " " +
-	                                 update_run_rig::q(folder) + " " + update_run_rig::q(rig.root) +
-	                                 " --install-name skyvane11_r1 --mirror 127.0.0.1:" + rig.port +
-	                                 "/ --os 'LIN=*.so' --os 'APL=*.dylib' --os 'IBM=*.dll' 2>&1",
-	                             &tool_out),
+	ASSERT_EQ(run_release_tool("make_release.py",
+	                           {folder, rig.root, "--install-name", "skyvane11_r1", "--mirror", "127.0.0.1:" + rig.port + "/",
+	                            "--os", "LIN=*.so", "--os", "APL=*.dylib", "--os", "IBM=*.dll"},
+	                           &tool_out),
 	          0)
 		<< tool_out;
 

@@ -2,11 +2,7 @@
 // the second answers 503 to every tenth request; the update still completes, resting each. With
 // every mirror down, --net_wait bounds the wait of an unattended run.
 #include "sample_release_rig.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/refusing_port.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -14,30 +10,6 @@
 namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A loopback port where connections are refused for as long as the object lives.
-class refusing_port {
-public:
-	refusing_port()
-	{
-		fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		sockaddr_in a{};
-		a.sin_family = AF_INET;
-		a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		socklen_t len = sizeof a;
-		EXPECT_TRUE(fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-		            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0);
-		host = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
-	}
-	~refusing_port()
-	{
-		if (fd_ >= 0) close(fd_);
-	}
-	std::string host;
-
-private:
-	int fd_ = -1;
-};
 
 // Sets a switch of the mirror script for as long as the rig starts its nginx.
 struct mirror_switch {
@@ -58,11 +30,11 @@ TEST(update_flaky_mirrors, a_down_mirror_and_a_busy_one_still_complete_the_updat
 	rig.make_installation(rig.dest, 1, false);
 	std::string out;
 	const int status =
-	    rig.run_update({"--server=" + down.host + "/", "--add_server=127.0.0.1:" + rig.port + "/"}, out);
+	    rig.run_update({"--server=" + down.host() + "/", "--add_server=127.0.0.1:" + rig.port + "/"}, out);
 	const std::string log = rig.log();
 	ASSERT_EQ(status, 0) << out << log;
 	EXPECT_TRUE(has(out, "Complete: yes")) << out;
-	EXPECT_TRUE(has(log, "Server http://" + down.host + "/ hit error")) << log;
+	EXPECT_TRUE(has(log, "Server http://" + down.host() + "/ hit error")) << log;
 	const size_t rest = log.find("Server http://127.0.0.1:" + rig.port + "/ hit error");
 	ASSERT_NE(rest, std::string::npos) << log;
 	EXPECT_TRUE(has(log.substr(rest, log.find('\n', rest) - rest), "503")) << log;

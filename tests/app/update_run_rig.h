@@ -4,13 +4,13 @@
 // executable run as a child process with --unattended on an installation folder.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/process_runner.h"
+#include "support/release_tools.h"
 #include "support/scratch_dir.h"
 
 class update_run_rig {
@@ -26,12 +26,12 @@ public:
 		work.mkdirs("config");
 		work.mkdirs("tmp");
 		std::string out;
-		int rc = sh(script("scripts/nginx_mirrors.sh") + " start " + q(run_dir) + " " + q(root) + " --count 1", &out);
+		int rc = run_shell(nginx_script() + " start " + shell_quote(run_dir) + " " + shell_quote(root) + " --count 1", &out);
 		EXPECT_EQ(rc, 0) << out;
 		port = out.substr(0, out.find('\n'));
 		EXPECT_FALSE(port.empty());
 	}
-	~update_run_rig() { sh(script("scripts/nginx_mirrors.sh") + " stop " + q(run_dir), nullptr); }
+	~update_run_rig() { run_shell(nginx_script() + " stop " + shell_quote(run_dir)); }
 
 	// Writes the product into folder (under work) and publishes it as release name; the mirror
 	// named in the server list is this server unless mirror_host is given.
@@ -40,13 +40,12 @@ public:
 	{
 		std::string folder = work / ("products/" + name + "/");
 		write_tree(folder, files);
-		std::string cmd = "python3 " + script("tools/make_release.py") + " " + q(folder) + " " + q(root) +
-		                  " --install-name " + name + " --overwrite --mirror " +
-		                  (mirror_host.empty() ? "127.0.0.1:" + port : mirror_host) + "/";
+		std::vector<std::string> args = {folder, root, "--install-name", name, "--overwrite", "--mirror",
+		                                 (mirror_host.empty() ? "127.0.0.1:" + port : mirror_host) + "/"};
 		if (!previous.empty())
-			cmd += " --previous " + q(root + previous);
+			args.insert(args.end(), {"--previous", root + previous});
 		std::string out;
-		ASSERT_EQ(sh(cmd, &out), 0) << out;
+		ASSERT_EQ(run_release_tool("make_release.py", args, &out), 0) << out;
 	}
 
 	static void write_tree(const std::string& folder, const product& files)
@@ -54,7 +53,7 @@ public:
 		for (const auto& [rel, bytes] : files) {
 			std::string path = folder + rel;
 			std::string parent = path.substr(0, path.rfind('/'));
-			ASSERT_EQ(sh("mkdir -p " + q(parent), nullptr), 0);
+			ASSERT_EQ(run_shell("mkdir -p " + shell_quote(parent)), 0);
 			FILE* f = std::fopen(path.c_str(), "wb");
 			ASSERT_NE(f, nullptr) << path;
 			std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -74,42 +73,26 @@ public:
 	// servers, with its own registry and preferences (work/config) and temporary folder.
 	int run_installer(const std::vector<std::string>& args, std::string& out)
 	{
-		std::string exe = std::string(SKY_BINARY_DIR) + "/skyvane-installer";
-		EXPECT_EQ(access(exe.c_str(), X_OK), 0) << "build the skyvane-installer target first: " << exe;
-		std::string cmd = "env XDG_CONFIG_HOME=" + q(work / "config") + " TMPDIR=" + q(work / "tmp") + " " + q(exe);
-		for (const std::string& a : args)
-			cmd += " " + q(a);
-		cmd += " --unattended --lookup_host=127.0.0.1:" + port + " --log_path=" + q(work / "log.txt");
-		return sh(cmd + " 2>" + q(work / "stderr.txt"), &out);
+		EXPECT_EQ(access(installer_exe().c_str(), X_OK), 0) << "build the skyvane-installer target first: " << installer_exe();
+		return run_shell(installer_command(args) + " 2>" + shell_quote(work / "stderr.txt"), &out);
 	}
 
 	std::string read_dest(const std::string& rel) const { return scratch_dir::read_file(dest + rel); }
 	bool dest_has(const std::string& rel) const { return access((dest + rel).c_str(), F_OK) == 0; }
 	std::string log() const { return work.read("log.txt"); }
 
-	static std::string q(const std::string& s)
+	// The command line of the installer with args, unattended, against this rig's servers, with
+	// its own registry and preferences (work/config) and temporary folder; no redirections.
+	std::string installer_command(const std::vector<std::string>& args) const
 	{
-		std::string r = "'";
-		for (char c : s)
-			r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-		return r + "'";
+		std::string cmd = "env XDG_CONFIG_HOME=" + shell_quote(work / "config") + " TMPDIR=" + shell_quote(work / "tmp") +
+		                  " " + shell_quote(installer_exe());
+		for (const std::string& a : args)
+			cmd += " " + shell_quote(a);
+		return cmd + " --unattended --lookup_host=127.0.0.1:" + port + " --log_path=" + shell_quote(work / "log.txt");
 	}
-	static std::string script(const std::string& rel) { return q(std::string(SKY_SOURCE_DIR) + "/" + rel); }
-
-	// Runs cmd through the shell; its exit status (or -1), standard output into out when given.
-	static int sh(const std::string& cmd, std::string* out)
-	{
-		FILE* p = popen(cmd.c_str(), "r");
-		if (!p)
-			return -1;
-		char buf[4096];
-		size_t n;
-		while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-			if (out)
-				out->append(buf, n);
-		int st = pclose(p);
-		return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-	}
+	static std::string installer_exe() { return std::string(SKY_BINARY_DIR) + "/skyvane-installer"; }
+	static std::string nginx_script() { return source_path_quoted("scripts/nginx_mirrors.sh"); }
 
 	scratch_dir work;
 	std::string root, run_dir, dest, port;

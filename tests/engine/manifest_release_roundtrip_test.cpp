@@ -5,10 +5,10 @@
 #include "core/installer/manifest_reader.h"
 #include "core/installer/server_list_reader.h"
 #include "engine/manifest_fixture.h"
+#include "support/release_tools.h"
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -30,14 +30,6 @@ std::string md5_hex(const std::string& bytes)
 		hex += two;
 	}
 	return hex;
-}
-
-std::string quoted(const std::string& arg)
-{
-	std::string out = "'";
-	for (char c : arg)
-		out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return out + "'";
 }
 
 struct product_file {
@@ -85,7 +77,7 @@ class release_roundtrip : public reader_test {
 protected:
 	void SetUp() override
 	{
-		if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+		if (run_shell("command -v python3 >/dev/null 2>&1") != 0)
 			GTEST_SKIP() << "python3 is not installed";
 		struct stat st;
 		if (stat(k_tool.c_str(), &st) != 0)
@@ -104,17 +96,15 @@ protected:
 
 	void make_release(const std::string& name, const std::vector<std::string>& extra)
 	{
-		std::string cmd = "python3 " + quoted(k_tool) + " " + quoted(dir / "product") + " " + quoted(dir / "out") +
-		                  " --install-name " + quoted(name) +
-		                  " --stored 'Docs/*' --per-folder 'Res/tex/*' --os 'LIN=Plugins/lin/*'"
-		                  " --regional 'Extras/both.dat' --global 'Extras/both.dat'"
-		                  " --mirror 127.0.0.1:18081/ --mirror-label One"
-		                  " --mirror 'localhost:18082/mirror two/' --mirror-label Two --beta-name 'B 2'";
-		for (const std::string& e : extra)
-			cmd += " " + quoted(e);
-		cmd += " >" + quoted(dir / "tool.log") + " 2>&1";
-		const int status = std::system(cmd.c_str());
-		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("tool.log");
+		std::vector<std::string> args = {dir / "product", dir / "out", "--install-name", name,
+		                                 "--stored", "Docs/*", "--per-folder", "Res/tex/*", "--os", "LIN=Plugins/lin/*",
+		                                 "--regional", "Extras/both.dat", "--global", "Extras/both.dat",
+		                                 "--mirror", "127.0.0.1:18081/", "--mirror-label", "One",
+		                                 "--mirror", "localhost:18082/mirror two/", "--mirror-label", "Two",
+		                                 "--beta-name", "B 2"};
+		args.insert(args.end(), extra.begin(), extra.end());
+		std::string out;
+		ASSERT_EQ(run_release_tool("make_release.py", args, &out), 0) << out;
 	}
 
 	static std::string download_name(const file_version_struct& v)

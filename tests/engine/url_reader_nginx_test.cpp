@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/process_runner.h"
 #include "support/scratch_dir.h"
 #include "url_reader_rig.h"
 
@@ -15,17 +16,13 @@ namespace {
 
 const std::string k_script = std::string(SKY_SOURCE_DIR) + "/scripts/nginx_mirrors.sh";
 
-bool have_nginx() { return system("command -v nginx >/dev/null 2>&1 || test -x /usr/sbin/nginx") == 0; }
+bool have_nginx() { return run_shell("command -v nginx >/dev/null 2>&1 || test -x /usr/sbin/nginx") == 0; }
 
 // The script's output, and its exit status.
 int run_script(const std::string& args, std::string& output)
 {
 	output.clear();
-	FILE* p = popen((k_script + " " + args + " 2>&1").c_str(), "r");
-	if (!p) return -1;
-	char buf[512];
-	while (fgets(buf, sizeof buf, p)) output += buf;
-	return pclose(p);
+	return run_shell(shell_quote(k_script) + " " + args + " 2>&1", &output);
 }
 
 // nginx on `count` ports serving root, stopped on destruction.
@@ -34,7 +31,8 @@ public:
 	nginx_mirrors(const std::string& root, int count) : run_(run_dir_.path() + "run")
 	{
 		std::string out;
-		started_ = run_script("start '" + run_ + "' '" + root + "' --count " + std::to_string(count), out) == 0;
+		const std::string args = "start " + shell_quote(run_) + " " + shell_quote(root) + " --count " + std::to_string(count);
+		started_ = run_script(args, out) == 0;
 		EXPECT_TRUE(started_) << out;
 		std::istringstream lines(out);
 		for (int port; lines >> port;) ports_.push_back(port);
@@ -46,7 +44,7 @@ public:
 	{
 		if (!started_) return;
 		std::string out;
-		EXPECT_EQ(run_script("stop '" + run_ + "'", out), 0) << out;
+		EXPECT_EQ(run_script("stop " + shell_quote(run_), out), 0) << out;
 		started_ = false;
 	}
 	const std::vector<int>& ports() const { return ports_; }
