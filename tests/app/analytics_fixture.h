@@ -20,6 +20,8 @@
 #include "core/ui/settings/lang_setting.h"
 #include "core/ui/settings/stg.h"
 #include "support/http_fixture.h"
+#include "support/state_guard.h"
+#include "support/wait_until.h"
 
 inline const char* const k_test_cid = "0f8b1c2d-3e4f-4a5b-8c6d-7e8f9a0b1c2d";
 inline const char* const k_test_cpu = "Test CPU 3000 - Speed: 2.50 GHz - Cores: 4";
@@ -32,8 +34,6 @@ protected:
 		if (!UTL_http_is_inited())
 			UTL_http_init();
 		UTL_runloop_init();
-		saved_stg = stg;
-		saved_info = system_info;
 		saved_lang = UTL_get_lang_index();
 		collector.serve("/collect", "ok");
 		point_at(collector.host());
@@ -57,8 +57,6 @@ protected:
 		ga_set_window_size_source(nullptr);
 		ga_set_monitor_size_source(nullptr);
 		cmdline.clear();
-		stg = saved_stg;
-		system_info = saved_info;
 		UTL_set_lang_index(saved_lang);
 	}
 
@@ -82,14 +80,12 @@ protected:
 	// Runs the main-thread run loop until done() holds; false after 20 seconds.
 	static bool pump(const std::function<bool()>& done)
 	{
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-		while (!done()) {
-			if (std::chrono::steady_clock::now() > end)
-				return false;
+		return wait_until([&] {
+			if (done())
+				return true;
 			UTL_runloop_run(100, 1000000);
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-		return true;
+			return false;
+		}, std::chrono::seconds(20));
 	}
 
 	// The bodies the collector received, in order.
@@ -117,7 +113,6 @@ protected:
 
 	http_fixture collector;
 	std::unique_ptr<ins_analytics_recorder> recorder;
-	stg_record saved_stg;
-	system_info_record saved_info;
+	state_guard<stg_record, system_info_record> saved{stg, system_info};
 	int saved_lang = 0;
 };

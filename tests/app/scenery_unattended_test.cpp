@@ -10,6 +10,8 @@
 #include "core/installer/sim_info.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/settings/stg.h"
+#include "support/sim_info_builder.h"
+#include "support/state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -72,30 +74,24 @@ public:
 struct scenery_unattended : ::testing::Test {
 	void SetUp() override
 	{
-		saved_stg = stg;
 		if (s_10x10_tiles_for_region.empty())
 			initialize_10x10_tiles();
 		sim_info.clear();
 		set_install_filter(1, 1, 1);
 		stg.target_os = 3;
 		// One scenery file in block (17, 13), Western Europe, not installed yet.
-		file_version_struct& v = sim_info.files.emplace_back().versions.emplace_back();
-		v.path = "Global Scenery/Pack/Earth nav data/+40+000/+40+000.dsf";
-		v.sig_want = "0123456789abcdef0123456789abcdef";
-		v.sig_have = "NONE";
+		file_version_struct& v = sim_info_add_missing("Global Scenery/Pack/Earth nav data/+40+000/+40+000.dsf", 0, 8);
 		v.is_scenery = 1;
 		v.tile_lon_min = v.tile_lon_max = 17;
 		v.tile_lat_min = v.tile_lat_max = 13;
-		v.disk_kb = 8;
 		sim_is_done = false;
 	}
 	void TearDown() override
 	{
 		sim_info.clear();
-		stg = saved_stg;
 		sim_is_done = false;
 	}
-	stg_record saved_stg;
+	state_guard<stg_record> saved_stg{stg};
 };
 
 TEST_F(scenery_unattended, regions_option_on_each_visit_of_the_map_step)

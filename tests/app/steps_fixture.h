@@ -24,7 +24,11 @@
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/settings/stg.h"
 #include "support/http_fixture.h"
+#include "support/model_guard.h"
+#include "support/release_tools.h"
 #include "support/scratch_dir.h"
+#include "support/state_guard.h"
+#include "support/wait_until.h"
 
 class plain_step : public wizard_func {
 public:
@@ -55,30 +59,38 @@ public:
 	plain_step* report = nullptr;
 };
 
-// Calls go() until the step returns something other than itself; none after the deadline.
+// Calls go() until the step returns something other than itself; none after the bound.
 inline wizard_func* run_until_moved(wizard_func* step, wizard_screen& screen, int seconds = 30,
                                     const std::function<void()>& each = {})
 {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-	while (std::chrono::steady_clock::now() < end) {
+	wizard_func* r = step;
+	const bool moved = wait_until([&] {
 		screen.reset();
-		wizard_func* r = step->go(screen);
-		if (r != step)
-			return r;
-		if (each)
+		r = step->go(screen);
+		if (r == step && each)
 			each();
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
+		return r != step;
+	}, std::chrono::seconds(seconds), std::chrono::milliseconds(2));
+	if (moved)
+		return r;
 	ADD_FAILURE() << "step " << step->title << " did not move on";
 	return nullptr;
 }
 
-inline std::string shell_quoted(const std::string& arg)
+// Calls go() until `until` holds or the step leaves itself; what go() returned last (the step
+// itself when it stayed, or when it was not called). The caller checks `until` afterwards.
+inline wizard_func* go_until(wizard_func* step, wizard_screen& screen, const std::function<bool()>& until,
+                             int seconds = 30)
 {
-	std::string out = "'";
-	for (char c : arg)
-		out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return out + "'";
+	wizard_func* r = step;
+	wait_until([&] {
+		if (until())
+			return true;
+		screen.reset();
+		r = step->go(screen);
+		return r != step;
+	}, std::chrono::seconds(seconds), std::chrono::milliseconds(2));
+	return r;
 }
 
 class release_test : public ::testing::Test {
@@ -90,11 +102,6 @@ protected:
 	{
 		if (!UTL_http_is_inited())
 			UTL_http_init();
-		saved_stg = stg;
-		saved_sim = sim_info;
-		saved_servers = server_list;
-		saved_dest = dest_dir_path;
-		saved_temp = temp_path;
 		stg.server_index = 0;
 		stg.target_os = 3;
 		stg.get_beta = 0;
@@ -110,11 +117,6 @@ protected:
 	{
 		server.release();
 		cmdline.clear();
-		stg = saved_stg;
-		sim_info = saved_sim;
-		server_list = saved_servers;
-		dest_dir_path = saved_dest;
-		temp_path = saved_temp;
 	}
 
 	// Writes the product, builds a final and a beta release of it and serves both.
@@ -125,13 +127,14 @@ protected:
 			dir.write("product/" + f.first, f.second);
 		}
 		for (const char* name : {final_name, beta_name}) {
-			const std::string cmd = "python3 " + shell_quoted(SKY_SOURCE_DIR "/tools/make_release.py") +
-			                        " --install-name " + shell_quoted(name) + " --final-name " +
-			                        shell_quoted(final_name) + " --beta-name " + shell_quoted(beta_name) +
-			                        " --full-name " + shell_quoted(final_name) + " --mirror " +
-			                        shell_quoted(server.host() + "/m/") + " --mirror-label 'Loopback One' " +
-			                        shell_quoted(dir / "product") + " " + shell_quoted(dir / "out") + " >/dev/null";
-			ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+			std::string out;
+			ASSERT_EQ(run_release_tool("make_release.py",
+			                           {"--install-name", name, "--final-name", final_name, "--beta-name", beta_name,
+			                            "--full-name", final_name, "--mirror", server.host() + "/m/", "--mirror-label",
+			                            "Loopback One", dir / "product", dir / "out"},
+			                           &out),
+			          0)
+			    << out;
 		}
 		serve_release();
 	}
@@ -150,12 +153,10 @@ protected:
 	}
 	static std::string manifest_route(const char* name) { return std::string("/m/") + name + "/directory.txt.zip"; }
 
+	model_guard saved_model;
+	state_guard<std::string> saved_temp{temp_path};
 	http_fixture server;
 	scratch_dir dir;
-	stg_record saved_stg;
-	sim_info_struct saved_sim;
-	UTL_server_info_list saved_servers;
-	std::string saved_dest, saved_temp;
 };
 
 inline const char* server_list_route = "/_lookup_11_/server_list_11.txt";

@@ -33,9 +33,6 @@ constexpr int k_setup_failed = 100;
 struct location : ::testing::Test {
 	void SetUp() override
 	{
-		saved_stg = stg;
-		saved_sim = sim_info;
-		saved_dest = dest_dir_path;
 		sim_info.clear();
 		sim_info.install_name = "Skyvane 11 Final";
 		stg.target_os = 3;
@@ -43,14 +40,9 @@ struct location : ::testing::Test {
 	void TearDown() override
 	{
 		disk_space_reader = get_free_space;
-		stg = saved_stg;
-		sim_info = saved_sim;
-		dest_dir_path = saved_dest;
 	}
 	scratch_dir dir;
-	stg_record saved_stg;
-	sim_info_struct saved_sim;
-	std::string saved_dest;
+	model_guard saved_model;
 };
 
 TEST_F(location, statuses_on_real_folders)

@@ -211,11 +211,7 @@ TEST_F(network_step, progress_before_sizes_are_known)
 	EXPECT_EQ(screen.next_step, wiz_target_none);
 	raw.release(server_list_route);
 
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-	while (s->job && s->job->state != dld_manifest && std::chrono::steady_clock::now() < end) {
-		screen.reset();
-		ASSERT_EQ(s->go(screen), s);
-	}
+	ASSERT_EQ(go_until(s, screen, [&] { return !s->job || s->job->state == dld_manifest; }), s);
 	ASSERT_TRUE(s->job && s->job->state == dld_manifest);
 	ASSERT_TRUE(raw.wait_started(manifest));
 	screen.reset();
@@ -360,12 +356,7 @@ TEST_F(network_step, newer_server_list_format_asks_for_a_new_installer)
 	auto* s = w.finish(new any_get_install_info_net(&w, false, true, false, k_msgs));
 	ASSERT_EQ(s->open(), s);
 	wizard_screen screen;
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-	while (std::find(events.begin(), events.end(), "quit") == events.end() && std::chrono::steady_clock::now() < end) {
-		screen.reset();
-		ASSERT_EQ(s->go(screen), s);
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
+	ASSERT_EQ(go_until(s, screen, [&] { return std::find(events.begin(), events.end(), "quit") != events.end(); }), s);
 	s->close();
 	new_format_quit_fn = saved_quit;
 	new_format_open_url_fn = saved_url;

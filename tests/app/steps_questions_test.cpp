@@ -9,6 +9,7 @@
 #include "core/installer/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "support/log_capture.h"
+#include "support/state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,6 @@ namespace {
 struct questions : ::testing::Test {
 	void SetUp() override
 	{
-		saved_stg = stg;
-		saved_source = sim_info.source;
-		saved_rate = s_cdn_rate_bytes_sec;
 		file_modified_apply_to_all = false;
 		set_abort_answerer([this](const abort_question& q) {
 			asked.push_back(q);
@@ -35,13 +33,8 @@ struct questions : ::testing::Test {
 		set_abort_answerer(nullptr);
 		set_file_conflict_answerer(nullptr);
 		file_modified_apply_to_all = false;
-		stg = saved_stg;
-		sim_info.source = saved_source;
-		s_cdn_rate_bytes_sec = saved_rate;
 	}
-	stg_record saved_stg;
-	ins_data_src saved_source;
-	float saved_rate;
+	state_guard<stg_record, ins_data_src, float> saved{stg, sim_info.source, s_cdn_rate_bytes_sec};
 	std::vector<abort_question> asked;
 	bool answer = false;
 	log_capture log;
