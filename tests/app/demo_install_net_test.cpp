@@ -5,6 +5,7 @@
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/new_install_fixture.h"
+#include "support/fake_disk_space.h"
 
 namespace {
 
@@ -44,15 +45,9 @@ TEST_F(demo_install_net, installs_the_simulator_of_the_final_release)
 TEST_F(demo_install_net, too_little_space_keeps_continue_off_on_the_location)
 {
 	make_release(k_product);
-	disk_space_reader_fn saved = disk_space_reader;
-	disk_space_reader = [](const std::string&, uint64_t* total, uint64_t* free_bytes) -> err_code_t {
-		*total = 2000;
-		*free_bytes = 1000;
-		return 0;
-	};
+	fake_disk_space disk{1000, 2000};
 	demo_install_wizard w(nullptr);
 	const int status = run(w.steps.front());
-	disk_space_reader = saved;
 	EXPECT_EQ(status, unattended_failed) << output;
 	EXPECT_EQ(last_step, w.pick);
 	EXPECT_EQ(last_screen.next_step, nullptr);

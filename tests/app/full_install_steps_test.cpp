@@ -19,7 +19,12 @@
 #include "core/installer/vendor_hosts.h"
 #include "core/platform/window/WIN_app.h"
 #include "core/ui/settings/stg.h"
+#include "support/fake_disk_space.h"
+#include "support/model_guard.h"
+#include "support/private_registry.h"
 #include "support/scratch_dir.h"
+#include "support/sim_info_builder.h"
+#include "support/state_guard.h"
 #include "support/zip_maker.h"
 
 #include <gtest/gtest.h>
@@ -32,27 +37,12 @@ namespace {
 struct full_install_steps : ::testing::Test {
 	void SetUp() override
 	{
-		saved_stg = stg;
-		saved_sim = sim_info;
-		saved_dest = dest_dir_path;
-		saved_reader = disk_space_reader;
-		saved_locate = dvd_locate_fn;
-		saved_temp = dvd_temp_path_fn;
-		saved_registry = registry_folder_fn;
 		sim_info.clear();
 		set_install_filter(1, 1, 1);
 		stg.target_os = 3;
 		dest_dir_path = dir / "Skyvane 11/";
-		s_free_bytes = 100000000000ull;
-		disk_space_reader = [](const std::string&, uint64_t* total, uint64_t* free_bytes) -> err_code_t {
-			*total = s_free_bytes * 2;
-			*free_bytes = s_free_bytes;
-			return 0;
-		};
-		dir.mkdirs("prefs");
 		dir.mkdirs("temp");
 		s_dir = dir.path();
-		registry_folder_fn = [] { return s_dir + "prefs/"; };
 		dvd_temp_path_fn = [] { return s_dir + "temp/"; };
 		dvd_locate_fn = [](const std::string&) { return s_disc; };
 		s_disc.clear();
@@ -61,27 +51,12 @@ struct full_install_steps : ::testing::Test {
 	void TearDown() override
 	{
 		set_abort_answerer(nullptr);
-		disk_space_reader = saved_reader;
-		dvd_locate_fn = saved_locate;
-		dvd_temp_path_fn = saved_temp;
-		registry_folder_fn = saved_registry;
 		g_new_disc_flag = 0;
-		stg = saved_stg;
-		sim_info = saved_sim;
-		dest_dir_path = saved_dest;
 	}
 	// A manifest file missing from the destination, so the plan fetches it.
-	void add_missing(const std::string& path, double download_kb, double disk_kb)
+	static void add_missing(const std::string& path, double download_kb, double disk_kb)
 	{
-		file_history_struct f;
-		file_version_struct v;
-		v.path = path;
-		v.sig_want = "0123456789abcdef0123456789abcdef";
-		v.sig_have = "NONE";
-		v.download_kb = download_kb;
-		v.disk_kb = disk_kb;
-		f.versions.push_back(v);
-		sim_info.files.push_back(f);
+		sim_info_add_missing(path, download_kb, disk_kb);
 	}
 	// A disc in a scratch folder: its description and zipped manifest.
 	void burn_disc(const std::string& folder, const std::string& install_name, const std::string& manifest)
@@ -98,16 +73,12 @@ struct full_install_steps : ::testing::Test {
 		return out;
 	}
 
-	static inline uint64_t s_free_bytes = 0;
 	static inline std::string s_dir, s_disc;
+	model_guard saved_model;
+	state_guard<dvd_locate_fn_t, dvd_temp_path_fn_t> saved_hooks{dvd_locate_fn, dvd_temp_path_fn};
+	fake_disk_space disk{100000000000ull};
 	scratch_dir dir;
-	stg_record saved_stg;
-	sim_info_struct saved_sim;
-	std::string saved_dest;
-	disk_space_reader_fn saved_reader = nullptr;
-	dvd_locate_fn_t saved_locate = nullptr;
-	dvd_temp_path_fn_t saved_temp = nullptr;
-	registry_folder_fn_t saved_registry = nullptr;
+	private_registry prefs{dir / "prefs/"};
 };
 
 const std::string good_manifest =
@@ -212,7 +183,7 @@ TEST_F(full_install_steps, map_continue_needs_the_space_of_the_selection)
 	ASSERT_EQ(w.scenery->open(), w.scenery);
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.free_bytes);
-		s_free_bytes = c.free_bytes;
+		disk.set(c.free_bytes);
 		wizard_screen s;
 		EXPECT_EQ(w.scenery->go(s), w.scenery);
 		EXPECT_EQ(s.title, "Select Scenery");

@@ -13,6 +13,8 @@
 #include "app/Installer-f/wizard/wizard_driver.h"
 #include "app/recording_step_bodies.h"
 #include "app/steps_fixture.h"
+#include "support/fake_disk_space.h"
+#include "support/private_registry.h"
 #include "core/installer/dvd_directory_reader.h"
 #include "core/installer/install_registry.h"
 #include "core/platform/window/WIN_app.h"
@@ -24,38 +26,21 @@ struct menu_test : release_test {
 	void SetUp() override
 	{
 		release_test::SetUp();
-		saved_registry = registry_folder_fn;
-		saved_locate = dvd_locate_fn;
-		saved_dvd_temp = dvd_temp_path_fn;
-		saved_suites = all_skysuites;
-		saved_reader = disk_space_reader;
-		dir.mkdirs("prefs");
 		dir.mkdirs("dvdtmp");
-		s_prefs = dir / "prefs/";
 		s_dvd_temp = dir / "dvdtmp/";
 		s_disc_root.clear();
 		s_locates = 0;
-		registry_folder_fn = [] { return s_prefs; };
 		dvd_locate_fn = [](const std::string&) {
 			++s_locates;
 			return s_disc_root;
 		};
 		dvd_temp_path_fn = [] { return s_dvd_temp; };
-		disk_space_reader = [](const std::string&, uint64_t* total, uint64_t* free_bytes) -> err_code_t {
-			*total = *free_bytes = 100000000000ull;
-			return 0;
-		};
 		sim_info.clear();
 		g_new_disc_flag = 0;
 		dest_dir_path.clear();
 	}
 	void TearDown() override
 	{
-		registry_folder_fn = saved_registry;
-		dvd_locate_fn = saved_locate;
-		dvd_temp_path_fn = saved_dvd_temp;
-		disk_space_reader = saved_reader;
-		all_skysuites = saved_suites;
 		g_new_disc_flag = 0;
 		release_test::TearDown();
 	}
@@ -66,24 +51,23 @@ struct menu_test : release_test {
 		UTL_register_skyvane(dir / (name + "/"));
 		return dir / (name + "/");
 	}
-	// Runs frames until the current step is target; false after the deadline.
+	// Runs frames until the current step is target; false after the bound.
 	static bool frames_until(wizard_driver& d, wizard_func* target, int seconds = 30)
 	{
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-		while (d.current() != target && std::chrono::steady_clock::now() < end) {
+		return wait_until([&] {
+			if (d.current() == target)
+				return true;
 			d.run_frame();
-			std::this_thread::sleep_for(std::chrono::milliseconds(2));
-		}
-		return d.current() == target;
+			return false;
+		}, std::chrono::seconds(seconds), std::chrono::milliseconds(2)) || d.current() == target;
 	}
 
-	static inline std::string s_prefs, s_dvd_temp, s_disc_root;
+	static inline std::string s_dvd_temp, s_disc_root;
 	static inline int s_locates = 0;
-	registry_folder_fn_t saved_registry = nullptr;
-	dvd_locate_fn_t saved_locate = nullptr;
-	dvd_temp_path_fn_t saved_dvd_temp = nullptr;
-	disk_space_reader_fn saved_reader = nullptr;
-	std::vector<std::string> saved_suites;
+	private_registry prefs{dir / "prefs/"};
+	state_guard<dvd_locate_fn_t, dvd_temp_path_fn_t, std::vector<std::string>> saved_hooks{dvd_locate_fn, dvd_temp_path_fn,
+	                                                                                       all_skysuites};
+	fake_disk_space disk{100000000000ull, 100000000000ull};
 };
 
 TEST_F(menu_test, brand_new_menu_offers_the_demo_and_the_purchase)

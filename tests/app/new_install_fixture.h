@@ -14,6 +14,7 @@
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/steps_fixture.h"
+#include "support/private_registry.h"
 #include "core/installer/install_registry.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/ui/shell/RADAVI_shell.h"
@@ -23,12 +24,7 @@ struct new_install_test : release_test {
 	void SetUp() override
 	{
 		release_test::SetUp();
-		saved_folder = registry_folder_fn;
-		saved_suites = all_skysuites;
-		dir.mkdirs("prefs");
 		dir.mkdirs("inst");
-		s_prefs = dir / "prefs/";
-		registry_folder_fn = [] { return s_prefs; };
 		sim_is_done = false;
 		options.accept_eula = true;
 		options.dest_parent = dir / "inst/";
@@ -38,8 +34,6 @@ struct new_install_test : release_test {
 	void TearDown() override
 	{
 		install_files_kill();
-		registry_folder_fn = saved_folder;
-		all_skysuites = saved_suites;
 		sim_is_done = false;
 		release_test::TearDown();
 	}
@@ -53,13 +47,14 @@ struct new_install_test : release_test {
 			unattended_session s(options, out);
 			s.launcher = [] { return true; };
 			s.start(first);
-			const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-			while (!s.finished() && std::chrono::steady_clock::now() < end) {
+			wait_until([&] {
+				if (s.finished())
+					return true;
 				app_clock_advance();
 				s.turn();
 				UTL_runloop_run_frame();
-				std::this_thread::sleep_for(std::chrono::milliseconds(1));
-			}
+				return false;
+			}, std::chrono::minutes(2));
 			EXPECT_TRUE(s.finished()) << "the run did not end";
 			status = s.status();
 			last_screen = s.driver().screen();
@@ -88,9 +83,8 @@ struct new_install_test : release_test {
 
 	std::string registry() const { return dir.read("prefs/" INS_REGISTRY_FILE); }
 
-	static inline std::string s_prefs;
-	registry_folder_fn_t saved_folder = nullptr;
-	std::vector<std::string> saved_suites;
+	private_registry prefs{dir / "prefs/"};
+	state_guard<std::vector<std::string>> saved_suites{all_skysuites};
 	unattended_options options;
 	std::string dest;
 	std::string output;

@@ -6,6 +6,8 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/steps_fixture.h"
+#include "support/fake_disk_space.h"
+#include "support/private_registry.h"
 #include "core/installer/install_registry.h"
 #include "core/ui/shell/RADAVI_shell.h"
 
@@ -24,15 +26,6 @@ struct scenery_remove : release_test {
 	void SetUp() override
 	{
 		release_test::SetUp();
-		saved_registry = registry_folder_fn;
-		saved_reader = disk_space_reader;
-		dir.mkdirs("prefs");
-		s_prefs = dir / "prefs/";
-		registry_folder_fn = [] { return s_prefs; };
-		disk_space_reader = [](const std::string&, uint64_t* total, uint64_t* free_bytes) -> err_code_t {
-			*total = *free_bytes = 100000000000ull;
-			return 0;
-		};
 		make_release(k_product);
 		for (const auto& f : k_product) {
 			dir.mkdirs(std::filesystem::path("inst/" + f.first).parent_path().string());
@@ -43,15 +36,12 @@ struct scenery_remove : release_test {
 	void TearDown() override
 	{
 		install_files_kill();
-		registry_folder_fn = saved_registry;
-		disk_space_reader = saved_reader;
 		sim_is_done = false;
 		release_test::TearDown();
 	}
 
-	static inline std::string s_prefs;
-	registry_folder_fn_t saved_registry = nullptr;
-	disk_space_reader_fn saved_reader = nullptr;
+	private_registry prefs{dir / "prefs/"};
+	fake_disk_space disk{100000000000ull, 100000000000ull};
 };
 
 TEST_F(scenery_remove, deselecting_every_tile_removes_all_scenery)
@@ -66,8 +56,9 @@ TEST_F(scenery_remove, deselecting_every_tile_removes_all_scenery)
 		unattended_session s(opt, out);
 		s.start(w.steps.front());
 		bool cleared = false;
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-		while (!s.finished() && std::chrono::steady_clock::now() < end) {
+		wait_until([&] {
+			if (s.finished())
+				return true;
 			s.turn();
 			if (s.driver().current() == w.edit && !cleared) {
 				map_selected = 0;
@@ -77,8 +68,8 @@ TEST_F(scenery_remove, deselecting_every_tile_removes_all_scenery)
 				scenery_take_none();  // the user deselects every region
 				cleared = true;
 			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
+			return false;
+		}, std::chrono::seconds(60));
 		ASSERT_TRUE(s.finished());
 		EXPECT_EQ(s.status(), unattended_ok);
 		EXPECT_EQ(s.driver().current(), w.done);

@@ -17,7 +17,12 @@
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
 #include "core/ui/settings/stg.h"
+#include "support/fake_disk_space.h"
+#include "support/model_guard.h"
+#include "support/private_registry.h"
 #include "support/scratch_dir.h"
+#include "support/sim_info_builder.h"
+#include "support/state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -35,35 +40,16 @@ public:
 struct scenery_steps : ::testing::Test {
 	void SetUp() override
 	{
-		saved_stg = stg;
-		saved_suites = all_skysuites;
-		saved_reader = disk_space_reader;
 		sim_info.clear();
 		set_install_filter(0, 1, 1);
 		stg.target_os = 3;
 		dest_dir_path.clear();
 		all_skysuites.clear();
-		s_free_bytes = 10000000000ull;
-		disk_space_reader = [](const std::string&, uint64_t* total, uint64_t* free_bytes) -> err_code_t {
-			*total = s_free_bytes * 2;
-			*free_bytes = s_free_bytes;
-			return 0;
-		};
 		menu_wizard.add_step(menu);
-		saved_registry = registry_folder_fn;
-		dir.mkdirs("prefs");
-		s_prefs = dir / "prefs/";
-		registry_folder_fn = [] { return s_prefs; };
 	}
 	void TearDown() override
 	{
 		set_abort_answerer(nullptr);
-		registry_folder_fn = saved_registry;
-		disk_space_reader = saved_reader;
-		sim_info.clear();
-		dest_dir_path.clear();
-		all_skysuites = saved_suites;
-		stg = saved_stg;
 	}
 	static std::vector<std::string> titles(const wizard_collection& w)
 	{
@@ -75,29 +61,19 @@ struct scenery_steps : ::testing::Test {
 	// A scenery file of the manifest covering block (x, y), missing from the folder.
 	static void add_scenery(const std::string& path, int x, int y, double download_kb, double disk_kb)
 	{
-		file_history_struct f;
-		file_version_struct v;
-		v.path = path;
+		file_version_struct& v = sim_info_add_missing(path, download_kb, disk_kb);
 		v.is_scenery = 1;
 		v.tile_lon_min = v.tile_lon_max = x;
 		v.tile_lat_min = v.tile_lat_max = y;
-		v.sig_want = "0123456789abcdef0123456789abcdef";
-		v.sig_have = "NONE";
-		v.download_kb = download_kb;
-		v.disk_kb = disk_kb;
-		f.versions.push_back(v);
-		sim_info.files.push_back(f);
 	}
 
-	static inline uint64_t s_free_bytes = 0;
-	static inline std::string s_prefs;
-	registry_folder_fn_t saved_registry = nullptr;
-	disk_space_reader_fn saved_reader = nullptr;
-	stg_record saved_stg;
-	std::vector<std::string> saved_suites;
+	model_guard saved_model;
+	state_guard<std::vector<std::string>> saved_suites{all_skysuites};
+	fake_disk_space disk{10000000000ull};
 	wizard_collection menu_wizard{nullptr};
 	stay_step* menu = new stay_step(&menu_wizard);
 	scratch_dir dir;
+	private_registry prefs{dir / "prefs/"};
 };
 
 TEST_F(scenery_steps, steps_with_and_without_an_installation_path)
@@ -260,7 +236,7 @@ TEST_F(scenery_steps, map_continue_needs_disk_space_and_asks_about_huge_download
 		SCOPED_TRACE(r.name);
 		sim_info.files.clear();
 		add_scenery("Global Scenery/Pack A/Earth nav data/+30-090/big.dsf", 9, 12, r.download_kb, 4000);
-		s_free_bytes = r.free_bytes;
+		disk.set(r.free_bytes);
 		s_asked = 0;
 		s_change = r.change_scenery;
 		add_remove_scenery_wizard w(dir.path(), 0, nullptr);

@@ -9,6 +9,7 @@
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/pick_run_sim.h"
 #include "app/steps_fixture.h"
+#include "support/private_registry.h"
 #include "core/installer/install_registry.h"
 #include "core/ui/settings/stg.h"
 
@@ -37,11 +38,6 @@ struct install_step : release_test {
 	void SetUp() override
 	{
 		release_test::SetUp();
-		saved_folder = registry_folder_fn;
-		saved_suites = all_skysuites;
-		dir.mkdirs("prefs");
-		s_prefs = dir / "prefs/";
-		registry_folder_fn = [] { return s_prefs; };
 		set_finished_download_reporter([this](const dl_stats& s, const sim_info_struct&, bool complete, int fatal,
 		                                      ins_install_type type) {
 			reports.push_back({complete, fatal, type, s.files_installed});
@@ -58,8 +54,6 @@ struct install_step : release_test {
 		install_files_kill();
 		set_abort_answerer(nullptr);
 		set_finished_download_reporter(nullptr);
-		registry_folder_fn = saved_folder;
-		all_skysuites = saved_suites;
 		release_test::TearDown();
 	}
 	// The network step fills sim_info and server_list; then the plan for a folder that is new.
@@ -75,9 +69,9 @@ struct install_step : release_test {
 		set_install_filter(1, 1, 1);
 		int next = 0;
 		float progress = 0;
-		int r;
-		while ((r = checksum_directory(next, 0, progress)) == 0)
-			std::this_thread::yield();
+		int r = 0;
+		wait_until([&] { return (r = checksum_directory(next, 0, progress)) != 0; }, std::chrono::seconds(120),
+		           std::chrono::milliseconds(0));
 		ASSERT_EQ(r, 1);
 	}
 	// Every product file's download stalls after a few bytes (the manifest stays whole).
@@ -97,9 +91,8 @@ struct install_step : release_test {
 		}
 	}
 
-	static inline std::string s_prefs;
-	registry_folder_fn_t saved_folder;
-	std::vector<std::string> saved_suites;
+	private_registry prefs{dir / "prefs/"};
+	state_guard<std::vector<std::string>> saved_suites{all_skysuites};
 	std::vector<reported> reports;
 	std::vector<question_kind> questions;
 	bool stop_on_error = true;
@@ -179,12 +172,13 @@ TEST_F(install_step, fatal_error_stops_or_goes_on)
 		ASSERT_EQ(run->open(), run);
 		wizard_screen s;
 		wizard_func* r = nullptr;
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-		while (questions.empty() && std::chrono::steady_clock::now() < end) {
+		wait_until([&] {
+			if (!questions.empty())
+				return true;
 			s.reset();
 			r = run->go(s);
-			std::this_thread::sleep_for(std::chrono::milliseconds(2));
-		}
+			return false;
+		}, std::chrono::seconds(30), std::chrono::milliseconds(2));
 		ASSERT_EQ(questions, std::vector<question_kind>{question_install_error});
 		EXPECT_EQ(err_domain(w.error_code), err_dom_http);
 		EXPECT_EQ(w.error_text, error_str(w.error_code));

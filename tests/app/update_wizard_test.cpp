@@ -15,7 +15,10 @@
 #include "core/installer/sim_info.h"
 #include "core/installer/vendor_hosts.h"
 #include "core/ui/settings/stg.h"
+#include "support/fake_disk_space.h"
+#include "support/model_guard.h"
 #include "support/scratch_dir.h"
+#include "support/sim_info_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,38 +30,15 @@ namespace {
 struct update_wizard_test : ::testing::Test {
 	void SetUp() override
 	{
-		saved_stg = stg;
 		sim_info.clear();
 		set_install_filter(1, 1, 1);
 		stg.target_os = 3;
 		dest_dir_path = dir.path();
-		s_free_bytes = 0;
-		saved_reader = disk_space_reader;
-		disk_space_reader = [](const std::string&, uint64_t* total, uint64_t* free_bytes) -> err_code_t {
-			*total = s_free_bytes * 2;
-			*free_bytes = s_free_bytes;
-			return 0;
-		};
-	}
-	void TearDown() override
-	{
-		disk_space_reader = saved_reader;
-		sim_info.clear();
-		dest_dir_path.clear();
-		stg = saved_stg;
 	}
 	// One manifest file that is missing from the folder, so the plan fetches it.
-	void add_missing(const std::string& path, double download_kb, double disk_kb)
+	static void add_missing(const std::string& path, double download_kb, double disk_kb)
 	{
-		file_history_struct f;
-		file_version_struct v;
-		v.path = path;
-		v.sig_want = "0123456789abcdef0123456789abcdef";
-		v.sig_have = "NONE";
-		v.download_kb = download_kb;
-		v.disk_kb = disk_kb;
-		f.versions.push_back(v);
-		sim_info.files.push_back(f);
+		sim_info_add_missing(path, download_kb, disk_kb);
 	}
 	static std::vector<std::string> titles(const net_update_wizard& w)
 	{
@@ -68,9 +48,8 @@ struct update_wizard_test : ::testing::Test {
 		return out;
 	}
 
-	static inline uint64_t s_free_bytes = 0;
-	disk_space_reader_fn saved_reader = nullptr;
-	stg_record saved_stg;
+	model_guard saved_model;
+	fake_disk_space disk;
 	scratch_dir dir;
 };
 
@@ -135,7 +114,7 @@ TEST_F(update_wizard_test, disk_space_step)
 		sim_info.clear();
 		sim_info.install_name = "skyvane11_r2";
 		add_missing("Resources/big.bin", r.download_kb, 8000);
-		s_free_bytes = r.free_bytes;
+		disk.set(r.free_bytes);
 		net_update_wizard w("/x/", nullptr, 0);
 		dest_dir_path = dir.path();
 		EXPECT_EQ(w.check_disk->open(), w.check_disk);
