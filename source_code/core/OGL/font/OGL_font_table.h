@@ -2,7 +2,9 @@
 // The fixed fonts of the interface and the text styles built on them.
 #include "core/OGL/font/OGL_font.h"
 
-enum gui_font_type {
+// A fixed underlying type: any int (a number from a table, -1) is a value the functions below
+// can refuse, rather than undefined behaviour on being loaded.
+enum gui_font_type : int {
 	font_std = 0,
 	font_bold = 1,
 	font_banner = 2,
