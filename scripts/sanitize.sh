@@ -8,15 +8,14 @@
 #
 #   sanitize.sh [asan|tsan|all]        (default all)
 #
-# Reports from libraries that are not ours are suppressed in scripts/sanitizers/lsan.supp, each
-# with its reason (ThreadSanitizer needs none). Exit status 0 only when every run was clean.
+# No report is suppressed: none has come from a library that is not ours. Should one, suppress
+# it here with the reason. Exit status 0 only when every run was clean.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
 asan_build=${ASAN_BUILD_DIR:-$top/build-asan}
 tsan_build=${TSAN_BUILD_DIR:-$top/build-tsan}
 repeat=${TSAN_REPEAT:-20}
-supp=$top/scripts/sanitizers
 cxx=$(command -v clang++-14 || command -v clang++)
 cc=$(command -v clang-14 || command -v clang)
 jobs=${SANITIZE_JOBS:-2}
@@ -35,7 +34,6 @@ run_asan() {
 	echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole test suite ($asan_build)"
 	# Test discovery runs the binaries during the build, so the options hold from here on.
 	export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
-	export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 	export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 	configure "$asan_build" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 	nice -n 10 cmake --build "$asan_build" -j"$jobs"
