@@ -15,36 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "support/process_runner.h"
+#include "support/release_tools.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string q(const std::string& word)
-{
-	std::string out = "'";
-	for (char c : word)
-		out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return out + "'";
-}
-
-std::string source(const std::string& rel) { return q(std::string(SKY_SOURCE_DIR) + "/" + rel); }
-
-// The exit status of cmd through the shell (-1 when it did not exit); standard output into out.
-int sh(const std::string& cmd, std::string* out = nullptr)
-{
-	FILE* p = popen(cmd.c_str(), "r");
-	if (!p)
-		return -1;
-	char buf[4096];
-	size_t n;
-	while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-		if (out)
-			out->append(buf, n);
-	const int st = pclose(p);
-	return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 struct squid_line {
 	std::string action;  // TCP_HIT/200, TCP_MISS/200, ...
@@ -93,51 +70,44 @@ public:
 		chmod(work.path().c_str(), 0711);
 		work.mkdirs("mirror");
 		std::string out;
-		EXPECT_EQ(sh(source("scripts/nginx_mirrors.sh") + " start " +
-		                                 q(work / "nginx") + " " + q(work / "mirror") +
-		                                 " --count 3",
-		                             &out),
+		EXPECT_EQ(run_shell(source_path_quoted("scripts/nginx_mirrors.sh") + " start " + shell_quote(work / "nginx") + " " +
+		                        shell_quote(work / "mirror") + " --count 3",
+		                    &out),
 		          0)
-			<< out;
+		    << out;
 		std::istringstream lines(out);
 		for (std::string p; std::getline(lines, p);)
 			if (!p.empty())
 				ports.push_back(p);
 		EXPECT_EQ(ports.size(), 3u);
-		std::string mirrors;
+		std::vector<std::string> args = {work / "samples", work / "mirror"};
 		for (const std::string& p : ports)
-			mirrors += " --mirror 127.0.0.1:" + p + "/";
-		EXPECT_EQ(sh("bash " + source("tools/make_sample_release.sh") + " " +
-		                                 q(work / "samples") + " " + q(work / "mirror") +
-		                                 mirrors + " 2>&1",
-		                             &out),
-		          0)
-			<< out;
+			args.insert(args.end(), {"--mirror", "127.0.0.1:" + p + "/"});
+		EXPECT_EQ(run_release_tool("make_sample_release.sh", args, &out), 0) << out;
 	}
 	~proxy_rig()
 	{
-		sh(source("scripts/squid_cache.sh") + " stop " + q(work / "squid"),
-		                   nullptr);
-		sh(source("scripts/nginx_mirrors.sh") + " stop " + q(work / "nginx"),
-		                   nullptr);
+		run_shell(source_path_quoted("scripts/squid_cache.sh") + " stop " + shell_quote(work / "squid"));
+		run_shell(source_path_quoted("scripts/nginx_mirrors.sh") + " stop " + shell_quote(work / "nginx"));
 	}
 
 	// The proxy, mapping the mirrors' files to one entry when store_id is set.
 	void start_squid(bool store_id)
 	{
-		std::string cmd = source("scripts/squid_cache.sh") + " start " + q(work / "squid");
+		std::string cmd = source_path_quoted("scripts/squid_cache.sh") + " start " + shell_quote(work / "squid");
 		if (store_id) {
 			cmd += " --store-id";
 			for (const std::string& p : ports)
 				cmd += " 127.0.0.1:" + p + "/";
 		}
 		std::string out;
-		ASSERT_EQ(sh(cmd + " 2>&1", &out), 0) << out;
+		ASSERT_EQ(run_shell(cmd + " 2>&1", &out), 0) << out;
 		squid_port = out.substr(0, out.find('\n'));
 	}
 
 	// One machine: its own preferences, registry and temporary folder; a brand-new installation
-	// of the full release in machine/Skyvane/. The exit status; standard output in out.
+	// from the network in machine/Skyvane/ (the first row of the new-installation menu, the demo
+	// of the sample release). The exit status; standard output in out.
 	int install(const std::string& machine, const std::vector<std::string>& extra, std::string& out)
 	{
 		work.mkdirs(machine + "/config");
@@ -145,8 +115,8 @@ public:
 		const std::string exe = std::string(SKY_BINARY_DIR) + "/skyvane-installer";
 		// The proxy preference alone decides: no proxy setting of the environment applies.
 		std::string cmd = "env -u no_proxy -u NO_PROXY -u http_proxy XDG_CONFIG_HOME=" +
-		                  q(work / (machine + "/config")) +
-		                  " TMPDIR=" + q(work / (machine + "/tmp")) + " " + q(exe);
+		                  shell_quote(work / (machine + "/config")) +
+		                  " TMPDIR=" + shell_quote(work / (machine + "/tmp")) + " " + shell_quote(exe);
 		std::vector<std::string> args = {"--unattended", "--choice=0", "--accept_eula",
 		                                 "--dest_parent=" + work / (machine + "/"), "--dest_name=Skyvane",
 		                                 "--lookup_host=127.0.0.1:" + ports[0],
@@ -154,8 +124,8 @@ public:
 		                                 "--log_path=" + work / (machine + "/log.txt")};
 		args.insert(args.end(), extra.begin(), extra.end());
 		for (const std::string& a : args)
-			cmd += " " + q(a);
-		return sh(cmd + " 2>" + q(work / (machine + "/stderr.txt")), &out);
+			cmd += " " + shell_quote(a);
+		return run_shell(cmd + " 2>" + shell_quote(work / (machine + "/stderr.txt")), &out);
 	}
 
 	std::string squid_log() const { return work.read("squid/access.log"); }
