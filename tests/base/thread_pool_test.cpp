@@ -1,6 +1,7 @@
 #include "core/thread/THREAD_kit.h"
 #include "core/thread/UTL_threadpool.h"
 #include "core/ui/settings/UTL_cmdline.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -163,8 +164,7 @@ TEST(threadpool, workers_are_numbered_from_one_and_delete_only_on_request)
 			pool.queue_task(t, 0);
 		}
 		done.wait();
-		while (pool.pending_tasks() != 0)
-			std::this_thread::yield();
+		EXPECT_TRUE(wait_until([&] { return pool.pending_tasks() == 0; }, wait_bound_default, std::chrono::milliseconds(0)));
 		EXPECT_EQ(bad.load(), 0);
 	}
 	EXPECT_EQ(runs.load(), tasks);
@@ -228,8 +228,7 @@ TEST(threadpool, destruction_runs_no_queued_task)
 
 	std::thread destroyer([&] { delete pool; });
 	// The stop entry is queued once the semaphore shows its unit; then let the worker go.
-	while (UTL_semaphore_count(sem) != 3)
-		std::this_thread::yield();
+	EXPECT_TRUE(wait_until([&] { return UTL_semaphore_count(sem) == 3; }, wait_bound_default, std::chrono::milliseconds(0)));
 	release.count_down();
 	destroyer.join();
 

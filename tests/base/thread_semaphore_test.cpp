@@ -1,5 +1,6 @@
 #include "core/thread/UTL_semaphore_seam.h"
 #include "core/thread/UTL_threads.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@ struct sem_holder {
 	~sem_holder() { UTL_semaphore_destroy(s); }
 };
 
-void wait_for_count(UTL_semaphore* s, int value)
+// True once the count is value (sleepers count below zero); false when it never came to it.
+bool count_reaches(UTL_semaphore* s, int value)
 {
-	while (UTL_semaphore_count(s) != value)
-		std::this_thread::yield();
+	return wait_until([&] { return UTL_semaphore_count(s) == value; }, wait_bound_default, std::chrono::milliseconds(0));
 }
 
 struct dec_case {
@@ -55,8 +56,8 @@ TEST(semaphore, timed_wait_is_woken_by_an_increment)
 	sem_holder h(0);
 	std::atomic<int> got{-1};
 	std::thread waiter([&] { got = UTL_semaphore_dec(h.s, 20000); });
-	while (UTL_semaphore_count(h.s) != -1 && got.load() == -1)
-		std::this_thread::yield();
+	EXPECT_TRUE(wait_until([&] { return UTL_semaphore_count(h.s) == -1 || got.load() != -1; }, wait_bound_default,
+	                       std::chrono::milliseconds(0)));
 	UTL_semaphore_inc(h.s);
 	waiter.join();
 	EXPECT_EQ(got.load(), 1);
@@ -69,7 +70,7 @@ TEST(semaphore, timeout_beside_a_sleeper_leaves_the_sleeper_counted)
 	sem_holder h(0);
 	std::atomic<int> got{-1};
 	std::thread sleeper([&] { got = UTL_semaphore_dec(h.s, -1); });
-	wait_for_count(h.s, -1);
+	EXPECT_TRUE(count_reaches(h.s, -1));
 
 	EXPECT_EQ(UTL_semaphore_dec(h.s, 2), 0);
 	EXPECT_EQ(UTL_semaphore_count(h.s), -1);
@@ -88,7 +89,7 @@ TEST(semaphore, unlimited_waiters_each_wake_for_one_increment)
 	std::vector<std::thread> threads;
 	for (int i = 0; i < waiters; ++i)
 		threads.emplace_back([&] { woke += UTL_semaphore_dec(h.s, -1); });
-	wait_for_count(h.s, -waiters);
+	EXPECT_TRUE(count_reaches(h.s, -waiters));
 
 	for (int i = 0; i < waiters; ++i)
 		UTL_semaphore_inc(h.s);
