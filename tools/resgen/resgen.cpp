@@ -1,10 +1,12 @@
 // Writes the resources that the program draws by code rather than ships as art:
-// "white.png", "black.png", "black_opaque.png", "palette.png" and the text shader "font.glsl".
+// "white.png", "black.png", "black_opaque.png", "palette.png", the text shader "font.glsl",
+// and the interface art listed in art_names.h (plain and "@2x") with the mouse cursors.
 // Usage: sky_resgen OUTPUT_FOLDER
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "art.h"
 #include "core/TEX/TEX_codecs.h"
 #include "font_glsl.h"
 
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
 	ok &= solid(dir + "black_opaque.png", 0, 0, 0, 255);
 	ok &= palette(dir + "palette.png");
 	ok &= text(dir + "font.glsl", k_font_glsl);
+	ok &= art_write_all(dir);
 	if (!ok) {
 		fprintf(stderr, "sky_resgen: could not write every resource into %s\n", dir.c_str());
 		return 1;
