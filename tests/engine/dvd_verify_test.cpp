@@ -6,17 +6,15 @@
 #include "core/installer/dvd_locate.h"
 #include "core/installer/sim_info.h"
 #include "engine/download_name_cases.h"
+#include "support/sim_info_builder.h"
 
 namespace {
 
 void add_file(const std::string& path, int compression, int disk)
 {
-	file_history_struct f;
-	f.versions.resize(1);
-	f.cur().path = path;
-	f.cur().compression = compression;
-	f.cur().disk = disk;
-	sim_info.files.push_back(f);
+	file_version_struct& v = sim_info_add(path);
+	v.compression = compression;
+	v.disk = disk;
 }
 
 // Disc 0 holds R1/Resources/a.txt.zip, disc 1 R1/Custom/b.zip, disc 2 R1/Docs/readme.txt.
