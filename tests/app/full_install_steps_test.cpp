@@ -13,6 +13,7 @@
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
+#include "app/final_screen.h"
 #include "core/installer/dvd_directory_reader.h"
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
@@ -285,12 +286,8 @@ TEST_F(full_install_steps, final_screen)
 		dest_dir_path = "/Apps/Sim A/";
 		ASSERT_EQ(w.done->open(), w.done);
 		EXPECT_EQ(w.done->update_wizard != nullptr, c.error == 0);
-		wizard_screen s;
-		EXPECT_EQ(w.done->go(s), w.done);
-		EXPECT_EQ(s.title, "Finished Installing Skyvane");
-		EXPECT_EQ(s.message, c.message);
-		EXPECT_EQ(s.back_step, w.steps.front()) << "Back goes to the wizard's first step";
-		EXPECT_EQ(s.next_step, wiz_target_quit);
+		const wizard_screen s = final_screen(w.done, "Finished Installing Skyvane", c.message, w.steps.front(),
+		                                     "Back goes to the wizard's first step");
 		EXPECT_EQ(s.choice_labels, c.rows);
 		if (!c.rows.empty()) {
 			EXPECT_EQ(s.choice_steps.back(), wiz_target_run_sim);
@@ -356,17 +353,8 @@ TEST_F(full_install_steps, demo_final_screen_has_no_back)
 		w.error_code = c.error;
 		w.error_text = c.error ? "boom" : "";
 		dest_dir_path = "/Apps/Demo/";
-		wizard_screen s;
-		EXPECT_EQ(w.done->go(s), w.done);
-		EXPECT_EQ(s.title, "Finshed Web Demo Install");
-		EXPECT_EQ(s.message, c.message);
-		EXPECT_EQ(s.back_step, nullptr);
-		EXPECT_EQ(s.next_step, wiz_target_quit);
-		ASSERT_EQ(s.choice_steps.size(), c.fly_row ? 1u : 0u);
-		if (c.fly_row) {
-			EXPECT_EQ(s.choice_labels[0], "Fly Skyvane 11 Now");
-			EXPECT_EQ(s.choice_steps[0], wiz_target_run_sim);
-		}
+		const wizard_screen s = final_screen(w.done, "Finshed Web Demo Install", c.message, nullptr);
+		ASSERT_NO_FATAL_FAILURE(expect_only_fly_row(s, c.fly_row ? "Fly Skyvane 11 Now" : nullptr));
 		w.done->close();
 		EXPECT_EQ(w.error_code, 0u);
 		// Back from the licence step returns to the menu.

@@ -13,6 +13,7 @@
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_driver.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
+#include "app/final_screen.h"
 #include "app/recording_step_bodies.h"
 #include "core/installer/install_registry.h"
 #include "core/installer/sim_info.h"
@@ -291,12 +292,8 @@ TEST_F(scenery_steps, final_messages)
 		w.error_code = r.error;
 		w.error_text = r.error ? "boom" : "";
 		EXPECT_EQ(w.done->open(), w.done);
-		wizard_screen s;
-		EXPECT_EQ(w.done->go(s), w.done);
-		EXPECT_EQ(s.title, "Finished Adding/Removing Scenery");
-		EXPECT_EQ(s.message, r.message);
-		EXPECT_EQ(s.back_step, menu) << "Back returns to the menu";
-		EXPECT_EQ(s.next_step, wiz_target_quit);
+		const wizard_screen s =
+		    final_screen(w.done, "Finished Adding/Removing Scenery", r.message, menu, "Back returns to the menu");
 		if (r.error) {
 			EXPECT_TRUE(s.choice_steps.empty());
 			EXPECT_EQ(w.done->update, nullptr) << "no follow-on update after a failure";

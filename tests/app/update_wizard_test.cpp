@@ -10,6 +10,7 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
+#include "app/final_screen.h"
 #include "core/files/zip/zip_err.h"
 #include "core/installer/ins_read_result.h"
 #include "core/installer/sim_info.h"
@@ -171,17 +172,8 @@ TEST_F(update_wizard_test, final_step_messages)
 		stg.delete_file_count = r.remove;
 		w.error_code = r.error;
 		w.error_text = r.error ? "boom" : "";
-		wizard_screen s;
-		EXPECT_EQ(w.done->go(s), w.done);
-		EXPECT_EQ(s.title, "Finshed Web Update");
-		EXPECT_EQ(s.message, r.message);
-		EXPECT_EQ(s.next_step, wiz_target_quit);
-		EXPECT_EQ(s.back_step, nullptr);
-		ASSERT_EQ(s.choice_steps.size(), r.fly_row ? 1u : 0u);
-		if (r.fly_row) {
-			EXPECT_EQ(s.choice_labels[0], "Fly Skyvane Now");
-			EXPECT_EQ(s.choice_steps[0], wiz_target_run_sim);
-		}
+		const wizard_screen s = final_screen(w.done, "Finshed Web Update", r.message, nullptr);
+		ASSERT_NO_FATAL_FAILURE(expect_only_fly_row(s, r.fly_row ? "Fly Skyvane Now" : nullptr));
 		w.done->close();
 		EXPECT_EQ(w.error_code, 0);
 		EXPECT_EQ(w.error_text, "");
