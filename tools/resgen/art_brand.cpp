@@ -127,9 +127,9 @@ void background(canvas& c)
 			p = over(p, k_c72, (star - 0.9975f) / 0.0025f * 0.7f * (1 - t) * std::clamp(0.5f - r, 0.f, 1.f));
 		}
 		// The mark's ring, large and faint, rising over the ridges.
-		const float ring = sd_band(sd_circle(x, y, w * 0.68f, h * 0.52f, h * 0.3f), 2);
+		const float ring = sd_band(sd_circle(x, y, w * 0.68f, h * 0.40f, h * 0.26f), 2);
 		p = over(p, k_c57, 0.10f * std::clamp(0.5f - ring * s, 0.f, 1.f));
-		const float arc = sd_arc(x, y, w * 0.68f, h * 0.52f, h * 0.22f, 20, 160, 2);
+		const float arc = sd_arc(x, y, w * 0.68f, h * 0.40f, h * 0.19f, 20, 160, 2);
 		p = over(p, k_c67, 0.12f * std::clamp(0.5f - arc * s, 0.f, 1.f));
 		// Ridges, far then near, each edge anti-aliased by its distance along the normal.
 		const float up = h - y;

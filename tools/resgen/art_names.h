@@ -32,6 +32,7 @@ constexpr int k_art_toggle_phase_frames[7] = {2, 4, 3, 5, 0, 1, 0};
 // fill_box_text*.png: row 0 the field as drawn, row 1 the same field with a focused border.
 // scroll_btn_v.png: row 0 the down arrow, row 1 the up arrow (as they sit on screen).
 // scroll_btn_h.png: column 0 the left arrow, column 1 the right arrow.
+// floating_window.png: column 0 the close button, column 1 the collapse button.
 // disclose.png: column 0 closed (points right), column 1 open (points down).
 // splitter_v.png is the bar between side-by-side panes; splitter_h.png between stacked ones.
 
@@ -81,6 +82,7 @@ constexpr art_image_info k_art_images[] = {
 	{"splitter_h.png", 24, 8, 1, 1, true, false},
 	// Separators, help-tip anchors, icons, logo, loading background.
 	{"separator_hor_tight.png", 24, 1, 1, 1, true, false},
+	{"floating_window.png", 40, 20, 2, 1, false, false},          // title-bar buttons: close, collapse
 	{"help_tip_anchor.png", 10, 4, 1, 1, false, false},           // under the tip, points down
 	{"help_tip_anchor_inverted.png", 10, 4, 1, 1, false, false},  // over the tip, points up
 	{"icon_check_sm.png", 12, 12, 1, 1, false, false},

@@ -130,6 +130,22 @@ void separator(canvas& c)
 	             });
 }
 
+// The chrome buttons of a titled floating window: close, then collapse.
+void floating_window(canvas& c)
+{
+	const float m = fw(c) / 2;
+	for (int col = 0; col < 2; ++col) {
+		c.cell(col, 0);
+		c.fill([=](float x, float y) { return sd_circle(x, y, m, m, m - 2); }, k_c63);
+		if (col == 0) {
+			polyline(c, {m - 3.5f, m - 3.5f, m + 3.5f, m + 3.5f}, 2, k_c72);
+			polyline(c, {m - 3.5f, m + 3.5f, m + 3.5f, m - 3.5f}, 2, k_c72);
+		} else {
+			polyline(c, {m - 4, m, m + 4, m}, 2, k_c72);
+		}
+	}
+}
+
 }  // namespace
 
 const art_entry k_art_theme[] = {
@@ -151,5 +167,6 @@ const art_entry k_art_theme[] = {
 	{"focus_res_radio.png", focus_radio},
 	{"focus_res_square.png", focus_square},
 	{"separator_hor_tight.png", separator},
+	{"floating_window.png", floating_window},
 };
 const int k_art_theme_count = sizeof(k_art_theme) / sizeof(k_art_theme[0]);
