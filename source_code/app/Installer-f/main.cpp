@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "app/Installer-f/analytics/analytics_recorder.h"
 #include "app/Installer-f/flows/menu/main_menu_brand_new_wizard.h"
@@ -6,6 +7,7 @@
 #include "app/Installer-f/flows/scenery/add_remove_scenery_wizard.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
+#include "app/Installer-f/screens/ins_window.h"
 #include "app/Installer-f/shell/RADAVI_init.h"
 #include "app/Installer-f/shell/main_start.h"
 #include "app/Installer-f/unattended/unattended_host.h"
@@ -18,7 +20,18 @@
 int main(int argc, char** argv)
 {
 	main_dvd_self_launch();
+	bool wants_window = true;
+	for (int i = 1; i < argc; ++i)
+		if (std::string(argv[i]) == "--unattended") wants_window = false;
+	const bool window_ok = wants_window && ins_window_display_available();
+	if (window_ok)
+		ins_window_install();
 	RADAVI_init(argc, argv);
+	if (wants_window && !window_ok) {
+		std::fputs("Skyvane Installer: no display to open the installer window on; run with --unattended.\n", stderr);
+		RADAVI_finishup(0);
+		return 1;
+	}
 
 	unattended_options options;
 	const bool unattended = RADAVI_is_unattended();
@@ -56,9 +69,9 @@ int main(int argc, char** argv)
 	if (unattended) {
 		status = unattended_run(wizard->steps.front(), options);
 	} else {
-		std::fputs("Skyvane Installer: the installer window is not available in this build; run with --unattended.\n",
-		           stderr);
-		status = 1;
+		// The window lives until the process ends.
+		ins_window_show_main(wizard->steps.front());
+		ins_window_run();
 	}
 	RADAVI_finishup(1);
 	return status;

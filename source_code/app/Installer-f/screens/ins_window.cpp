@@ -1,0 +1,104 @@
+#include "app/Installer-f/screens/ins_window.h"
+
+#include "app/Installer-f/screens/ins_ui_main.h"
+#include "app/Installer-f/shell/RADAVI_init.h"
+#include "app/Installer-f/shell/RADAVI_loop.h"
+#include "core/GUI/control/gui_widget_controller.h"
+#include "core/GUI/event/gui_wmgr_bridge.h"
+#include "core/GUI/popups/gui_floating_window_mgr.h"
+#include "core/OGL/draw/OGL_draw_context.h"
+#include "core/OGL/gl/OGL_platform_hooks.h"
+#include "core/TEX/tman_class.h"
+#include "core/platform/input/WIN_cursor.h"
+#include "core/platform/input/keys_class.h"
+#include "core/platform/window/WIN_app.h"
+#include "core/platform/window/WIN_window.h"
+#include "core/platform/wmgr/wmgr_window.h"
+#include "core/platform/wmgr/wmgr_hooks.h"
+#include "core/platform/wmgr/wmgr_wins.h"
+#include "core/ui/log/log.h"
+#include "core/ui/shell/RADAVI_shell.h"
+
+namespace {
+const int k_first_w = 800, k_first_h = 600;
+
+void set_display()
+{
+	OGL_install_platform_hooks();
+	gui_install_wmgr_hooks();
+	WIN_set_app_deleate(WIN_default_app_delegate());
+	keys.keys_io(0);
+}
+
+void open_main_window()
+{
+	const int bounds[4] = {60, 60, 60 + k_first_w, 60 + k_first_h};
+	skyvane_window* w = wmgr_create_new_window(wmgr_mode_window, wmgr_usage_normal_visuals, bounds, 0, nullptr, 0,
+	                                           640, 480, 1);
+	if (!w) return;  // the window layer has raised its fatal alert
+	TEX_init();
+	OGL_main_draw_context()->init(1048576, 16384);
+	g_window_mgr = new gui_floating_window_mgr();
+	wins.start_win(0, wmgr_loop_none);
+	skyvane_log_write(log_info, "GUI", "Main window open: %d x %d", w->pixel_size[0], w->pixel_size[1]);
+}
+
+// Steps 2 and 3 of the interface frame.
+void widgets_frame()
+{
+	skyvane_window* main = wmgr_get_main_window();
+	if (!main) return;
+	wmgr_window_begin_render(main, true);
+	int b[4];
+	ins_window_bounds(b);
+	gui_widget_controller::begin_widgets_per_frame(b);
+	gui_widget_controller::monitor_widgets_per_frame(b, b);
+	gui_widget_controller::end_widgets_per_frame();
+	wmgr_window_end_render(main, true);
+}
+}  // namespace
+
+void ins_window_bounds(int out[4])
+{
+	out[0] = 0, out[1] = 0;
+	out[2] = wins.win_width, out[3] = wins.win_height;
+}
+
+bool ins_window_display_available() { return WIN_video_available(); }
+
+void ins_window_install()
+{
+	RADAVI_display_hooks h;
+	h.set_display = set_display;
+	h.open_main_window = open_main_window;
+	RADAVI_set_display_hooks(h);
+	APP_set_frame_work(widgets_frame);
+}
+
+ins_ui_main* ins_window_show_main(wizard_func* first_step)
+{
+	auto* ui = new ins_ui_main(first_step);
+	if (!g_window_mgr) return ui;
+	g_window_mgr->create_window(ui, 0, window_style_none, true);
+	g_window_mgr->set_window_positioning_mode(ui, pos_mode_desktop, -1);
+	return ui;
+}
+
+void ins_window_run() { WIN_run_app(RADAVI_pre_event_proc, RADAVI_post_event_proc); }
+
+void run_gui_and_nothing_else_one_frame()
+{
+	int shown = 0;
+	while (!WIN_cursor_is_visible() && shown < 100) {
+		WIN_show_cursor();
+		++shown;
+	}
+	gui_widget_controller::running_gui_in_hacked_mode = true;
+	gui_widget_controller::disable_garbage_collection();
+	widgets_frame();
+	// One event and the run loop, without a second interface frame.
+	WIN_event_loop_once(RADAVI_pre_event_proc, nullptr);
+	gui_widget_controller::reenable_garbage_collection();
+	gui_widget_controller::running_gui_in_hacked_mode = false;
+	while (shown-- > 0) WIN_hide_cursor();
+}

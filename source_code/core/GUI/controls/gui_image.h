@@ -1,0 +1,64 @@
+#pragma once
+// Display controls without input: an image, a text on a stretched background (placard), and
+// a page switcher that shows the child whose id is the provider's value.
+#include <string>
+
+#include "core/GUI/tree/gui_widget.h"
+#include "core/OGL/font/OGL_text_types.h"
+#include "core/thread/UTL_listener.h"
+
+class gui_simple_image_provider;
+class gui_text_provider;
+class gui_controls_provider;
+class OGL_font;
+
+class gui_image : public gui_widget {
+public:
+	gui_image(gui_simple_image_provider* provider, gui_widget* parent, pos_t h, pos_t v, gui_aspect_control_t aspect,
+	          bool owns_provider, bool clip);
+	~gui_image() override;
+	void minimum_width(int& w) override;
+	void minimum_height(int width, int& h) override;
+	void draw(OGL_draw_context* ctx, const int* bounds, const int* visible) override;
+
+private:
+	std::string image();
+	gui_simple_image_provider* provider_;
+	pos_t h_, v_;
+	gui_aspect_control_t aspect_;
+	bool owns_;
+};
+
+class gui_placard : public gui_widget, public UTL_listener {
+public:
+	gui_placard(int id, gui_text_provider* provider, const std::string& background, bkgnd_mode_t mode,
+	            gui_widget* parent, OGL_font* font);
+	void ReceiveMessage(long, long) override { inval_repack(repack_min_width | repack_min_height); }
+	void minimum_width(int& w) override;
+	void minimum_height(int width, int& h) override;
+	void draw(OGL_draw_context* ctx, const int* bounds, const int* visible) override;
+
+private:
+	gui_text_provider* provider_;
+	std::string bkgnd_;
+	bkgnd_mode_t mode_;
+	OGL_font* font_;
+};
+
+class gui_switcher : public gui_widget, public UTL_listener {
+public:
+	gui_switcher(int id, gui_controls_provider* provider, gui_widget* parent, bool swipeable, bool animated);
+	void ReceiveMessage(long, long) override;
+	void repack() override;
+	void minimum_width(int& w) override;
+	void minimum_height(int width, int& h) override;
+	// Only the page shown takes clicks.
+	int get_all_click_eligible_widgets_recursive(float x, float y, int button, int clicks,
+	                                             std::vector<gui_widget*>& out) override;
+	int current_index();
+
+private:
+	gui_controls_provider* provider_;
+	bool animated_;
+	float page_ = 0;
+};
