@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Fresh Debian 12 machine to the installer's main job: dependencies, build, the sample release
-# served by two local nginx mirrors (one of them also the lookup server), then the update flow
-# run unattended on a new folder. Everything stays on 127.0.0.1.
+# served by two local nginx mirrors (one of them also the lookup server), then the update flow on
+# a new folder: in the installer's window when a display is present (the person at the desktop
+# drives it), unattended when there is none or when --unattended is given. Everything stays on
+# 127.0.0.1.
 #
-# usage: main_job.sh [extra installer options...]     e.g. --on_modified=replace
+# usage: main_job.sh [--unattended] [extra installer options...]     e.g. --on_modified=replace
 # WORK_DIR (default build/main_job) holds the release, the servers' files and the installation.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,12 +30,23 @@ echo "Mirrors on 127.0.0.1 ports ${ports[*]}; lookup server on ${ports[0]}"
 "$top/tools/make_sample_release.sh" "$work/products" "$work/mirror" "${mirrors[@]}"
 
 dest="$work/Skyvane 11/"
+mode=(--unattended)
+extra=()
+for a in "$@"; do [ "$a" = --unattended ] || extra+=("$a"); done
+if [ ${#extra[@]} -eq $# ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  mode=()
+  echo "Display ${DISPLAY:-${WAYLAND_DISPLAY}} found: opening the installer window (give --unattended to run without it)"
+elif [ ${#extra[@]} -ne $# ]; then
+  echo "Running unattended (--unattended given)"
+else
+  echo "No display: running unattended"
+fi
 echo "Updating the new folder $dest"
 status=0
 # A private preferences folder keeps the user's installation registry and settings untouched.
 XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop \
-  "$build/skyvane-installer" -path "$dest" --unattended --lookup_host="127.0.0.1:${ports[0]}" \
-  --log_path="$work/Skyvane Installer Log.txt" "$@" || status=$?
+  "$build/skyvane-installer" -path "$dest" "${mode[@]}" --lookup_host="127.0.0.1:${ports[0]}" \
+  --log_path="$work/Skyvane Installer Log.txt" "${extra[@]}" || status=$?
 echo "Installer exit status: $status"
 echo "Files installed: $(find "$dest" -type f 2>/dev/null | wc -l)"
 exit "$status"
