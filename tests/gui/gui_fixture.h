@@ -1,0 +1,81 @@
+#pragma once
+// Frames of a headless root controller on the application clock: the pre-frame walk, the
+// bindings, the layout pass and the end of frame, without a window or drawing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "core/GUI/control/gui_widget_controller.h"
+#include "core/GUI/tree/gui_widget.h"
+#include "core/ui/shell/app_clock.h"
+
+// A widget of a fixed minimum size that may take focus.
+class fixed_widget : public gui_widget {
+public:
+	fixed_widget(gui_widget* parent, int w, int h, bool focusable = false)
+		: gui_widget(parent, gui_widget_no_flags), w_(w), h_(h), focusable_(focusable) {}
+	void minimum_width(int& w) override { w = w_; }
+	void minimum_height(int, int& h) override { h = h_; }
+	bool can_take_focus() override { return focusable_; }
+	void repack() override { ++repacks; }
+	int repacks = 0;
+
+private:
+	int w_, h_;
+	bool focusable_;
+};
+
+// A controller whose control values come from a table, recording what it is told.
+class table_controller : public gui_layout_widget_controller {
+public:
+	explicit table_controller(const std::string& name, bool* deleted = nullptr)
+		: gui_layout_widget_controller(name), deleted_(deleted) {}
+	~table_controller() override
+	{
+		if (deleted_) *deleted_ = true;
+	}
+	float get_control_value(int id) override { return values[id]; }
+	void get_text(int id, std::string& out) override { out = texts[id]; }
+	void pre_per_frame() override
+	{
+		++pre_frames;
+		if (on_pre) on_pre(this);
+	}
+	void will_become_active(bool) override { ++activations; }
+	void did_become_inactive(bool) override { ++deactivations; }
+
+	std::map<int, float> values;
+	std::map<int, std::string> texts;
+	int pre_frames = 0, activations = 0, deactivations = 0;
+	void (*on_pre)(table_controller*) = nullptr;
+
+private:
+	bool* deleted_;
+};
+
+class gui_frames : public ::testing::Test {
+protected:
+	void TearDown() override
+	{
+		gui_widget_controller::set_root_controller(nullptr);
+		// Scheduled deletions of a failed test must not leak into the next.
+		while (gui_widget_controller::garbage_collection_disabled()) gui_widget_controller::reenable_garbage_collection();
+		gui_widget_controller::end_widgets_per_frame();
+	}
+
+	// One frame at the next tick of the application clock (30 a second).
+	void frame(const std::array<int, 4>& bounds = {0, 0, 800, 600})
+	{
+		now_ += 1.0 / 30;
+		app_clock_set(now_);
+		gui_widget_controller::begin_widgets_per_frame(bounds.data());
+		gui_widget_controller::end_widgets_per_frame();
+	}
+
+	static std::array<int, 4> rect(const gui_widget* w) { return {w->bounds()[0], w->bounds()[1], w->bounds()[2], w->bounds()[3]}; }
+
+private:
+	double now_ = 100.0;
+};
