@@ -8,8 +8,8 @@
 #
 #   sanitize.sh [asan|tsan|all]        (default all)
 #
-# No report is suppressed: none has come from a library that is not ours. Should one, suppress
-# it here with the reason. Exit status 0 only when every run was clean.
+# Reports from libraries that are not ours are suppressed in scripts/sanitizers/, each with its
+# reason (so far one, for ThreadSanitizer). Exit status 0 only when every run was clean.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -46,7 +46,7 @@ run_tsan() {
 	echo "== ThreadSanitizer: base, network and engine layers ($tsan_build)"
 	# die_after_fork=0: the kill test forks a child that runs an update (its threads start after
 	# the fork, which ThreadSanitizer refuses by default) and then kills it half way.
-	export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
+	export TSAN_OPTIONS="suppressions=$top/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
 	configure "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer"
 	nice -n 10 cmake --build "$tsan_build" -j"$jobs" --target test_base test_net test_engine
 	(cd "$tsan_build" && nice -n 10 ctest --output-on-failure -j"$jobs" --timeout 1200 -L '^(base|net|engine)$') ||
