@@ -7,7 +7,7 @@ pkgs=(
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libssl-dev libsystemd-dev
   libpng-dev libfreetype-dev libsdl2-dev libepoxy-dev
   fonts-dejavu-core fonts-roboto-unhinted fonts-droid-fallback
-  libcpp-httplib-dev nginx xvfb xauth xdotool imagemagick libgl1-mesa-dri
+  libcpp-httplib-dev nginx xvfb xauth xdotool imagemagick libgl1-mesa-dri tesseract-ocr
   aria2 unzip python3 ccache
   squid clang libclang-rt-14-dev
 )

@@ -1,0 +1,206 @@
+// The real program in its window under Xvfb with Mesa's software renderer: the menu it shows on
+// a fresh machine and with registered installations (read back by OCR and by pixel), and Ctrl-Q
+// quitting with status 0 after writing the preference file. Screenshots stay in
+// build/test_shots/ for a person to look at.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/process_runner.h"
+#include "support/scratch_dir.h"
+#include "support/wait_until.h"
+
+namespace {
+
+const std::string k_shots = std::string(SKY_BINARY_DIR) + "/test_shots/";
+
+bool have(const char* tool) { return run_shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+
+std::string slurp(const std::string& path)
+{
+	std::ifstream in(path);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One private X server for the test.
+class xvfb {
+public:
+	explicit xvfb(const std::string& dir)
+	{
+		const std::string fd_file = dir + "xvfb_display";
+		const std::string cmd = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + shell_quote(fd_file) +
+		                        " >/dev/null 2>&1 & echo $!";
+		std::string out;
+		run_shell(cmd, &out);
+		pid_ = std::atoi(out.c_str());
+		if (wait_until([&] { return slurp(fd_file).find('\n') != std::string::npos; }, std::chrono::seconds(20),
+		               std::chrono::milliseconds(20)))
+			display_ = ":" + slurp(fd_file).substr(0, slurp(fd_file).find('\n'));
+	}
+	~xvfb()
+	{
+		if (pid_ > 0) kill(pid_, SIGTERM);
+	}
+	const std::string& display() const { return display_; }
+
+private:
+	int pid_ = 0;
+	std::string display_;
+};
+
+class installer_window : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (!have("Xvfb") || !have("xdotool") || !have("tesseract") || !have("import"))
+			GTEST_SKIP() << "Xvfb, xdotool, tesseract and ImageMagick are needed (scripts/install_deps.sh)";
+		x_.reset(new xvfb(dir_.path()));
+		ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+		dir_.mkdirs("config");
+		dir_.mkdirs("desktop");
+		std::filesystem::create_directories(k_shots);
+	}
+
+	void TearDown() override
+	{
+		if (pid_ > 0) {
+			kill(pid_, SIGKILL);
+			waitpid(pid_, nullptr, 0);
+		}
+	}
+
+	void start()
+	{
+		pid_ = fork();
+		ASSERT_GE(pid_, 0);
+		if (pid_ == 0) {
+			setenv("DISPLAY", x_->display().c_str(), 1);
+			setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+			setenv("HOME", dir_.folder().c_str(), 1);
+			setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+			setenv("XDG_DESKTOP_DIR", (dir_ / "desktop").c_str(), 1);
+			setenv("LANG", "C.UTF-8", 1);
+			const std::string exe = std::string(SKY_BINARY_DIR) + "/skyvane-installer";
+			const std::string log = "--log_path=" + (dir_ / "log.txt");
+			execl(exe.c_str(), exe.c_str(), "--lookup_host=127.0.0.1:9", "--analytics_host=127.0.0.1:9", log.c_str(),
+			      static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		std::string out;
+		ASSERT_TRUE(wait_until(
+			[&] {
+				out.clear();
+				return run_shell(env() + "xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null", &out) == 0 &&
+				       !out.empty();
+			},
+			std::chrono::seconds(30), std::chrono::milliseconds(100)))
+			<< "no window appeared";
+		window_ = out.substr(0, out.find('\n'));
+	}
+
+	std::string env() const { return "DISPLAY=" + x_->display() + " "; }
+
+	// A screenshot of the window and the text tesseract reads in it (scaled up and made black on white for the small type).
+	std::string shoot(const std::string& name)
+	{
+		const std::string png = k_shots + name + ".png";
+		run_shell(env() + "import -window " + window_ + " " + shell_quote(png) + " 2>/dev/null");
+		const std::string big = dir_ / (name + "_big.png");
+		run_shell("/usr/bin/convert " + shell_quote(png) + " -resize 300% -colorspace Gray -negate -threshold 45% " + shell_quote(big));
+		std::string text;
+		run_shell("tesseract " + shell_quote(big) + " - 2>/dev/null", &text);
+		return text;
+	}
+
+	// Waits until every phrase is on the screen; the text last read is kept for the message.
+	bool screen_shows(const std::string& name, const std::vector<std::string>& phrases, std::string* text)
+	{
+		return wait_until(
+			[&] {
+				*text = shoot(name);
+				for (const std::string& p : phrases)
+					if (text->find(p) == std::string::npos) return false;
+				return true;
+			},
+			std::chrono::seconds(40), std::chrono::milliseconds(200));
+	}
+
+	// The colour of one pixel of the last shot, as "r,g,b".
+	std::string pixel(const std::string& name, int x, int y)
+	{
+		std::string out;
+		run_shell("/usr/bin/convert " + shell_quote(k_shots + name + ".png") + " -format '%[fx:int(255*p{" +
+		              std::to_string(x) + "," + std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," +
+		              std::to_string(y) + "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+		              "}.b)]' info:",
+		          &out);
+		return out;
+	}
+
+	// Ctrl-Q, then the exit status (-1 when it did not end in time).
+	int quit_with_ctrl_q()
+	{
+		run_shell(env() + "xdotool key --window " + window_ + " ctrl+q");
+		int status = -1;
+		const bool ended = wait_until(
+			[&] {
+				int st = 0;
+				if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
+				status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+				return true;
+			},
+			std::chrono::seconds(30), std::chrono::milliseconds(20));
+		if (ended) pid_ = 0;
+		return ended ? status : -1;
+	}
+
+	scratch_dir dir_;
+	std::unique_ptr<xvfb> x_;
+	pid_t pid_ = 0;
+	std::string window_;
+};
+
+TEST_F(installer_window, FreshMachineShowsTheBrandNewMenuAndCtrlQQuitsWritingPreferences)
+{
+	start();
+	std::string text;
+	EXPECT_TRUE(screen_shows("brand_new_menu",
+	                         {"Skyvane 11 Installer", "Welcome to Skyvane 11", "What would you like to install?",
+	                          "Install a Free Demo of Skyvane", "Install an Skyvane Product Purchase",
+	                          "Cancel Installation", "Welcome"},
+	                         &text))
+	    << text;
+	// The window face (colour 62) fills the content area, and the step list's highlighted row
+	// (colour 61) sits at the upper left.
+	EXPECT_EQ(pixel("brand_new_menu", 400, 580), "38,50,64");
+	EXPECT_EQ(pixel("brand_new_menu", 30, 100), "20,28,38");
+
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+	EXPECT_TRUE(std::filesystem::exists(dir_ / "config/Skyvane Installer.prf"));
+}
+
+TEST_F(installer_window, RegisteredInstallationsShowTheExistingInstallationMenu)
+{
+	dir_.mkdirs("one/Skyvane 11");
+	dir_.mkdirs("two/Skyvane 11");
+	dir_.write("config/skyvane_install_11.txt", (dir_ / "one/Skyvane 11/") + "\n" + (dir_ / "two/Skyvane 11/") + "\n");
+	start();
+	std::string text;
+	EXPECT_TRUE(screen_shows("existing_menu",
+	                         {"Skyvane 11 Installer/Updater", "You already have Skyvane 11 installed",
+	                          "Run Skyvane Now", "Add or Remove Scenery", "Update Skyvane",
+	                          "Install a Second Copy of Skyvane"},
+	                         &text))
+	    << text;
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+}  // namespace
