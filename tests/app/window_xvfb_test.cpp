@@ -187,6 +187,20 @@ TEST_F(installer_window, FreshMachineShowsTheBrandNewMenuAndCtrlQQuitsWritingPre
 	EXPECT_TRUE(std::filesystem::exists(dir_ / "config/Skyvane Installer.prf"));
 }
 
+TEST_F(installer_window, MenuRowPressOpensItsFlowAndEscapeGoesBack)
+{
+	start();
+	std::string text;
+	ASSERT_TRUE(screen_shows("menu_before_click", {"Install a Free Demo of Skyvane"}, &text)) << text;
+	// The first menu row of the 800 x 600 window.
+	run_shell(env() + "xdotool mousemove --window " + window_ + " 430 204 click 1");
+	EXPECT_TRUE(screen_shows("demo_licence", {"End User License Agreement", "License", "Check Servers", "Finish"}, &text))
+	    << text;
+	run_shell(env() + "xdotool key --window " + window_ + " Escape");
+	EXPECT_TRUE(screen_shows("menu_after_escape", {"What would you like to install?"}, &text)) << text;
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
 TEST_F(installer_window, RegisteredInstallationsShowTheExistingInstallationMenu)
 {
 	dir_.mkdirs("one/Skyvane 11");

@@ -81,6 +81,8 @@ ins_ui_main* ins_window_show_main(wizard_func* first_step)
 	if (!g_window_mgr) return ui;
 	g_window_mgr->create_window(ui, 0, window_style_none, true);
 	g_window_mgr->set_window_positioning_mode(ui, pos_mode_desktop, -1);
+	// Return and Escape reach the window through the focus chain.
+	ui->try_take_focus();
 	return ui;
 }
 

@@ -36,6 +36,8 @@ class gui_floating_window_controller : public gui_widget_controller {
 public:
 	gui_floating_window_controller(gui_floating_window_mgr* mgr, gui_widget_controller* content, gui_window_layer layer,
 	                               gui_window_style style);
+	// Tab stays inside the window.
+	bool is_navigation_root() override { return true; }
 	gui_widget_controller* content;
 	gui_floating_window_frame* frame;
 	gui_window_layer layer;
