@@ -1,0 +1,133 @@
+// Presses through the dispatcher: a command once per complete click, on release and inside
+// the button; none for a release outside, a disabled button or a swipe handed to a scroller;
+// a widget deleted while it holds the mouse is forgotten.
+#include "core/GUI/controls/gui_button.h"
+#include "core/GUI/controls/gui_image.h"
+#include "core/GUI/event/gui_event_dispatcher.h"
+#include "core/GUI/tree/gui_containers.h"
+#include "gui_fixture.h"
+
+namespace {
+
+class command_controller : public table_controller {
+public:
+	command_controller() : table_controller("commands") {}
+	void btn_command_received(int id) override { received.push_back(id); }
+	bool is_cmnd_btn_enabled(int id) override { return id != disabled; }
+	std::vector<int> received;
+	int disabled = -100;
+};
+
+// Takes drags handed up from below, as a scroller does.
+class drag_stealer : public gui_unary_container {
+public:
+	drag_stealer() : gui_unary_container(-1, nullptr, gui_widget_steals_drags) {}
+	gui_event_result click_down(float, float, int, int) override
+	{
+		++downs;
+		return gui_ate_it;
+	}
+	int downs = 0;
+};
+
+class gui_dispatch : public gui_frames {
+protected:
+	void SetUp() override
+	{
+		c = new command_controller;
+		root = new drag_stealer;
+		button = new gui_action_button(4, root, "", "", 1, false, static_cast<gui_font_style>(60), aspect_free, true,
+		                               false, c);
+		c->set_this_as_my_root_widget(root);
+		gui_widget_controller::set_root_controller(c);
+		frame({0, 0, 100, 100});
+		button->set_bounds(10, 10, 50, 30);
+	}
+	void TearDown() override
+	{
+		gui_widget_controller::set_root_controller(nullptr);
+		delete c;
+		gui_frames::TearDown();
+	}
+	static click_event_info_t at(float x, float y)
+	{
+		click_event_info_t i;
+		i.x = x, i.y = y;
+		return i;
+	}
+	command_controller* c;
+	drag_stealer* root;
+	gui_action_button* button;
+};
+
+TEST_F(gui_dispatch, CompleteClickInsideSendsOneCommandOnRelease)
+{
+	EXPECT_EQ(gui_event_dispatcher::event_mouse_down(at(20, 20), 1), 0);
+	EXPECT_TRUE(c->received.empty());
+	EXPECT_EQ(gui_event_dispatcher::event_mouse_up(at(50, 30)), 0);  // on the edge still counts
+	EXPECT_EQ(c->received, std::vector<int>{4});
+}
+
+TEST_F(gui_dispatch, ReleaseOutsideOrDisabledSendsNothing)
+{
+	gui_event_dispatcher::event_mouse_down(at(20, 20), 1);
+	gui_event_dispatcher::event_mouse_up(at(51, 20));
+	c->disabled = 4;
+	EXPECT_EQ(button->current_phase(), 5);
+	gui_event_dispatcher::event_mouse_down(at(20, 20), 1);
+	gui_event_dispatcher::event_mouse_up(at(20, 20));
+	EXPECT_TRUE(c->received.empty());
+}
+
+TEST_F(gui_dispatch, QuickLongDragBecomesTheScrollersAndSendsNoCommand)
+{
+	gui_event_dispatcher::event_mouse_down(at(20, 15), 1);
+	gui_event_dispatcher::event_mouse_drag(at(20, 35));  // 20 units straight up at once
+	EXPECT_EQ(root->downs, 1);
+	EXPECT_EQ(gui_event_dispatcher::mouse_focus[0], root);
+	gui_event_dispatcher::event_mouse_up(at(20, 35));
+	EXPECT_TRUE(c->received.empty());
+}
+
+TEST_F(gui_dispatch, WidgetDeletedWhileHoldingTheMouseGetsNoRelease)
+{
+	gui_event_dispatcher::event_mouse_down(at(20, 20), 1);
+	delete button;
+	EXPECT_EQ(gui_event_dispatcher::mouse_focus[0], nullptr);
+	EXPECT_EQ(gui_event_dispatcher::event_mouse_up(at(20, 20)), 1);
+	EXPECT_TRUE(c->received.empty());
+}
+
+TEST_F(gui_frames, PressWithoutARootControllerIsNotConsumed)
+{
+	click_event_info_t i;
+	i.x = 5, i.y = 5;
+	EXPECT_EQ(gui_event_dispatcher::event_mouse_down(i, 1), 1);
+	EXPECT_EQ(gui_event_dispatcher::event_mouse_up(i), 1);
+}
+
+TEST_F(gui_frames, SwitcherShowsTheChildWhoseIdIsTheValueAndOnlyItTakesClicks)
+{
+	table_controller* c = new table_controller("switch");
+	auto* sw = new gui_switcher(9, c, nullptr, false, false);
+	fixed_widget* a = new fixed_widget(sw, 10, 10);
+	a->set_id(76);
+	fixed_widget* b = new fixed_widget(sw, 10, 10);
+	b->set_id(77);
+	c->set_this_as_my_root_widget(sw);
+	c->values[9] = 77;
+	gui_widget_controller::set_root_controller(c);
+	frame({0, 0, 40, 20});
+	EXPECT_EQ(rect(b), (std::array<int, 4>{0, 0, 40, 20}));
+	EXPECT_EQ(rect(a), (std::array<int, 4>{-40, 0, 0, 20}));
+	std::vector<gui_widget*> out;
+	sw->get_all_click_eligible_widgets_recursive(0, 10, 0, 1, out);
+	EXPECT_EQ(out, (std::vector<gui_widget*>{b, sw}));
+	c->values[9] = 76;
+	frame({0, 0, 40, 20});
+	EXPECT_EQ(rect(a), (std::array<int, 4>{0, 0, 40, 20}));
+	gui_widget_controller::set_root_controller(nullptr);
+	delete c;
+}
+
+}  // namespace
