@@ -37,14 +37,18 @@ void open_main_window()
 	                                           640, 480, 1);
 	if (!w) return;  // the window layer has raised its fatal alert
 	TEX_init();
-	OGL_main_draw_context()->init(1048576, 16384);
+	// 1 MB of vertices (4 floats each) and 16384 indices; each flush re-specifies the whole
+	// buffer, so a larger one costs the software renderer a clear of it every frame.
+	OGL_main_draw_context()->init(1048576 / 16, 16384);
 	g_window_mgr = new gui_floating_window_mgr();
 	wins.start_win(0, wmgr_loop_none);
 	skyvane_log_write(log_info, "GUI", "Main window open: %d x %d", w->pixel_size[0], w->pixel_size[1]);
 }
 
-// Steps 2 and 3 of the interface frame.
-void widgets_frame()
+void widgets_frame() { ins_window_frame(); }
+}  // namespace
+
+void ins_window_frame()
 {
 	skyvane_window* main = wmgr_get_main_window();
 	if (!main) return;
@@ -56,7 +60,6 @@ void widgets_frame()
 	gui_widget_controller::end_widgets_per_frame();
 	wmgr_window_end_render(main, true);
 }
-}  // namespace
 
 void ins_window_bounds(int out[4])
 {

@@ -14,6 +14,9 @@ ins_ui_main* ins_window_show_main(wizard_func* first_step);
 // Runs the main loop until quit.
 void ins_window_run();
 
+// Steps 2 and 3 of the interface frame: widgets, layout and drawing into the main window.
+void ins_window_frame();
+
 // One frame of the interface only (no wizard loop turn beyond one event), for modal loops.
 void run_gui_and_nothing_else_one_frame();
 
