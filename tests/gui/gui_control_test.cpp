@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/GUI/builder/gui_bindings.h"
+#include "core/GUI/control/gui_modal.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "gui_fixture.h"
 
@@ -239,6 +241,56 @@ TEST(gui_commander, KeyFilterBits)
 	             {'7', 0, 0, 0x040}, {'q', 81, 0, 0x020}, {' ', 32, 0, 0x100}, {3, 67, 4, 0x200},
 	             {1, 65, 4, 0x400}};
 	for (const auto& c : cases) EXPECT_EQ(gui_key_filter_bit(c.ch, c.vkey, c.flags), c.bit) << c.ch << "/" << c.vkey;
+}
+
+}  // namespace
+
+namespace {
+
+// Answers after three frames.
+class three_frame_dialog : public gui_synchronous_widget_controller {
+public:
+	three_frame_dialog() : gui_synchronous_widget_controller("dialog") {}
+	void pre_per_frame() override { done_ = ++frames >= 3; }
+	void will_become_active(bool) override { ++activations; }
+	int frames = 0, activations = 0;
+};
+
+void modal_frame()
+{
+	const int b[4] = {0, 0, 800, 600};
+	gui_widget_controller::running_gui_in_hacked_mode = true;
+	gui_widget_controller::disable_garbage_collection();
+	gui_widget_controller::begin_widgets_per_frame(b);
+	gui_widget_controller::end_widgets_per_frame();
+	gui_widget_controller::reenable_garbage_collection();
+	gui_widget_controller::running_gui_in_hacked_mode = false;
+}
+
+TEST_F(gui_frames, ModalDialogRunsFramesUntilAnsweredAndGivesTheRootBackUntouched)
+{
+	table_controller* main = with_root(new table_controller("main"));
+	gui_widget_controller::set_root_controller(main);
+	three_frame_dialog* dialog = new three_frame_dialog;
+	dialog->set_this_as_my_root_widget(new gui_unary_container(-1, nullptr));
+	wins.offset_x = 12, wins.offset_y = 34;
+	gui_set_modal_frame(modal_frame);
+
+	gui_run_modal(dialog);
+
+	EXPECT_TRUE(dialog->is_done());
+	EXPECT_EQ(dialog->frames, 3);
+	EXPECT_EQ(dialog->activations, 1);
+	EXPECT_EQ(main->pre_frames, 0);   // the window behind was not served meanwhile
+	EXPECT_EQ(main->deactivations, 0);  // entering the loop does not deactivate it
+	EXPECT_EQ(main->activations, 1);    // nor does leaving it reactivate it
+	EXPECT_EQ(gui_widget_controller::get_root_controller(), main);
+	EXPECT_EQ(wins.offset_x, 12);
+	EXPECT_EQ(wins.offset_y, 34);
+	gui_set_modal_frame(nullptr);
+	gui_widget_controller::set_root_controller(nullptr);
+	delete dialog;
+	delete main;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/Installer-f/screens/ins_ui_main.h"
 #include "app/Installer-f/shell/RADAVI_init.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
+#include "core/GUI/control/gui_modal.h"
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/event/gui_wmgr_bridge.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
@@ -76,6 +77,7 @@ void ins_window_install()
 	h.open_main_window = open_main_window;
 	RADAVI_set_display_hooks(h);
 	APP_set_frame_work(widgets_frame);
+	gui_set_modal_frame(run_gui_and_nothing_else_one_frame);
 }
 
 ins_ui_main* ins_window_show_main(wizard_func* first_step)
