@@ -294,3 +294,48 @@ TEST_F(gui_frames, ModalDialogRunsFramesUntilAnsweredAndGivesTheRootBackUntouche
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(gui_frames, TabWrapsBothWaysAndSkipsWhatCannotBeSeen)
+{
+	table_controller* c = with_root(new table_controller("tabs"));
+	gui_widget* root = c->get_root_widget();
+	root->set_bounds(0, 0, 100, 100);
+	fixed_widget* a = new fixed_widget(root, 1, 1, true);
+	fixed_widget* hidden = new fixed_widget(root, 1, 1, true);
+	fixed_widget* collapsed = new fixed_widget(root, 1, 1, true);
+	fixed_widget* b = new fixed_widget(root, 1, 1, true);
+	a->set_bounds(0, 0, 10, 10);
+	hidden->set_bounds(10, 0, 20, 10);
+	hidden->set_opacity(0);
+	collapsed->set_bounds(20, 0, 20, 0);  // zero size, like a closed squisher's child
+	b->set_bounds(30, 0, 40, 10);
+	gui_widget_controller::set_root_controller(c);
+
+	const int tab_down = gui_key_down, shift_tab_down = gui_key_down | gui_key_shift;
+	EXPECT_EQ(gui_commander::dispatch_keyboard_input(9, 9, tab_down), 1);
+	EXPECT_TRUE(a->has_focus());
+	gui_commander::dispatch_keyboard_input(9, 9, tab_down);
+	EXPECT_TRUE(b->has_focus());
+	gui_commander::dispatch_keyboard_input(9, 9, tab_down);
+	EXPECT_TRUE(a->has_focus());  // wrapped
+	gui_commander::dispatch_keyboard_input(9, 9, shift_tab_down);
+	EXPECT_TRUE(b->has_focus());  // and back
+	EXPECT_EQ(gui_commander::dispatch_keyboard_input(9, 9, gui_key_up), 1);  // key-up eaten, no move
+	EXPECT_TRUE(b->has_focus());
+	gui_widget_controller::set_root_controller(nullptr);
+	delete c;
+}
+
+TEST_F(gui_frames, TabOnAControllerWithAParentIsLeftToTheNavigationRoot)
+{
+	table_controller* parent = with_root(new table_controller("parent"));
+	table_controller* child = with_root(new table_controller("child"));
+	parent->internal_add_child_widget_controller(child, true, parent->get_root_widget());
+	EXPECT_EQ(child->handle_keyboard_input(9, 9, gui_key_down), 0);
+	EXPECT_EQ(parent->handle_keyboard_input(9, 9, gui_key_down), 1);
+	delete parent;
+}
+
+}  // namespace
