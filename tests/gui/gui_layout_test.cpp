@@ -190,3 +190,20 @@ TEST_F(gui_frames, SquisherCollapsesItsChildAndDropsFocusHeldInside)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(gui_frames, PackerChildKeepsItsSideWhenAnEarlierChildLeaves)
+{
+	gui_packer p("", bkgnd_plain, nullptr, "");
+	p.set_cur_pack_position(gui_packer::side_left);
+	fixed_widget* left = new fixed_widget(&p, 10, 5);
+	p.set_cur_pack_position(gui_packer::side_top);
+	fixed_widget* top = new fixed_widget(&p, 7, 20);
+	delete left;
+	const int r[4] = {0, 0, 100, 80};
+	gui_repack_recursive(&p, r);
+	EXPECT_EQ(rect(top), (std::array<int, 4>{0, 60, 100, 80}));
+}
+
+}  // namespace

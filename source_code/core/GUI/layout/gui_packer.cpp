@@ -18,10 +18,22 @@ void gui_packer::set_margins(int h, int v)
 	inval_repack(repack_all);
 }
 
-void gui_packer::child_removed(gui_widget*)
+void gui_packer::child_added(gui_widget* child)
 {
-	// The removed child's slot is found by the order of the children left; rebuild from the back.
-	if (sides_.size() > children_.size()) sides_.resize(children_.size());
+	// A child attached at the front takes the first slot, so the sides stay in child order.
+	const bool front = !children_.empty() && children_.front() == child && children_.size() > 1;
+	sides_.insert(front ? sides_.begin() : sides_.end(), cur_side_);
+	side_owners_.insert(front ? side_owners_.begin() : side_owners_.end(), child);
+}
+
+void gui_packer::child_removed(gui_widget* child)
+{
+	for (size_t i = 0; i < side_owners_.size(); ++i)
+		if (side_owners_[i] == child) {
+			side_owners_.erase(side_owners_.begin() + i);
+			sides_.erase(sides_.begin() + i);
+			return;
+		}
 }
 
 void gui_packer::background_size(int* w, int* h)

@@ -19,7 +19,7 @@ public:
 	void minimum_width(int& w) override;
 	void minimum_height(int width, int& h) override;
 	void draw(OGL_draw_context* ctx, const int* bounds, const int* visible) override;
-	void child_added(gui_widget*) override { sides_.push_back(cur_side_); }
+	void child_added(gui_widget* child) override;
 	void child_removed(gui_widget* child) override;
 
 	// The background image's logical size; 0 x 0 without one (tests replace it).
@@ -29,8 +29,8 @@ private:
 	std::string bkgnd_;
 	bkgnd_mode_t mode_;
 	std::string second_res_;
-	std::vector<side_t> sides_;
-	std::vector<gui_widget*> side_owners_;
+	std::vector<side_t> sides_;              // in child order
+	std::vector<gui_widget*> side_owners_;  // the child each side belongs to
 	side_t cur_side_ = side_fill;
 	int h_margin_ = 0, v_margin_ = 0;
 };
