@@ -9,7 +9,8 @@
 #   sanitize.sh [asan|tsan|all]        (default all)
 #
 # Reports from libraries that are not ours are suppressed in scripts/sanitizers/, each with its
-# reason (so far one, for ThreadSanitizer). Exit status 0 only when every run was clean.
+# reason (one for LeakSanitizer, one for ThreadSanitizer). Exit status 0 only when every run
+# was clean.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -34,6 +35,7 @@ run_asan() {
 	echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole test suite ($asan_build)"
 	# Test discovery runs the binaries during the build, so the options hold from here on.
 	export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+	export LSAN_OPTIONS=suppressions=$top/scripts/sanitizers/lsan.supp:print_suppressions=0
 	export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 	configure "$asan_build" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 	nice -n 10 cmake --build "$asan_build" -j"$jobs"
