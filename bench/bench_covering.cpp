@@ -130,7 +130,7 @@ int main(int argc, char** argv)
 	static world_map_regions map;  // built on the empty selection; only its search is used
 	for (const auto& [name, sel] : selections)
 		benchmark::RegisterBenchmark(("covering/" + name).c_str(), run_search, &sel, &map)
-			->Unit(benchmark::kMicrosecond);
+		    ->Unit(benchmark::kMicrosecond);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

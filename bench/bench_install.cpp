@@ -60,23 +60,34 @@ int main(int argc, char** argv)
 	double fps = 30;
 	for (int i = 1; i < argc; ++i) {
 		auto value = [&]() -> std::string {
-			if (i + 1 >= argc) usage();
+			if (i + 1 >= argc)
+				usage();
 			return argv[++i];
 		};
 		const std::string a = argv[i];
-		if (a == "--manifest") manifest = value();
-		else if (a == "--install-name") install_name = value();
-		else if (a == "--dest") dest = value();
-		else if (a == "--mirror") mirrors.push_back(value());
-		else if (a == "--fps") fps = std::atof(value().c_str());
-		else if (a == "--log") log_path = value();
-		else usage();
+		if (a == "--manifest")
+			manifest = value();
+		else if (a == "--install-name")
+			install_name = value();
+		else if (a == "--dest")
+			dest = value();
+		else if (a == "--mirror")
+			mirrors.push_back(value());
+		else if (a == "--fps")
+			fps = std::atof(value().c_str());
+		else if (a == "--log")
+			log_path = value();
+		else
+			usage();
 	}
-	if (manifest.empty() || install_name.empty() || dest.empty() || mirrors.empty() || fps <= 0) usage();
-	if (dest.back() != '/') dest += '/';
+	if (manifest.empty() || install_name.empty() || dest.empty() || mirrors.empty() || fps <= 0)
+		usage();
+	if (dest.back() != '/')
+		dest += '/';
 
 	skyvane_log_start();
-	if (!log_path.empty() && !skyvane_log_open(log_path)) std::fprintf(stderr, "cannot open the log %s\n", log_path.c_str());
+	if (!log_path.empty() && !skyvane_log_open(log_path))
+		std::fprintf(stderr, "cannot open the log %s\n", log_path.c_str());
 	UTL_http_init();
 	const auto t0 = std::chrono::steady_clock::now();
 	const double cpu0 = cpu_seconds();
@@ -99,14 +110,16 @@ int main(int argc, char** argv)
 	set_install_filter(1, 1, 1);
 	stg.target_os = 3;
 	for (auto& col : stg.wrl_sel)
-		for (int& t : col) t = 1;
+		for (int& t : col)
+			t = 1;
 	dest_dir_path = dest;
 
 	const auto frame = std::chrono::duration<double>(1.0 / fps);
 	int next = 0;
 	float progress = 0;
 	int r = 0;
-	while ((r = checksum_directory(next, 0, progress)) == 0) std::this_thread::sleep_for(frame);
+	while ((r = checksum_directory(next, 0, progress)) == 0)
+		std::this_thread::sleep_for(frame);
 	if (r != 1) {
 		std::string path;
 		std::fprintf(stderr, "scan failed: %d %s\n", checksum_get_error(path), path.c_str());
@@ -124,7 +137,8 @@ int main(int argc, char** argv)
 	for (;;) {
 		app_clock_advance();
 		r = install_files(next_index, -1, done_index);
-		if (r == install_files_done) break;
+		if (r == install_files_done)
+			break;
 		if (r == install_files_failed) {
 			std::string text;
 			const err_code_t e = install_files_get_error(text, true);

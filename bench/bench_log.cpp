@@ -47,7 +47,7 @@ void run_lines(benchmark::State& state)
 	for (auto _ : state)
 		log_one(i++);
 	state.counters["news_per_line"] =
-		benchmark::Counter(static_cast<double>(g_news.load() - before) / static_cast<double>(state.iterations()));
+	    benchmark::Counter(static_cast<double>(g_news.load() - before) / static_cast<double>(state.iterations()));
 	state.SetItemsProcessed(state.iterations());
 }
 

@@ -148,8 +148,8 @@ int main(int argc, char** argv)
 		++scanned;
 		matching += f.cur().local_ok;
 	}
-	printf("bench_scan: %d files, %.1f MB, %.3f s, %.1f MB/s, %d calls of %d ms, %d calc threads", scanned,
-	       bytes / 1e6, secs, secs > 0 ? bytes / 1e6 / secs : 0.0, calls, o.frame_ms, checksum_calc_thread_count());
+	printf("bench_scan: %d files, %.1f MB, %.3f s, %.1f MB/s, %d calls of %d ms, %d calc threads", scanned, bytes / 1e6,
+	       secs, secs > 0 ? bytes / 1e6 / secs : 0.0, calls, o.frame_ms, checksum_calc_thread_count());
 	if (!o.manifest.empty())
 		printf(", %d match the manifest", matching);
 	printf("\n");

@@ -55,13 +55,15 @@ figures paced(double seconds, Work work)
 	double last = 0;
 	while (app_clock_now() < t_end) {
 		const int ms = APP_frame_sleep_ms(last);
-		if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+		if (ms > 0)
+			std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 		const double t0 = app_clock_now();
 		work();
 		const double dt = app_clock_now() - t0;
 		last = dt;
 		f.work += dt;
-		if (f.frames > 5 && dt > f.worst) f.worst = dt;
+		if (f.frames > 5 && dt > f.worst)
+			f.worst = dt;
 		++f.frames;
 	}
 	f.wall = app_clock_now() - wall0;
@@ -73,7 +75,8 @@ figures floor_loop(double seconds)
 {
 	OGL_install_platform_hooks();
 	WIN_ogl_window* win = WIN_ogl_window_create(60, 60, 800, 600, 800, 600, win_style_titled, nullptr);
-	if (!win) return figures();
+	if (!win)
+		return figures();
 	WIN_ogl_window_set_vsync(win, 0);
 	OGL_init_context_state(0);
 	figures f = paced(seconds, [&] {
@@ -92,7 +95,8 @@ figures menu_loop(int argc, char** argv, double seconds)
 	auto* wizard = new main_menu_brand_new_wizard();
 	ins_window_show_main(wizard->steps.front());
 	// Warm up: glyphs, images and the first layout.
-	for (int i = 0; i < 10; ++i) WIN_event_loop_once(RADAVI_pre_event_proc, RADAVI_post_event_proc);
+	for (int i = 0; i < 10; ++i)
+		WIN_event_loop_once(RADAVI_pre_event_proc, RADAVI_post_event_proc);
 	APP_set_frame_work(nullptr);
 	return paced(seconds, [] {
 		WIN_event_loop_once(RADAVI_pre_event_proc, RADAVI_post_event_proc);

@@ -80,12 +80,14 @@ protected:
 	// Runs the main-thread run loop until done() holds; false after 20 seconds.
 	static bool pump(const std::function<bool()>& done)
 	{
-		return wait_until([&] {
+		return wait_until(
+		    [&] {
 			if (done())
 				return true;
 			UTL_runloop_run(100, 1000000);
 			return false;
-		}, std::chrono::seconds(20));
+		    },
+		    std::chrono::seconds(20));
 	}
 
 	// The bodies the collector received, in order.

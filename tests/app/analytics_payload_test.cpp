@@ -24,8 +24,8 @@ TEST_F(analytics_payload, session_start_as_the_collector_receives_it)
 	ASSERT_EQ(got.size(), 1u);
 	EXPECT_EQ(got[0].method, "POST");
 	EXPECT_EQ(got[0].content_type, "application/x-www-form-urlencoded");
-	EXPECT_EQ(got[0].body, boilerplate() + "&t=event&sc=start&ni=1&ec=Session_Control&ea=Start_Session" +
-	                           computer_dims());
+	EXPECT_EQ(got[0].body,
+	          boilerplate() + "&t=event&sc=start&ni=1&ec=Session_Control&ea=Start_Session" + computer_dims());
 	EXPECT_TRUE(recorder->has_started_session());
 }
 
@@ -46,11 +46,11 @@ TEST_F(analytics_payload, ended_download_as_the_collector_receives_it)
 	ASSERT_TRUE(pump([this] { return idle(); }));
 	ASSERT_EQ(bodies().size(), 2u);
 	EXPECT_EQ(bodies()[1], boilerplate() +
-	                       "&t=event&ea=app_action&ec=Ended%20Download&el=Ended%20Download"
-	                       "&cd1=100%20-%20999&cd2=1%20-%209&cd3=10%20-%2099&cd4=30%20-%2059"
-	                       "&cd5=1000%20-%209999&cd6=0&cd7=10%20-%2099&cd8=Full&cd9=CDN"
-	                       "&cd11=Complete&cd12=20%20-%2029&cd13=New%20Install" +
-	                       computer_dims());
+	                           "&t=event&ea=app_action&ec=Ended%20Download&el=Ended%20Download"
+	                           "&cd1=100%20-%20999&cd2=1%20-%209&cd3=10%20-%2099&cd4=30%20-%2059"
+	                           "&cd5=1000%20-%209999&cd6=0&cd7=10%20-%2099&cd8=Full&cd9=CDN"
+	                           "&cd11=Complete&cd12=20%20-%2029&cd13=New%20Install" +
+	                           computer_dims());
 }
 
 TEST_F(analytics_payload, a_run_that_downloaded_nothing_still_reports)
@@ -62,10 +62,10 @@ TEST_F(analytics_payload, a_run_that_downloaded_nothing_still_reports)
 	ASSERT_TRUE(pump([this] { return idle(); }));
 	ASSERT_EQ(bodies().size(), 2u);
 	EXPECT_EQ(bodies()[1], boilerplate() +
-	                       "&t=event&ea=app_action&ec=Ended%20Download&el=Ended%20Download"
-	                       "&cd1=0&cd2=0&cd3=0&cd4=0%20-%2029&cd5=0&cd6=0&cd7=0&cd8=Full"
-	                       "&cd9=Net&cd11=Incomplete&cd12=0&cd13=Update" +
-	                       computer_dims());
+	                           "&t=event&ea=app_action&ec=Ended%20Download&el=Ended%20Download"
+	                           "&cd1=0&cd2=0&cd3=0&cd4=0%20-%2029&cd5=0&cd6=0&cd7=0&cd8=Full"
+	                           "&cd9=Net&cd11=Incomplete&cd12=0&cd13=Update" +
+	                           computer_dims());
 }
 
 // Unknown display sizes and renderer, another language, no client identifier.
@@ -94,37 +94,56 @@ TEST(analytics_buckets, table)
 		std::string (*bucket)(double);
 		double in;
 		const char* want;
-	} cases[] = {
-		{"decade", ga_decade_bucket, 0, "0"},
-		{"decade", ga_decade_bucket, 0.5, "0"},
-		{"decade", ga_decade_bucket, 1, "1 - 9"},
-		{"decade", ga_decade_bucket, 7, "1 - 9"},
-		{"decade", ga_decade_bucket, 9.99, "1 - 9"},
-		{"decade", ga_decade_bucket, 10, "10 - 99"},
-		{"decade", ga_decade_bucket, 250, "100 - 999"},
-		{"decade", ga_decade_bucket, 999, "100 - 999"},
-		{"decade", ga_decade_bucket, 1000, "1000 - 9999"},
-		{"decade", ga_decade_bucket, 1e6, "1000000 - 9999999"},
-		{"decade", ga_decade_bucket, -3, "0"},
-		{"decade", ga_decade_bucket, nan, "0"},
-		{"decade", ga_decade_bucket, 1e300, "100000000000000000 - 999999999999999999"},
-		{"DL Time", ga_dl_time_bucket, 0, "0 - 29"},
-		{"DL Time", ga_dl_time_bucket, 29 * 60 + 59, "0 - 29"},
-		{"DL Time", ga_dl_time_bucket, 30 * 60, "30 - 59"},
-		{"DL Time", ga_dl_time_bucket, 45 * 60, "30 - 59"},
-		{"DL Time", ga_dl_time_bucket, 60 * 60, "60 - 89"},
-		{"DL Time", ga_dl_time_bucket, -5, "0 - 29"},
-		{"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 0, "0"},
-		{"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 1, "1 - 9"},
-		{"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 9, "1 - 9"},
-		{"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 10, "10 - 19"},
-		{"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 23, "20 - 29"},
-		{"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 100, "100 - 109"},
-		{"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, -1, "0"},
-		{"Total MB", [](double kb) { event_data_ins e; e.set_total_kb(kb); return e.to_map()["Total MB"]; }, 1023.9, "0"},
-		{"Total MB", [](double kb) { event_data_ins e; e.set_total_kb(kb); return e.to_map()["Total MB"]; }, 1024, "1 - 9"},
-		{"Total MB", [](double kb) { event_data_ins e; e.set_total_kb(kb); return e.to_map()["Total MB"]; }, 10240, "10 - 99"},
-	};
+	} cases[] =
+	    {
+	        {"decade", ga_decade_bucket, 0, "0"},
+	        {"decade", ga_decade_bucket, 0.5, "0"},
+	        {"decade", ga_decade_bucket, 1, "1 - 9"},
+	        {"decade", ga_decade_bucket, 7, "1 - 9"},
+	        {"decade", ga_decade_bucket, 9.99, "1 - 9"},
+	        {"decade", ga_decade_bucket, 10, "10 - 99"},
+	        {"decade", ga_decade_bucket, 250, "100 - 999"},
+	        {"decade", ga_decade_bucket, 999, "100 - 999"},
+	        {"decade", ga_decade_bucket, 1000, "1000 - 9999"},
+	        {"decade", ga_decade_bucket, 1e6, "1000000 - 9999999"},
+	        {"decade", ga_decade_bucket, -3, "0"},
+	        {"decade", ga_decade_bucket, nan, "0"},
+	        {"decade", ga_decade_bucket, 1e300, "100000000000000000 - 999999999999999999"},
+	        {"DL Time", ga_dl_time_bucket, 0, "0 - 29"},
+	        {"DL Time", ga_dl_time_bucket, 29 * 60 + 59, "0 - 29"},
+	        {"DL Time", ga_dl_time_bucket, 30 * 60, "30 - 59"},
+	        {"DL Time", ga_dl_time_bucket, 45 * 60, "30 - 59"},
+	        {"DL Time", ga_dl_time_bucket, 60 * 60, "60 - 89"},
+	        {"DL Time", ga_dl_time_bucket, -5, "0 - 29"},
+	        {"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 0, "0"},
+	        {"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 1, "1 - 9"},
+	        {"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 9, "1 - 9"},
+	        {"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 10, "10 - 19"},
+	        {"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 23, "20 - 29"},
+	        {"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, 100, "100 - 109"},
+	        {"fatal", [](double n) { return ga_fatal_error_bucket(static_cast<int>(n)); }, -1, "0"},
+	        {"Total MB",
+	         [](double kb) {
+		event_data_ins e;
+		e.set_total_kb(kb);
+		return e.to_map()["Total MB"];
+	         },
+	         1023.9, "0"},
+	        {"Total MB",
+	         [](double kb) {
+		event_data_ins e;
+		e.set_total_kb(kb);
+		return e.to_map()["Total MB"];
+	         },
+	         1024, "1 - 9"},
+	  {"Total MB",
+	   [](double kb) {
+		event_data_ins e;
+		e.set_total_kb(kb);
+		return e.to_map()["Total MB"];
+	   },
+	   10240, "10 - 99"},
+	    };
 	for (const auto& c : cases)
 		EXPECT_EQ(c.bucket(c.in), c.want) << c.what << " of " << c.in;
 }
@@ -146,9 +165,9 @@ TEST(analytics_labels, sources_install_types_and_editions)
 		int type;
 		const char* want;
 	} editions[] = {
-		{ins_src_net, 0, "Demo"},       {ins_src_net, 1, "Full"},      {ins_src_net, 2, "Full"},
-		{ins_src_net_full, 0, "Full"},  {ins_src_net_full, 2, "Full"}, {ins_src_dvd, 0, "Full"},
-		{ins_src_none, 0, "Unknown"},   {ins_src_none, 1, "Unknown"},
+	    {ins_src_net, 0, "Demo"},      {ins_src_net, 1, "Full"},      {ins_src_net, 2, "Full"},
+	    {ins_src_net_full, 0, "Full"}, {ins_src_net_full, 2, "Full"}, {ins_src_dvd, 0, "Full"},
+	    {ins_src_none, 0, "Unknown"},  {ins_src_none, 1, "Unknown"},
 	};
 	for (const auto& e : editions) {
 		sim_info_struct info;
@@ -160,7 +179,7 @@ TEST(analytics_labels, sources_install_types_and_editions)
 TEST(analytics_dimensions, table_order_encoding_and_empty_values)
 {
 	google_analytics_desktop_ins client("UA-1-2", false);
-	ga_params p{{"RAM Class", "16"},        {"DL Source", "Net"},    {"Platform", "Linux"},
+	ga_params p{{"RAM Class", "16"},          {"DL Source", "Net"},    {"Platform", "Linux"},
 	            {"CPU Class", "Some CPU  x"}, {"Product Type", ""},    {"Screen", "Main Menu"},
 	            {"Not A Dimension", "zzz"},   {"File Count", "1 - 9"}, {"GPU Class", "R&D 50%+ =#1"}};
 	std::string payload = "v=1";
@@ -175,8 +194,8 @@ TEST(analytics_language, iso_639_codes_by_index)
 	const struct {
 		int index;
 		const char* code;
-	} cases[] = {{0, "en"}, {1, "fr"}, {2, "de"}, {3, "ru"}, {4, "it"}, {5, "es"},
-	             {6, "pt"}, {7, "ja"}, {8, "en"}, {-1, "en"}};
+	} cases[] = {{0, "en"}, {1, "fr"}, {2, "de"}, {3, "ru"}, {4, "it"},
+	             {5, "es"}, {6, "pt"}, {7, "ja"}, {8, "en"}, {-1, "en"}};
 	for (const auto& c : cases)
 		EXPECT_STREQ(UTL_get_iso_639_language_code(c.index), c.code) << c.index;
 }

@@ -10,10 +10,10 @@
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> k_product = {
-	{"Skyvane.app", "#!/bin/sh\necho fly\n"},
-	{"Resources/a.txt", "alpha alpha alpha\n"},
-	{"Resources/bitmaps/Earth Orbit Textures/e1.png", "orbit\n"},
-	{"Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf", "tile inside\n"},
+    {"Skyvane.app", "#!/bin/sh\necho fly\n"},
+    {"Resources/a.txt", "alpha alpha alpha\n"},
+    {"Resources/bitmaps/Earth Orbit Textures/e1.png", "orbit\n"},
+    {"Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf", "tile inside\n"},
 };
 
 struct demo_install_net : new_install_test {};
@@ -31,12 +31,14 @@ TEST_F(demo_install_net, installs_the_simulator_of_the_final_release)
 		EXPECT_EQ(sim_info.install_name, final_name);
 		EXPECT_TRUE(server.requests(manifest_route(beta_name)).empty()) << "the beta release was asked for";
 
-		EXPECT_EQ(files_below(dest), (std::set<std::string>{
-			"Skyvane.app", "Resources/a.txt", "Resources/bitmaps/Earth Orbit Textures/e1.png",
-			INS_ANALYTICS_PREF_FOLDER INS_ANALYTICS_PREF_FILE}));
+		EXPECT_EQ(files_below(dest), (std::set<std::string>{"Skyvane.app", "Resources/a.txt",
+		                                                    "Resources/bitmaps/Earth Orbit Textures/e1.png",
+		                                                    INS_ANALYTICS_PREF_FOLDER INS_ANALYTICS_PREF_FILE}));
 		EXPECT_NE(registry().find(dest + "\n"), std::string::npos);
-		EXPECT_NE(output.find("Finshed Web Demo Install\n  The Skyvane 11 Demo has finished installing at: " + dest + "."),
-		          std::string::npos) << output;
+		EXPECT_NE(
+		    output.find("Finshed Web Demo Install\n  The Skyvane 11 Demo has finished installing at: " + dest + "."),
+		    std::string::npos)
+		    << output;
 		EXPECT_EQ(last_screen.back_step, nullptr);
 		EXPECT_EQ(last_screen.choice_labels, std::vector<std::string>{"Fly Skyvane 11 Now"});
 	}

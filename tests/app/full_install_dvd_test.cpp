@@ -23,14 +23,14 @@ const char* const k_disc_release = "skyvane11_dvd";
 const char* const k_net_release = "skyvane11_r2";
 
 const update_run_rig::product k_disc_product = {
-	{"Skyvane.app", "#!/bin/sh\necho fly 1\n"},
-	// Block (9, 12) lies in the default selection; block (22, 5) does not.
-	{"Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf", "tile inside 1\n"},
-	{"Global Scenery/Pack/Earth nav data/-40+040/-35+045.dsf", "tile outside 1\n"},
-	{"Resources/a.txt", "alpha 1\n"},
-	{"Resources/b.txt", "bravo, the same in both releases\n"},
-	// Last in the manifest, so on the last disc.
-	{"Resources/bitmaps/Earth Orbit Textures/e1.png", "orbit 1\n"},
+    {"Skyvane.app", "#!/bin/sh\necho fly 1\n"},
+    // Block (9, 12) lies in the default selection; block (22, 5) does not.
+    {"Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf", "tile inside 1\n"},
+    {"Global Scenery/Pack/Earth nav data/-40+040/-35+045.dsf", "tile outside 1\n"},
+    {"Resources/a.txt", "alpha 1\n"},
+    {"Resources/b.txt", "bravo, the same in both releases\n"},
+    // Last in the manifest, so on the last disc.
+    {"Resources/bitmaps/Earth Orbit Textures/e1.png", "orbit 1\n"},
 };
 
 update_run_rig::product net_product()
@@ -96,8 +96,8 @@ void install_from_discs_then_update(const std::string& base, dvd_checks& c)
 	update_run_rig::write_tree(products + k_disc_release + "/", k_disc_product);
 	std::string tool_out;
 	if (run_release_tool("make_release.py",
-	                     {products + k_disc_release + "/", rig.root, "--install-name", k_disc_release, "--discs", "2", discs,
-	                      "--mirror", "127.0.0.1:" + rig.port + "/"},
+	                     {products + k_disc_release + "/", rig.root, "--install-name", k_disc_release, "--discs", "2",
+	                      discs, "--mirror", "127.0.0.1:" + rig.port + "/"},
 	                     &tool_out) != 0)
 		return c.expect(false, "making the disc set: " + tool_out);
 	rig.publish(k_net_release, net_product(), k_disc_release);

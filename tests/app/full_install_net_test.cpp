@@ -7,12 +7,12 @@
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> k_product = {
-	{"Skyvane.app", "#!/bin/sh\necho fly\n"},
-	{"Resources/a.txt", "alpha alpha alpha\n"},
-	{"Resources/bitmaps/Earth Orbit Textures/e1.png", "orbit\n"},
-	// Block (9, 12) lies in the default selection; block (22, 5) does not.
-	{"Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf", "tile inside\n"},
-	{"Global Scenery/Pack/Earth nav data/-40+040/-35+045.dsf", "tile outside\n"},
+    {"Skyvane.app", "#!/bin/sh\necho fly\n"},
+    {"Resources/a.txt", "alpha alpha alpha\n"},
+    {"Resources/bitmaps/Earth Orbit Textures/e1.png", "orbit\n"},
+    // Block (9, 12) lies in the default selection; block (22, 5) does not.
+    {"Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf", "tile inside\n"},
+    {"Global Scenery/Pack/Earth nav data/-40+040/-35+045.dsf", "tile outside\n"},
 };
 
 struct full_install_net : new_install_test {};
@@ -27,9 +27,8 @@ TEST_F(full_install_net, installs_the_simulator_and_the_selected_scenery)
 	EXPECT_EQ(sim_info.install_name, final_name);
 
 	const std::set<std::string> want = {
-		"Skyvane.app", "Resources/a.txt", "Resources/bitmaps/Earth Orbit Textures/e1.png",
-		"Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf",
-		INS_ANALYTICS_PREF_FOLDER INS_ANALYTICS_PREF_FILE};
+	    "Skyvane.app", "Resources/a.txt", "Resources/bitmaps/Earth Orbit Textures/e1.png",
+	    "Global Scenery/Pack/Earth nav data/+30-090/+35-085.dsf", INS_ANALYTICS_PREF_FOLDER INS_ANALYTICS_PREF_FILE};
 	EXPECT_EQ(files_below(dest), want);
 	for (const auto& [rel, bytes] : k_product)
 		if (want.count(rel)) {

@@ -64,7 +64,8 @@ struct full_install_steps : ::testing::Test {
 	{
 		dir.mkdirs(folder + install_name);
 		dir.write(folder + "dvd_version.txt", "I\n1100 version\nDVD\n\nVERSION " + install_name + "\n");
-		ASSERT_TRUE(write_zip_file(dir / (folder + install_name + "/directory.txt.zip"), {{"directory.txt", manifest}}));
+		ASSERT_TRUE(
+		    write_zip_file(dir / (folder + install_name + "/directory.txt.zip"), {{"directory.txt", manifest}}));
 	}
 	static std::vector<std::string> titles(const wizard_collection& w)
 	{
@@ -83,15 +84,16 @@ struct full_install_steps : ::testing::Test {
 };
 
 const std::string good_manifest =
-	"I\n1100 version\nINSTALLER\n\nFILE 0 0 0 0 0 0 1.000 1.000 0123456789abcdef0123456789abcdef a.txt\n";
+    "I\n1100 version\nINSTALLER\n\nFILE 0 0 0 0 0 0 1.000 1.000 0123456789abcdef0123456789abcdef a.txt\n";
 
 TEST_F(full_install_steps, step_lists)
 {
 	full_install_wizard from_main(nullptr, 0);
-	EXPECT_EQ(titles(from_main), (std::vector<std::string>{
-		"Welcome|Main Menu - DVD", "Check Servers|Get Installation Info from Internet",
-		"Pick Destination|Pick Installation", "License|EULA", "Select Scenery|DVD Scenery Selection",
-		"Install|Run Install", "Finish|DVD Installation Complete"}));
+	EXPECT_EQ(titles(from_main),
+	          (std::vector<std::string>{"Welcome|Main Menu - DVD", "Check Servers|Get Installation Info from Internet",
+	                                    "Pick Destination|Pick Installation", "License|EULA",
+	                                    "Select Scenery|DVD Scenery Selection", "Install|Run Install",
+	                                    "Finish|DVD Installation Complete"}));
 	EXPECT_EQ(from_main.pick->demo, 0);
 	EXPECT_EQ(from_main.pick->require_space, 0);
 
@@ -104,9 +106,10 @@ TEST_F(full_install_steps, step_lists)
 	EXPECT_EQ(from_menu.get_info->beta_allowed, false);
 
 	demo_install_wizard demo(nullptr);
-	EXPECT_EQ(titles(demo), (std::vector<std::string>{
-		"License|EULA", "Check Servers|Get Installation Info from Internet", "Pick Destination|Pick Installation",
-		"Install|Run Install", "Finish|Finished Demo Installation"}));
+	EXPECT_EQ(titles(demo),
+	          (std::vector<std::string>{"License|EULA", "Check Servers|Get Installation Info from Internet",
+	                                    "Pick Destination|Pick Installation", "Install|Run Install",
+	                                    "Finish|Finished Demo Installation"}));
 	EXPECT_TRUE(demo.get_info->demo);
 	EXPECT_FALSE(demo.get_info->full);
 	EXPECT_FALSE(demo.get_info->beta_allowed);
@@ -119,10 +122,10 @@ TEST_F(full_install_steps, welcome_reads_the_disc_and_an_unreadable_one_is_no_so
 	burn_disc("good/", "Skyvane 11.00 DVD", good_manifest);
 	burn_disc("bad/", "Skyvane 11.00 DVD", "I\n1100 version\nINSTALLER\n\nFILE 0 0 0 0 0 0 1.000 1.000 x ../escape\n");
 	full_install_wizard w(nullptr, 0);
-	const std::string plain =
-		"Welcome to the Skyvane 11 Installer. This installer will guide you through the process of installing Skyvane 11.";
-	const std::string named =
-		"Welcome to the Skyvane 11 Installer. This installer will guide you through the process of installing Skyvane 11.00 DVD.";
+	const std::string plain = "Welcome to the Skyvane 11 Installer. This installer will guide you through the process "
+	                          "of installing Skyvane 11.";
+	const std::string named = "Welcome to the Skyvane 11 Installer. This installer will guide you through the process "
+	                          "of installing Skyvane 11.00 DVD.";
 	const struct {
 		const char* name;
 		const char* disc;  // folder of the disc in the drive, "" for none
@@ -131,11 +134,11 @@ TEST_F(full_install_steps, welcome_reads_the_disc_and_an_unreadable_one_is_no_so
 		ins_data_src source;
 		bool network_step_skipped;
 	} frames[] = {
-		{"no disc", "", false, plain, ins_src_none, false},
-		{"unreadable disc", "bad/", true, plain, ins_src_none, false},
-		{"not read again without a new disc", "good/", false, plain, ins_src_none, false},
-		{"a good disc arrives", "good/", true, named, ins_src_dvd, true},
-		{"disc taken out and put back in", "good/", true, named, ins_src_dvd, true},
+	    {"no disc", "", false, plain, ins_src_none, false},
+	    {"unreadable disc", "bad/", true, plain, ins_src_none, false},
+	    {"not read again without a new disc", "good/", false, plain, ins_src_none, false},
+	    {"a good disc arrives", "good/", true, named, ins_src_dvd, true},
+	    {"disc taken out and put back in", "good/", true, named, ins_src_dvd, true},
 	};
 	ASSERT_EQ(w.start->open(), w.start);
 	for (const auto& f : frames) {
@@ -162,7 +165,8 @@ TEST_F(full_install_steps, network_step_is_skipped_only_for_a_disc_set_that_was_
 		ins_data_src source;
 		int version;
 		bool skipped;
-	} cases[] = {{ins_src_dvd, 1100, true}, {ins_src_dvd, 0, false}, {ins_src_none, 0, false}, {ins_src_net_full, 1100, false}};
+	} cases[] = {
+	    {ins_src_dvd, 1100, true}, {ins_src_dvd, 0, false}, {ins_src_none, 0, false}, {ins_src_net_full, 1100, false}};
 	full_install_wizard w(nullptr, 1);
 	for (const auto& c : cases) {
 		SCOPED_TRACE(testing::Message() << c.source << "/" << c.version);
@@ -205,11 +209,11 @@ TEST_F(full_install_steps, large_network_download_asks_before_leaving_the_map)
 		bool asked;
 		bool leaves;
 	} cases[] = {
-		{"change scenery keeps the map", ins_src_net_full, 31457280, ins_btn_next, true, true, false},
-		{"continue install leaves", ins_src_net_full, 31457280, ins_btn_next, false, true, true},
-		{"just below", ins_src_net_full, 31457279, ins_btn_next, true, false, true},
-		{"disc set", ins_src_dvd, 40000000, ins_btn_next, true, false, true},
-		{"back is not asked", ins_src_net_full, 40000000, ins_btn_back, true, false, true},
+	    {"change scenery keeps the map", ins_src_net_full, 31457280, ins_btn_next, true, true, false},
+	    {"continue install leaves", ins_src_net_full, 31457280, ins_btn_next, false, true, true},
+	    {"just below", ins_src_net_full, 31457279, ins_btn_next, true, false, true},
+	    {"disc set", ins_src_dvd, 40000000, ins_btn_next, true, false, true},
+	    {"back is not asked", ins_src_net_full, 40000000, ins_btn_back, true, false, true},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -264,16 +268,24 @@ TEST_F(full_install_steps, final_screen)
 		std::string message;
 		std::vector<std::string> rows;
 	} cases[] = {
-		{"disc set", 0, ins_src_dvd, 0, "Installation was successful.", {"Check for Updates", "Run Skyvane Now"}},
-		{"network", 1, ins_src_net_full, 0, "Installation was successful.", {"Run Skyvane Now"}},
-		{"network error", 1, ins_src_net_full, err_make(1, 7),
-		 "There was a problem installing Skyvane 11. Please check your internet connection and try again, or "
-		 "contact Brightfold tech support at " + support + " for help.\n\n(The technical problem was: boom.)",
-		 {}},
-		{"other error", 0, ins_src_dvd, err_make(4, 28),
-		 "There was a problem installing Skyvane 11. Please try the installer again later or contact Brightfold "
-		 "tech support at " + support + " for help.\n\n(The technical problem was: boom.)",
-		 {}},
+	    {"disc set", 0, ins_src_dvd, 0, "Installation was successful.", {"Check for Updates", "Run Skyvane Now"}},
+	    {"network", 1, ins_src_net_full, 0, "Installation was successful.", {"Run Skyvane Now"}},
+	    {"network error",
+	     1,
+	     ins_src_net_full,
+	     err_make(1, 7),
+	     "There was a problem installing Skyvane 11. Please check your internet connection and try again, or "
+	     "contact Brightfold tech support at " +
+	         support + " for help.\n\n(The technical problem was: boom.)",
+	     {}},
+	    {"other error",
+	     0,
+	     ins_src_dvd,
+	     err_make(4, 28),
+	     "There was a problem installing Skyvane 11. Please try the installer again later or contact Brightfold "
+	     "tech support at " +
+	         support + " for help.\n\n(The technical problem was: boom.)",
+	     {}},
 	};
 	wizard_collection menu(nullptr);
 	wizard_func* menu_step = menu.add_step(new any_pick_install(&menu, 0, 0, any_pick_install_msgs()));
@@ -335,15 +347,16 @@ TEST_F(full_install_steps, demo_final_screen_has_no_back)
 		std::string message;
 		bool fly_row;
 	} cases[] = {
-		{"installed", 0, "The Skyvane 11 Demo has finished installing at: /Apps/Demo/.", true},
-		{"network error", err_make(1, 7),
-		 "There was a problem installing the Skyvane 11 Demo. Please check your internet connection and try "
-		 "again, or contact Brightfold tech support at " + support + " for help.\n\n(The technical problem was: boom.)",
-		 false},
-		{"other error", err_make(2, 404),
-		 "There was a problem installing the Skyvane 11 Demo. Please try the demo installer again later or "
-		 "contact Brightfold tech support for help.\n\n(The technical problem was: boom.)",
-		 false},
+	    {"installed", 0, "The Skyvane 11 Demo has finished installing at: /Apps/Demo/.", true},
+	    {"network error", err_make(1, 7),
+	     "There was a problem installing the Skyvane 11 Demo. Please check your internet connection and try "
+	     "again, or contact Brightfold tech support at " +
+	         support + " for help.\n\n(The technical problem was: boom.)",
+	     false},
+	    {"other error", err_make(2, 404),
+	     "There was a problem installing the Skyvane 11 Demo. Please try the demo installer again later or "
+	     "contact Brightfold tech support for help.\n\n(The technical problem was: boom.)",
+	     false},
 	};
 	wizard_collection menu(nullptr);
 	wizard_func* menu_step = menu.add_step(new any_pick_install(&menu, 0, 0, any_pick_install_msgs()));

@@ -33,7 +33,8 @@ public:
 struct scripted_wizard : wizard_collection {
 	explicit scripted_wizard(int n) : wizard_collection(nullptr)
 	{
-		for (int i = 0; i < n; ++i) add_step(new scripted_step(this, "Step " + std::to_string(i)));
+		for (int i = 0; i < n; ++i)
+			add_step(new scripted_step(this, "Step " + std::to_string(i)));
 	}
 	scripted_step* step(int i) { return static_cast<scripted_step*>(steps[i]); }
 };

@@ -16,10 +16,14 @@ TEST(menu_run, the_registry_picks_the_menu_and_its_rows)
 		std::string heading;
 		std::vector<std::string> rows;
 	} cases[] = {
-		{"nothing installed", 0, "Skyvane 11 Installer",
-		 {"Install a Free Demo of Skyvane", "Install an Skyvane Product Purchase"}},
-		{"two installations", 2, "Skyvane 11 Installer/Updater",
-		 {"Run Skyvane Now", "Add or Remove Scenery", "Update Skyvane", "Install a Second Copy of Skyvane"}},
+	    {"nothing installed",
+	     0,
+	     "Skyvane 11 Installer",
+	     {"Install a Free Demo of Skyvane", "Install an Skyvane Product Purchase"}},
+	    {"two installations",
+	     2,
+	     "Skyvane 11 Installer/Updater",
+	     {"Run Skyvane Now", "Add or Remove Scenery", "Update Skyvane", "Install a Second Copy of Skyvane"}},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -54,19 +54,22 @@ struct menu_test : release_test {
 	// Runs frames until the current step is target; false after the bound.
 	static bool frames_until(wizard_driver& d, wizard_func* target, int seconds = 30)
 	{
-		return wait_until([&] {
+		return wait_until(
+		           [&] {
 			if (d.current() == target)
 				return true;
 			d.run_frame();
 			return false;
-		}, std::chrono::seconds(seconds), std::chrono::milliseconds(2)) || d.current() == target;
+		           },
+		           std::chrono::seconds(seconds), std::chrono::milliseconds(2)) ||
+		    d.current() == target;
 	}
 
 	static inline std::string s_dvd_temp, s_disc_root;
 	static inline int s_locates = 0;
 	private_registry prefs{dir / "prefs/"};
-	state_guard<dvd_locate_fn_t, dvd_temp_path_fn_t, std::vector<std::string>> saved_hooks{dvd_locate_fn, dvd_temp_path_fn,
-	                                                                                       all_skysuites};
+	state_guard<dvd_locate_fn_t, dvd_temp_path_fn_t, std::vector<std::string>> saved_hooks{
+	    dvd_locate_fn, dvd_temp_path_fn, all_skysuites};
 	fake_disk_space disk{100000000000ull, 100000000000ull};
 };
 
@@ -137,9 +140,10 @@ TEST_F(menu_test, disc_inserted_while_the_menu_is_shown_serves_the_second_copy)
 {
 	dir.mkdirs("disc/Skyvane 11 DVD");
 	dir.write("disc/dvd_version.txt", "I\n1100 version\nDVD\nSkyvane 11 DVD Set\n\nVERSION Skyvane 11 DVD\n");
-	ASSERT_TRUE(write_zip_file(dir / "disc/Skyvane 11 DVD/directory.txt.zip",
-	                           {{"directory.txt", "I\n1100 version\nINSTALLER\n"
-	                                              "FILE 0 0 0 0 0 0 1 4 d41d8cd98f00b204e9800998ecf8427e Resources/a.txt\n"}}));
+	ASSERT_TRUE(
+	    write_zip_file(dir / "disc/Skyvane 11 DVD/directory.txt.zip",
+	                   {{"directory.txt", "I\n1100 version\nINSTALLER\n"
+	                                      "FILE 0 0 0 0 0 0 1 4 d41d8cd98f00b204e9800998ecf8427e Resources/a.txt\n"}}));
 	install("one");
 	main_menu_existing_install_wizard w;
 	wizard_driver d;

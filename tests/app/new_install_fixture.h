@@ -47,14 +47,16 @@ struct new_install_test : release_test {
 			unattended_session s(options, out);
 			s.launcher = [] { return true; };
 			s.start(first);
-			wait_until([&] {
+			wait_until(
+			    [&] {
 				if (s.finished())
 					return true;
 				app_clock_advance();
 				s.turn();
 				UTL_runloop_run_frame();
 				return false;
-			}, std::chrono::minutes(2));
+			    },
+			    std::chrono::minutes(2));
 			EXPECT_TRUE(s.finished()) << "the run did not end";
 			status = s.status();
 			last_screen = s.driver().screen();

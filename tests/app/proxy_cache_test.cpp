@@ -70,8 +70,8 @@ public:
 		chmod(work.path().c_str(), 0711);
 		work.mkdirs("mirror");
 		std::string out;
-		EXPECT_EQ(run_shell(source_path_quoted("scripts/nginx_mirrors.sh") + " start " + shell_quote(work / "nginx") + " " +
-		                        shell_quote(work / "mirror") + " --count 3",
+		EXPECT_EQ(run_shell(source_path_quoted("scripts/nginx_mirrors.sh") + " start " + shell_quote(work / "nginx") +
+		                        " " + shell_quote(work / "mirror") + " --count 3",
 		                    &out),
 		          0)
 		    << out;
@@ -114,11 +114,14 @@ public:
 		work.mkdirs(machine + "/tmp");
 		const std::string exe = std::string(SKY_BINARY_DIR) + "/skyvane-installer";
 		// The proxy preference alone decides: no proxy setting of the environment applies.
-		std::string cmd = "env -u no_proxy -u NO_PROXY -u http_proxy XDG_CONFIG_HOME=" +
-		                  shell_quote(work / (machine + "/config")) +
-		                  " TMPDIR=" + shell_quote(work / (machine + "/tmp")) + " " + shell_quote(exe);
-		std::vector<std::string> args = {"--unattended", "--choice=0", "--accept_eula",
-		                                 "--dest_parent=" + work / (machine + "/"), "--dest_name=Skyvane",
+		std::string cmd =
+		    "env -u no_proxy -u NO_PROXY -u http_proxy XDG_CONFIG_HOME=" + shell_quote(work / (machine + "/config")) +
+		    " TMPDIR=" + shell_quote(work / (machine + "/tmp")) + " " + shell_quote(exe);
+		std::vector<std::string> args = {"--unattended",
+		                                 "--choice=0",
+		                                 "--accept_eula",
+		                                 "--dest_parent=" + work / (machine + "/"),
+		                                 "--dest_name=Skyvane",
 		                                 "--lookup_host=127.0.0.1:" + ports[0],
 		                                 "--pref:_proxy_host=127.0.0.1:" + squid_port,
 		                                 "--log_path=" + work / (machine + "/log.txt")};
@@ -181,7 +184,7 @@ TEST_P(proxy_fleet, second_machine_takes_every_file_from_the_cache)
 		if (is_lookup(l.url)) {
 			// The server list is asked again on purpose (a new release shows at once): still no body.
 			EXPECT_TRUE(l.action == "TCP_REFRESH_UNMODIFIED/200" || l.action.find("HIT/200") != std::string::npos)
-				<< l.action;
+			    << l.action;
 			continue;
 		}
 		++release_files;

@@ -14,7 +14,8 @@ public:
 	{
 		samples = work / "samples/";
 		std::string out;
-		int rc = run_release_tool("make_sample_release.sh", {samples, root, "--mirror", "127.0.0.1:" + port + "/"}, &out);
+		int rc =
+		    run_release_tool("make_sample_release.sh", {samples, root, "--mirror", "127.0.0.1:" + port + "/"}, &out);
 		EXPECT_EQ(rc, 0) << out;
 	}
 

@@ -180,7 +180,7 @@ protected:
 
 TEST_F(scenery_regions, table_block_counts_overlaps_and_open_ocean)
 {
-	const int expected[region_count] = {15, 21, 34, 41, 23, 48, 31, 63, 15, 22, 9,
+	const int expected[region_count] = {15, 21, 34, 41, 23, 48, 31, 63,  15, 22, 9,
 	                                    20, 36, 40, 14, 45, 21, 23, 103, 76, 40};
 	ASSERT_EQ(s_10x10_tiles_for_region.size(), size_t(region_count));
 	for (int r = 0; r < region_count; ++r) {
@@ -201,7 +201,8 @@ TEST_F(scenery_regions, table_block_counts_overlaps_and_open_ocean)
 			shared += n >= 2;
 			most = std::max(most, n);
 		}
-	block_set ocean = {{0, 15}, {0, 16}, {0, 17}, {13, 11}, {13, 12}, {14, 11}, {14, 17}, {15, 17}, {16, 17}, {17, 16}, {17, 17}};
+	block_set ocean = {{0, 15},  {0, 16},  {0, 17},  {13, 11}, {13, 12}, {14, 11},
+	                   {14, 17}, {15, 17}, {16, 17}, {17, 16}, {17, 17}};
 	for (int x = 9; x <= 13; ++x)
 		ocean.insert({x, 17});
 	for (int y = 3; y <= 8; ++y)
@@ -231,13 +232,13 @@ TEST_F(scenery_regions, search_cases)
 		std::vector<region_t> expected;
 	};
 	const test_case cases[] = {
-		{"nothing", {}, {}},
-		{"equal waste: the first found wins", {{32, 14}}, {region_siberia}},
-		{"a block in no region", {{15, 5}}, {}},
-		{"a block in no region beside coverable ones", {{17, 13}, {18, 13}, {15, 5}}, {}},
-		{"rows 0..2 play no part", {{10, 0}, {20, 2}, {0, 1}, {32, 14}}, {region_siberia}},
-		{"one block, smallest region holding it", {{21, 13}}, {region_eastern_europe}},
-		{"two far blocks", {{9, 12}, {33, 4}}, {region_eastern_us, region_australia}},
+	    {"nothing", {}, {}},
+	    {"equal waste: the first found wins", {{32, 14}}, {region_siberia}},
+	    {"a block in no region", {{15, 5}}, {}},
+	    {"a block in no region beside coverable ones", {{17, 13}, {18, 13}, {15, 5}}, {}},
+	    {"rows 0..2 play no part", {{10, 0}, {20, 2}, {0, 1}, {32, 14}}, {region_siberia}},
+	    {"one block, smallest region holding it", {{21, 13}}, {region_eastern_europe}},
+	    {"two far blocks", {{9, 12}, {33, 4}}, {region_eastern_us, region_australia}},
 	};
 	for (const test_case& c : cases) {
 		grid g = {};
@@ -456,9 +457,9 @@ TEST_F(scenery_regions, start_log_lists_every_block_in_wrapped_lines_and_the_reg
 	// Nothing covers (15, 5): no region is mapped.
 	const std::vector<std::string> rest(m.begin() + long(i), m.end());
 	const std::vector<std::string> expected_rest = {
-		"Mapped those DSFs to the following regions:",
-		"Scenery selection complete! User settled on the following regions:",
-		"\tScandinavia",
+	    "Mapped those DSFs to the following regions:",
+	    "Scenery selection complete! User settled on the following regions:",
+	    "\tScandinavia",
 	};
 	EXPECT_EQ(rest, expected_rest);
 }
@@ -470,21 +471,24 @@ TEST_F(scenery_regions, start_log_of_an_empty_selection_and_of_a_mapped_one)
 		std::vector<std::string> expected;
 	};
 	const test_case cases[] = {
-		{{}, {"Found some or all of the DSFs in the following 10x10 regions:",
-		      "Mapped those DSFs to the following regions:",
-		      "Scenery selection complete! User settled on the following regions:"}},
-		{{{9, 12}, {33, 4}}, {"Found some or all of the DSFs in the following 10x10 regions:",
-		                      "\t(09, 12)  (33, 04)  ", "Mapped those DSFs to the following regions:",
-		                      "\tEastern United States", "\tAustralia & New Zealand",
-		                      "Scenery selection complete! User settled on the following regions:",
-		                      "\tEastern United States", "\tAustralia & New Zealand"}},
+	    {{},
+	     {"Found some or all of the DSFs in the following 10x10 regions:",
+	      "Mapped those DSFs to the following regions:",
+	      "Scenery selection complete! User settled on the following regions:"}},
+	    {{{9, 12}, {33, 4}},
+	     {"Found some or all of the DSFs in the following 10x10 regions:", "\t(09, 12)  (33, 04)  ",
+	      "Mapped those DSFs to the following regions:", "\tEastern United States", "\tAustralia & New Zealand",
+	      "Scenery selection complete! User settled on the following regions:", "\tEastern United States",
+	      "\tAustralia & New Zealand"}},
 	};
 	for (const test_case& c : cases) {
 		log_capture log;
 		std::memset(stg.wrl_sel, 0, sizeof(stg.wrl_sel));
 		for (const auto& [x, y] : c.blocks)
 			stg.wrl_sel[x][y] = 1;
-		{ world_map_regions map; }
+		{
+			world_map_regions map;
+		}
 		EXPECT_EQ(scn_messages(log.text()), c.expected);
 	}
 }

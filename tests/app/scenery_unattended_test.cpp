@@ -102,12 +102,14 @@ TEST_F(scenery_unattended, regions_option_on_each_visit_of_the_map_step)
 		std::vector<region_t> expected;
 		const char* line;
 	} cases[] = {
-		{"default", {}, {region_western_europe, region_scandinavia}, "  Regions: Western Europe, Scandinavia\n"},
-		{"none", {}, {}, "  Regions: none\n"},
-		{"0,18", {0, 18}, {region_eastern_us, region_australia},
-		 "  Regions: Eastern United States, Australia & New Zealand\n"},
-		{"9", {9}, {region_western_europe}, "  Regions: Western Europe\n"},
-		{"all", {}, {}, nullptr},
+	    {"default", {}, {region_western_europe, region_scandinavia}, "  Regions: Western Europe, Scandinavia\n"},
+	    {"none", {}, {}, "  Regions: none\n"},
+	    {"0,18",
+	     {0, 18},
+	     {region_eastern_us, region_australia},
+	     "  Regions: Eastern United States, Australia & New Zealand\n"},
+	    {"9", {9}, {region_western_europe}, "  Regions: Western Europe\n"},
+	    {"all", {}, {}, nullptr},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.regions);

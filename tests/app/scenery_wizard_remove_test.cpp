@@ -14,12 +14,12 @@
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> k_product = {
-	{"Skyvane.app", "#!/bin/sh\necho fly\n"},
-	{"Resources/a.txt", "alpha alpha alpha\n"},
-	{"Global Scenery/Pack A/pack info.txt", "pack a\n"},
-	{"Global Scenery/Pack A/Earth nav data/+30-090/+30-090.dsf", "tile one\n"},
-	{"Global Scenery/Pack A/Earth nav data/+40-080/+40-080.dsf", "tile two\n"},
-	{"Global Scenery/Pack B/Earth nav data/-40+110/-40+110.dsf", "tile three\n"},
+    {"Skyvane.app", "#!/bin/sh\necho fly\n"},
+    {"Resources/a.txt", "alpha alpha alpha\n"},
+    {"Global Scenery/Pack A/pack info.txt", "pack a\n"},
+    {"Global Scenery/Pack A/Earth nav data/+30-090/+30-090.dsf", "tile one\n"},
+    {"Global Scenery/Pack A/Earth nav data/+40-080/+40-080.dsf", "tile two\n"},
+    {"Global Scenery/Pack B/Earth nav data/-40+110/-40+110.dsf", "tile three\n"},
 };
 
 struct scenery_remove : release_test {
@@ -56,7 +56,8 @@ TEST_F(scenery_remove, deselecting_every_tile_removes_all_scenery)
 		unattended_session s(opt, out);
 		s.start(w.steps.front());
 		bool cleared = false;
-		wait_until([&] {
+		wait_until(
+		    [&] {
 			if (s.finished())
 				return true;
 			s.turn();
@@ -69,7 +70,8 @@ TEST_F(scenery_remove, deselecting_every_tile_removes_all_scenery)
 				cleared = true;
 			}
 			return false;
-		}, std::chrono::seconds(60));
+		    },
+		    std::chrono::seconds(60));
 		ASSERT_TRUE(s.finished());
 		EXPECT_EQ(s.status(), unattended_ok);
 		EXPECT_EQ(s.driver().current(), w.done);

@@ -47,16 +47,17 @@ TEST(scenery_wizard_run, demo_becomes_a_full_installation)
 		EXPECT_EQ(status, 0) << out;
 
 		std::string missing;
-		EXPECT_TRUE(in_order(out, {"== Welcome ==",
-		                           "This installer will guide you through the process of upgrading your Skyvane 11 demo "
-		                           "to a full installation of Skyvane.",
-		                           "== Check Servers ==", "== Scan Existing Files ==",
-		                           "Scanning Skyvane for Installed Scenery", "== Select New Scenery ==",
-		                           "== Install ==", "Installing New Scenery",
-		                           "== Welcome ==", "Skyvane 11 Web Updater", "== Scan Existing Files ==",
-		                           "== Install ==", "Finished updating"},
-		                     missing))
-			<< "missing or out of order: " << missing << "\n" << out;
+		EXPECT_TRUE(
+		    in_order(out,
+		             {"== Welcome ==",
+		              "This installer will guide you through the process of upgrading your Skyvane 11 demo "
+		              "to a full installation of Skyvane.",
+		              "== Check Servers ==", "== Scan Existing Files ==", "Scanning Skyvane for Installed Scenery",
+		              "== Select New Scenery ==", "== Install ==", "Installing New Scenery", "== Welcome ==",
+		              "Skyvane 11 Web Updater", "== Scan Existing Files ==", "== Install ==", "Finished updating"},
+		             missing))
+		    << "missing or out of order: " << missing << "\n"
+		    << out;
 		EXPECT_FALSE(has(out, "Finished Adding/Removing Scenery")) << "the upgrade goes on into the update:\n" << out;
 
 		// Everything outside the scenery is the latest release now; files it removed are gone.
@@ -87,12 +88,12 @@ TEST(scenery_wizard_run, regions_chosen_on_the_map_are_installed_or_removed)
 {
 	const struct {
 		const char* regions;
-		bool demo;        // the installation is the demo (little scenery), else the full release
-		bool all_there;   // afterwards every scenery file of the full release is there, else none is
+		bool demo;       // the installation is the demo (little scenery), else the full release
+		bool all_there;  // afterwards every scenery file of the full release is there, else none is
 		const char* message;
 	} rows[] = {
-		{"--regions=none", false, false, "Scenery has been removed to match your choices on the map."},
-		{"--regions=all", true, true, "New scenery has been installed to match your choices on the map."},
+	    {"--regions=none", false, false, "Scenery has been removed to match your choices on the map."},
+	    {"--regions=all", true, true, "New scenery has been installed to match your choices on the map."},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.regions);
@@ -101,12 +102,14 @@ TEST(scenery_wizard_run, regions_chosen_on_the_map_are_installed_or_removed)
 		std::string out;
 		EXPECT_EQ(rig.run_installer({"-path", "SCN" + rig.dest, r.regions}, out), 0) << out;
 		std::string missing;
-		EXPECT_TRUE(in_order(out, {"This installer will guide you through the process of adding and removing scenery.",
-		                           "== Select New Scenery ==", "== Install ==", "== Finish ==",
-		                           "Finished Adding/Removing Scenery", r.message, "  [0] Check for Updates",
-		                           "  [1] Run Skyvane Now", "Exit status 0"},
-		                     missing))
-			<< "missing or out of order: " << missing << "\n" << out;
+		EXPECT_TRUE(
+		    in_order(out,
+		             {"This installer will guide you through the process of adding and removing scenery.",
+		              "== Select New Scenery ==", "== Install ==", "== Finish ==", "Finished Adding/Removing Scenery",
+		              r.message, "  [0] Check for Updates", "  [1] Run Skyvane Now", "Exit status 0"},
+		             missing))
+		    << "missing or out of order: " << missing << "\n"
+		    << out;
 		EXPECT_FALSE(has(out, "Skyvane 11 Web Updater")) << "no update without UPG:\n" << out;
 
 		int scenery = 0;

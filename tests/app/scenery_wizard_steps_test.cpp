@@ -48,10 +48,7 @@ struct scenery_steps : ::testing::Test {
 		all_skysuites.clear();
 		menu_wizard.add_step(menu);
 	}
-	void TearDown() override
-	{
-		set_abort_answerer(nullptr);
-	}
+	void TearDown() override { set_abort_answerer(nullptr); }
 	static std::vector<std::string> titles(const wizard_collection& w)
 	{
 		std::vector<std::string> out;
@@ -80,26 +77,29 @@ struct scenery_steps : ::testing::Test {
 TEST_F(scenery_steps, steps_with_and_without_an_installation_path)
 {
 	add_remove_scenery_wizard demo("/Apps/Sim/", 1, nullptr);
-	EXPECT_EQ(titles(demo), (std::vector<std::string>{
-		"Welcome|Main Menu - Add or Remove Scenery", "Check Servers|Get Installation Info from Internet",
-		"Scan Existing Files|Scan Existing Files", "Select New Scenery|Select Scenery to Add or Remove",
-		"Install|Run Install", "Upgrade Demo|Scenery Installation Complete - Upgrade Your Demo"}));
+	EXPECT_EQ(titles(demo),
+	          (std::vector<std::string>{
+	              "Welcome|Main Menu - Add or Remove Scenery", "Check Servers|Get Installation Info from Internet",
+	              "Scan Existing Files|Scan Existing Files", "Select New Scenery|Select Scenery to Add or Remove",
+	              "Install|Run Install", "Upgrade Demo|Scenery Installation Complete - Upgrade Your Demo"}));
 	EXPECT_EQ(demo.pick, nullptr);
 	EXPECT_EQ(demo.prev_for_step(demo.edit), demo.start) << "the scan and the fetch are passed over";
 	EXPECT_TRUE(demo.get_info->full);
 	EXPECT_FALSE(demo.get_info->demo);
 	EXPECT_FALSE(demo.get_info->beta_allowed);
 	const any_checksum_config& c = demo.checksum->config;
-	EXPECT_EQ(std::vector<int>({c.want_sim, c.want_scenery, c.want_extras, c.scan_mode}), std::vector<int>({0, 1, 1, 1}))
-		<< "scenery and extras only, existence only";
+	EXPECT_EQ(std::vector<int>({c.want_sim, c.want_scenery, c.want_extras, c.scan_mode}),
+	          std::vector<int>({0, 1, 1, 1}))
+	    << "scenery and extras only, existence only";
 	EXPECT_EQ(demo.checksum->msgs.title, "Scanning Skyvane for Installed Scenery");
 
 	add_remove_scenery_wizard from_menu("", 0, menu);
-	EXPECT_EQ(titles(from_menu), (std::vector<std::string>{
-		"Check Servers|Get Installation Info from Internet",
-		"Select an Skyvane Installation|Select an Installation to Add or Remove Scenery",
-		"Scan Existing Files|Scan Existing Files", "Select New Scenery|Select Scenery to Add or Remove",
-		"Install|Run Install", "Finish|Scenery Installation Complete"}));
+	EXPECT_EQ(titles(from_menu),
+	          (std::vector<std::string>{
+	              "Check Servers|Get Installation Info from Internet",
+	              "Select an Skyvane Installation|Select an Installation to Add or Remove Scenery",
+	              "Scan Existing Files|Scan Existing Files", "Select New Scenery|Select Scenery to Add or Remove",
+	              "Install|Run Install", "Finish|Scenery Installation Complete"}));
 	EXPECT_EQ(from_menu.start, nullptr);
 	EXPECT_EQ(from_menu.prev_for_step(from_menu.edit), from_menu.pick);
 	EXPECT_EQ(from_menu.prev_for_step(from_menu.pick), menu) << "Back from the choice returns to the menu";
@@ -111,10 +111,10 @@ TEST_F(scenery_steps, welcome_names_the_upgrade_or_the_scenery_change)
 		int force_update;
 		std::string message;
 	} rows[] = {
-		{1, "Welcome to the Skyvane 11 Installer/Updater. This installer will guide you through the process of "
-		    "upgrading your Skyvane 11 demo to a full installation of Skyvane."},
-		{0, "Welcome to the Skyvane 11 Installer/Updater. This installer will guide you through the process of "
-		    "adding and removing scenery."},
+	    {1, "Welcome to the Skyvane 11 Installer/Updater. This installer will guide you through the process of "
+	        "upgrading your Skyvane 11 demo to a full installation of Skyvane."},
+	    {0, "Welcome to the Skyvane 11 Installer/Updater. This installer will guide you through the process of "
+	        "adding and removing scenery."},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.force_update);
@@ -140,10 +140,10 @@ TEST_F(scenery_steps, choice_of_installation)
 		std::string dest;    // after it
 		bool next_enabled;
 	} rows[] = {
-		{"none known", {}, "", "", false},
-		{"one is taken", {"/a/"}, "", "/a/", true},
-		{"two, none chosen", {"/a/", "/b/"}, "", "", false},
-		{"two, one chosen", {"/a/", "/b/"}, "/b/", "/b/", true},
+	    {"none known", {}, "", "", false},
+	    {"one is taken", {"/a/"}, "", "/a/", true},
+	    {"two, none chosen", {"/a/", "/b/"}, "", "", false},
+	    {"two, one chosen", {"/a/", "/b/"}, "/b/", "/b/", true},
 	};
 	add_remove_scenery_wizard w("", 0, menu);
 	for (const auto& r : rows) {
@@ -226,12 +226,12 @@ TEST_F(scenery_steps, map_continue_needs_disk_space_and_asks_about_huge_download
 		bool change_scenery;  // the answer to the large-download question
 		bool next_enabled;
 		bool asked;
-		bool may_leave;       // check_can_close on Continue
+		bool may_leave;  // check_can_close on Continue
 	} rows[] = {
-		{"too little space", 1000, 1000, false, false, false, true},
-		{"ordinary download", 1000, 10000000000ull, false, true, false, true},
-		{"huge download, keep the selection", 40000000, 10000000000ull, false, true, true, true},
-		{"huge download, change the selection", 40000000, 10000000000ull, true, true, true, false},
+	    {"too little space", 1000, 1000, false, false, false, true},
+	    {"ordinary download", 1000, 10000000000ull, false, true, false, true},
+	    {"huge download, keep the selection", 40000000, 10000000000ull, false, true, true, true},
+	    {"huge download, change the selection", 40000000, 10000000000ull, true, true, true, false},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.name);
@@ -272,14 +272,14 @@ TEST_F(scenery_steps, final_messages)
 		int fetched, deleted;
 		std::string message;
 	} rows[] = {
-		{err_make(1, 7), 2, 3, "There were errors while adding and removing your scenery. " + net + tech},
-		{err_make(2, 404), 2, 0, "There were errors while installing your scenery. " + other + tech},
-		{err_make(2, 404), 0, 3, "There were errors while removing your scenery. " + other + tech},
-		{err_make(1, 7), 0, 0, "There were errors while updating your scenery. " + net + tech},
-		{0, 2, 3, "Scenery has been added/removed to match your choices on the map."},
-		{0, 2, 0, "New scenery has been installed to match your choices on the map."},
-		{0, 0, 3, "Scenery has been removed to match your choices on the map."},
-		{0, 0, 0, "Your scenery has been updated to match your choices on the map."},
+	    {err_make(1, 7), 2, 3, "There were errors while adding and removing your scenery. " + net + tech},
+	    {err_make(2, 404), 2, 0, "There were errors while installing your scenery. " + other + tech},
+	    {err_make(2, 404), 0, 3, "There were errors while removing your scenery. " + other + tech},
+	    {err_make(1, 7), 0, 0, "There were errors while updating your scenery. " + net + tech},
+	    {0, 2, 3, "Scenery has been added/removed to match your choices on the map."},
+	    {0, 2, 0, "New scenery has been installed to match your choices on the map."},
+	    {0, 0, 3, "Scenery has been removed to match your choices on the map."},
+	    {0, 0, 0, "Your scenery has been updated to match your choices on the map."},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.message);

@@ -33,7 +33,9 @@
 class plain_step : public wizard_func {
 public:
 	plain_step(wizard_collection* w, const std::string& title, bool skips = false)
-		: wizard_func(w, title, title), skips(skips) {}
+	    : wizard_func(w, title, title), skips(skips)
+	{
+	}
 	wizard_func* go(wizard_screen&) override { return this; }
 	bool skip_back() override { return skips; }
 	bool skips;
@@ -64,13 +66,15 @@ inline wizard_func* run_until_moved(wizard_func* step, wizard_screen& screen, in
                                     const std::function<void()>& each = {})
 {
 	wizard_func* r = step;
-	const bool moved = wait_until([&] {
+	const bool moved = wait_until(
+	    [&] {
 		screen.reset();
 		r = step->go(screen);
 		if (r == step && each)
 			each();
 		return r != step;
-	}, std::chrono::seconds(seconds), std::chrono::milliseconds(2));
+	    },
+	    std::chrono::seconds(seconds), std::chrono::milliseconds(2));
 	if (moved)
 		return r;
 	ADD_FAILURE() << "step " << step->title << " did not move on";
@@ -83,13 +87,15 @@ inline wizard_func* go_until(wizard_func* step, wizard_screen& screen, const std
                              int seconds = 30)
 {
 	wizard_func* r = step;
-	wait_until([&] {
+	wait_until(
+	    [&] {
 		if (until())
 			return true;
 		screen.reset();
 		r = step->go(screen);
 		return r != step;
-	}, std::chrono::seconds(seconds), std::chrono::milliseconds(2));
+	    },
+	    std::chrono::seconds(seconds), std::chrono::milliseconds(2));
 	return r;
 }
 

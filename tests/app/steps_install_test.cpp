@@ -16,15 +16,26 @@
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> k_product = {
-	{"Skyvane.app", "#!/bin/sh\necho fly\n"},
-	{"Resources/a.txt", "alpha alpha alpha\n"},
-	{"Resources/b.txt", "bravo\n"},
-	{"Output/readme.txt", "out\n"},
+    {"Skyvane.app", "#!/bin/sh\necho fly\n"},
+    {"Resources/a.txt", "alpha alpha alpha\n"},
+    {"Resources/b.txt", "bravo\n"},
+    {"Output/readme.txt", "out\n"},
 };
 
 const any_run_install_msgs k_msgs = {
-	"Stop the update?", "Stop", "the update.", "Continue", "the update process.", "Updating", "Insert a disc",
-	"An error occurred during update:", "You can continue or stop.", "Cancel", "the update.", "Continue", "the update.",
+    "Stop the update?",
+    "Stop",
+    "the update.",
+    "Continue",
+    "the update process.",
+    "Updating",
+    "Insert a disc",
+    "An error occurred during update:",
+    "You can continue or stop.",
+    "Cancel",
+    "the update.",
+    "Continue",
+    "the update.",
 };
 
 struct reported {
@@ -38,8 +49,8 @@ struct install_step : release_test {
 	void SetUp() override
 	{
 		release_test::SetUp();
-		set_finished_download_reporter([this](const dl_stats& s, const sim_info_struct&, bool complete, int fatal,
-		                                      ins_install_type type) {
+		set_finished_download_reporter(
+		    [this](const dl_stats& s, const sim_info_struct&, bool complete, int fatal, ins_install_type type) {
 			reports.push_back({complete, fatal, type, s.files_installed});
 		});
 		set_abort_answerer([this](const abort_question& q) {
@@ -172,13 +183,15 @@ TEST_F(install_step, fatal_error_stops_or_goes_on)
 		ASSERT_EQ(run->open(), run);
 		wizard_screen s;
 		wizard_func* r = nullptr;
-		wait_until([&] {
+		wait_until(
+		    [&] {
 			if (!questions.empty())
 				return true;
 			s.reset();
 			r = run->go(s);
 			return false;
-		}, std::chrono::seconds(30), std::chrono::milliseconds(2));
+		    },
+		    std::chrono::seconds(30), std::chrono::milliseconds(2));
 		ASSERT_EQ(questions, std::vector<question_kind>{question_install_error});
 		EXPECT_EQ(err_domain(w.error_code), err_dom_http);
 		EXPECT_EQ(w.error_text, error_str(w.error_code));
@@ -212,10 +225,10 @@ TEST(run_sim, launches_the_only_copy_or_waits_for_a_choice)
 		std::string dest_after;
 	};
 	const run_case cases[] = {
-		{{"/a/"}, "", wiz_target_run_sim, nullptr, "/a/"},
-		{{"/a/", "/b/"}, "", step, wiz_target_none, ""},
-		{{"/a/", "/b/"}, "/b/", step, wiz_target_run_sim, "/b/"},
-		{{}, "", step, wiz_target_none, ""},
+	    {{"/a/"}, "", wiz_target_run_sim, nullptr, "/a/"},
+	    {{"/a/", "/b/"}, "", step, wiz_target_none, ""},
+	    {{"/a/", "/b/"}, "/b/", step, wiz_target_run_sim, "/b/"},
+	    {{}, "", step, wiz_target_none, ""},
 	};
 	for (const run_case& c : cases) {
 		all_skysuites = c.known;

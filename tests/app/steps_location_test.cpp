@@ -37,10 +37,7 @@ struct location : ::testing::Test {
 		sim_info.install_name = "Skyvane 11 Final";
 		stg.target_os = 3;
 	}
-	void TearDown() override
-	{
-		disk_space_reader = get_free_space;
-	}
+	void TearDown() override { disk_space_reader = get_free_space; }
 	scratch_dir dir;
 	model_guard saved_model;
 };
@@ -53,21 +50,16 @@ TEST_F(location, statuses_on_real_folders)
 		int want;
 	};
 	const loc_case cases[] = {
-		{"Sky/vane", dir.path(), loc_bad_name},
-		{"Sky:vane", dir.path(), loc_bad_name},
-		{"Sky\\vane", dir.path(), loc_bad_name},
-		{"taken", dir / "parent/", loc_exists},
-		{"Skyvane", "/Applications/", loc_known_bad},
-		{"Skyvane", "/", loc_known_bad},
-		{"Skyvane", "/usr/local/", loc_known_bad},
-		{"Skyvane", "/lib64/", loc_known_bad},
-		{"Skyvane", "/etc/", loc_known_bad},
-		{"Skyvane", dir / "missing/", loc_other_failure},
-		{"Skyvane 11", dir / "parent/", loc_usable},
+	    {"Sky/vane", dir.path(), loc_bad_name},       {"Sky:vane", dir.path(), loc_bad_name},
+	    {"Sky\\vane", dir.path(), loc_bad_name},      {"taken", dir / "parent/", loc_exists},
+	    {"Skyvane", "/Applications/", loc_known_bad}, {"Skyvane", "/", loc_known_bad},
+	    {"Skyvane", "/usr/local/", loc_known_bad},    {"Skyvane", "/lib64/", loc_known_bad},
+	    {"Skyvane", "/etc/", loc_known_bad},          {"Skyvane", dir / "missing/", loc_other_failure},
+	    {"Skyvane 11", dir / "parent/", loc_usable},
 	};
 	for (const loc_case& c : cases)
 		EXPECT_EQ(any_pick_install::analyze_install_location(c.name, c.parent + c.name + "/"), c.want)
-			<< c.parent << c.name;
+		    << c.parent << c.name;
 	EXPECT_FALSE(dir.exists("parent/Skyvane 11")) << "the test folder must be removed again";
 	EXPECT_EQ(any_pick_install::analyze_install_location("tmp", "/tmp/"), loc_exists);
 }
@@ -165,25 +157,26 @@ TEST_F(pick_step, messages_by_status)
 	};
 	const std::string desk = dir / "desk/", other = dir / "other/";
 	const msg_case cases[] = {
-		{desk, "Skyvane 11",
-		 "The installer will create the folder “Skyvane 11” inside the folder “" + desk +
-		     ".”\n\n(The folder Skyvane 11 will appear on your desktop.)",
-		 true},
-		{other, "Fresh", "The installer will create the folder “Fresh” inside the folder “" + other + ".”", true},
-		{other, "Skyvane 11",
-		 "The folder “Skyvane 11” already exists inside the folder “" + other +
-		     ".” Please change the install name or destination.",
-		 false},
-		{other, "a:b",
-		 "Please pick a name for your Skyvane folder that does not contain slashes or the ‘:’ character.", false},
-		{"/Applications/", "Sky",
-		 "Skyvane cannot be installed to the location “/Applications/,” because this location is known to cause "
-		 "problems with Skyvane.\n\nPlease pick a new installation location.",
-		 false},
-		{dir / "missing/", "Sky",
-		 "Skyvane cannot be installed to the location “" + dir / "missing/" + ".” Please pick a new installation location.",
-		 false},
-		{other, "", "Please pick a name for your Skyvane 11 installation.", false},
+	    {desk, "Skyvane 11",
+	     "The installer will create the folder “Skyvane 11” inside the folder “" + desk +
+	         ".”\n\n(The folder Skyvane 11 will appear on your desktop.)",
+	     true},
+	    {other, "Fresh", "The installer will create the folder “Fresh” inside the folder “" + other + ".”", true},
+	    {other, "Skyvane 11",
+	     "The folder “Skyvane 11” already exists inside the folder “" + other +
+	         ".” Please change the install name or destination.",
+	     false},
+	    {other, "a:b", "Please pick a name for your Skyvane folder that does not contain slashes or the ‘:’ character.",
+	     false},
+	    {"/Applications/", "Sky",
+	     "Skyvane cannot be installed to the location “/Applications/,” because this location is known to cause "
+	     "problems with Skyvane.\n\nPlease pick a new installation location.",
+	     false},
+	    {dir / "missing/", "Sky",
+	     "Skyvane cannot be installed to the location “" + dir / "missing/" +
+	         ".” Please pick a new installation location.",
+	     false},
+	    {other, "", "Please pick a name for your Skyvane 11 installation.", false},
 	};
 	for (const msg_case& c : cases) {
 		step->parent_folder = c.parent;
@@ -227,7 +220,10 @@ TEST_F(pick_step, free_space_gates_only_when_required)
 		bool can_go_on;
 	};
 	const space_case cases[] = {
-		{1, 2000001, 0, true}, {1, 2000000, 0, false}, {0, 2000000, 0, true}, {1, 0, 0x40000005u, true},
+	    {1, 2000001, 0, true},
+	    {1, 2000000, 0, false},
+	    {0, 2000000, 0, true},
+	    {1, 0, 0x40000005u, true},
 	};
 	for (const space_case& c : cases) {
 		step->require_space = c.require;
@@ -235,7 +231,7 @@ TEST_F(pick_step, free_space_gates_only_when_required)
 		s_fail = c.fail;
 		ASSERT_EQ(step->open(), step);
 		EXPECT_EQ(frame().next_step, c.can_go_on ? static_cast<wizard_func*>(w.after) : nullptr)
-			<< c.require << " " << c.free_bytes;
+		    << c.require << " " << c.free_bytes;
 		EXPECT_DOUBLE_EQ(stg.install_total_kb, 2000);
 	}
 }

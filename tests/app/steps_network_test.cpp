@@ -20,10 +20,10 @@ const any_get_install_info_net_msgs k_msgs = {"Search for Updates", "Contacting 
                                               "Checking. %1:progress%% done checking."};
 
 const std::vector<std::pair<std::string, std::string>> k_product = {
-	{"Skyvane.app", "#!/bin/sh\necho fly\n"},
-	{"Resources/a.txt", "alpha alpha alpha\n"},
-	{"Resources/b.txt", "bravo\n"},
-	{"Output/readme.txt", "out\n"},
+    {"Skyvane.app", "#!/bin/sh\necho fly\n"},
+    {"Resources/a.txt", "alpha alpha alpha\n"},
+    {"Resources/b.txt", "bravo\n"},
+    {"Output/readme.txt", "out\n"},
 };
 
 using network_step = release_test;
@@ -235,12 +235,12 @@ TEST_F(network_step, failures_reach_the_report_step)
 		bool keeps_sim_info;
 	};
 	const fail_case cases[] = {
-		{"server list 404", [&] { server.serve(server_list_route, http_route{.fault = http_fault::status_404}); },
-		 err_dom_http, true},
-		{"manifest 500", [&] { server.serve(manifest_route(final_name), http_route{.fault = http_fault::status_500}); },
-		 err_dom_http, false},
-		{"manifest not a zip", [&] { server.serve(manifest_route(final_name), "plain text"); }, 0, false},
-		{"no such mirror", [&] { stg.server_index = 3; }, err_dom_ins, false},
+	    {"server list 404", [&] { server.serve(server_list_route, http_route{.fault = http_fault::status_404}); },
+	     err_dom_http, true},
+	    {"manifest 500", [&] { server.serve(manifest_route(final_name), http_route{.fault = http_fault::status_500}); },
+	     err_dom_http, false},
+	    {"manifest not a zip", [&] { server.serve(manifest_route(final_name), "plain text"); }, 0, false},
+	    {"no such mirror", [&] { stg.server_index = 3; }, err_dom_ins, false},
 	};
 	for (const fail_case& c : cases) {
 		serve_release();
@@ -281,14 +281,14 @@ TEST_F(network_step, manifest_from_the_next_mirror_in_turn)
 		err_code_t want_error;
 	};
 	const failover_case cases[] = {
-		{"first refuses", {refused, up}, 0, false, {0, 1}, 1, 0},
-		{"first answers 404", {not_found, up}, 0, false, {0, 1}, 1, 0},
-		{"first answers 500", {broken, up, up}, 0, false, {0, 1}, 1, 0},
-		{"first is unreadable", {up, up}, 0, true, {0, 1}, 1, 0},
-		{"wraps from the one in use", {up, broken, refused}, 1, false, {1, 2, 0}, 0, 0},
-		{"the one in use is up", {up, up}, 1, false, {1}, 1, 0},
-		{"all fail", {not_found, refused}, 0, false, {0, 1}, -1, err_make(err_dom_http, 404)},
-		{"all fail from the second", {refused, broken}, 1, false, {1, 0}, -1, err_make(err_dom_http, 500)},
+	    {"first refuses", {refused, up}, 0, false, {0, 1}, 1, 0},
+	    {"first answers 404", {not_found, up}, 0, false, {0, 1}, 1, 0},
+	    {"first answers 500", {broken, up, up}, 0, false, {0, 1}, 1, 0},
+	    {"first is unreadable", {up, up}, 0, true, {0, 1}, 1, 0},
+	    {"wraps from the one in use", {up, broken, refused}, 1, false, {1, 2, 0}, 0, 0},
+	    {"the one in use is up", {up, up}, 1, false, {1}, 1, 0},
+	    {"all fail", {not_found, refused}, 0, false, {0, 1}, -1, err_make(err_dom_http, 404)},
+	    {"all fail from the second", {refused, broken}, 1, false, {1, 0}, -1, err_make(err_dom_http, 500)},
 	};
 	for (const failover_case& c : cases) {
 		SCOPED_TRACE(c.name);

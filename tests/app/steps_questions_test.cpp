@@ -44,8 +44,9 @@ TEST_F(questions, abort_alert_logs_question_and_answer)
 {
 	for (bool abort : {true, false}) {
 		answer = abort;
-		EXPECT_EQ(abort_alert("TITLE", "The message.", "Stop", "the run.", "Go on", "with it.", question_cancel_install),
-		          abort);
+		EXPECT_EQ(
+		    abort_alert("TITLE", "The message.", "Stop", "the run.", "Go on", "with it.", question_cancel_install),
+		    abort);
 	}
 	ASSERT_EQ(asked.size(), 2u);
 	EXPECT_EQ(asked[0].kind, question_cancel_install);
@@ -84,10 +85,10 @@ TEST_F(questions, file_modified_answer_mapping)
 		int want;
 	};
 	const map_case cases[] = {
-		{0, false, file_conflict_replace},  {1, false, file_conflict_keep},
-		{4, false, file_conflict_cancel},   {0, true, file_conflict_replace_all_in_dir},
-		{1, true, file_conflict_keep_all_in_dir}, {4, true, file_conflict_cancel},
-		{7, false, file_conflict_keep},     {-1, true, file_conflict_keep},
+	    {0, false, file_conflict_replace},        {1, false, file_conflict_keep},
+	    {4, false, file_conflict_cancel},         {0, true, file_conflict_replace_all_in_dir},
+	    {1, true, file_conflict_keep_all_in_dir}, {4, true, file_conflict_cancel},
+	    {7, false, file_conflict_keep},           {-1, true, file_conflict_keep},
 	};
 	for (const map_case& c : cases)
 		EXPECT_EQ(file_modified_answer(c.command, c.all), c.want) << c.command << " " << c.all;
@@ -129,10 +130,10 @@ TEST_F(questions, huge_download_question_threshold)
 		bool asked;
 	};
 	const huge_case cases[] = {
-		{ins_src_net_full, huge_download_kb, true},
-		{ins_src_net_full, huge_download_kb - 1, false},
-		{ins_src_net, huge_download_kb * 2, false},
-		{ins_src_dvd, huge_download_kb * 2, false},
+	    {ins_src_net_full, huge_download_kb, true},
+	    {ins_src_net_full, huge_download_kb - 1, false},
+	    {ins_src_net, huge_download_kb * 2, false},
+	    {ins_src_dvd, huge_download_kb * 2, false},
 	};
 	for (const huge_case& c : cases) {
 		asked.clear();
@@ -152,7 +153,7 @@ TEST_F(questions, huge_download_question_texts_and_answers)
 	s_cdn_rate_bytes_sec = 1e6f;  // 31,457 s: 8 hours
 	answer = true;                // "Change Scenery"
 	EXPECT_FALSE(UTIL_question_huge_dls());
-	answer = false;               // "Continue Install"
+	answer = false;  // "Continue Install"
 	EXPECT_TRUE(UTIL_question_huge_dls());
 	ASSERT_EQ(asked.size(), 2u);
 	const abort_question& q = asked[0];

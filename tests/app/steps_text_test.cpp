@@ -37,23 +37,23 @@ struct sub_case {
 TEST(string_sub, placeholder_rules)
 {
 	const sub_case cases[] = {
-		{"%1:progress%%", {"42"}, "42%"},
-		{"100% sure", {"x"}, "100% sure"},
-		{"%2:second% and %1:first%", {"a", "b"}, "b and a"},
-		{"%3:past the end%", {"a", "b"}, "%3:past the end%"},
-		{"%1:x%", {"%1:again%"}, "%1:again%"},                // inserted text is not scanned again
-		{"% 1:leading space%", {"v"}, "v"},
-		{"%+1:signed%", {"v"}, "v"},
-		{"%01:zero padded%", {"v"}, "v"},
-		{"%-1:negative%", {"v"}, "%-1:negative%"},
-		{"%0:zero%", {"v"}, "%0:zero%"},
-		{"%1 no colon", {"v"}, "%1 no colon"},
-		{"%1:never closed", {"v"}, "%1:never closed"},
-		{"50% of %1:n%", {"ten"}, "50% of ten"},                // a lone % before a placeholder
-		{"%1:a%%1:a%", {"x"}, "xx"},
-		{"[%1:a%|%2:b%|%3:c%|%4:d%]", {"1", "2", "3", "4"}, "[1|2|3|4]"},
-		{"%6:f%%5:e%%4:d%%3:c%%2:b%%1:a%", {"a", "b", "c", "d", "e", "f"}, "fedcba"},
-		{"%1:empty%.", {""}, "."},
+	    {"%1:progress%%", {"42"}, "42%"},
+	    {"100% sure", {"x"}, "100% sure"},
+	    {"%2:second% and %1:first%", {"a", "b"}, "b and a"},
+	    {"%3:past the end%", {"a", "b"}, "%3:past the end%"},
+	    {"%1:x%", {"%1:again%"}, "%1:again%"},  // inserted text is not scanned again
+	    {"% 1:leading space%", {"v"}, "v"},
+	    {"%+1:signed%", {"v"}, "v"},
+	    {"%01:zero padded%", {"v"}, "v"},
+	    {"%-1:negative%", {"v"}, "%-1:negative%"},
+	    {"%0:zero%", {"v"}, "%0:zero%"},
+	    {"%1 no colon", {"v"}, "%1 no colon"},
+	    {"%1:never closed", {"v"}, "%1:never closed"},
+	    {"50% of %1:n%", {"ten"}, "50% of ten"},  // a lone % before a placeholder
+	    {"%1:a%%1:a%", {"x"}, "xx"},
+	    {"[%1:a%|%2:b%|%3:c%|%4:d%]", {"1", "2", "3", "4"}, "[1|2|3|4]"},
+	    {"%6:f%%5:e%%4:d%%3:c%%2:b%%1:a%", {"a", "b", "c", "d", "e", "f"}, "fedcba"},
+	    {"%1:empty%.", {""}, "."},
 	};
 	for (const sub_case& c : cases) {
 		const std::string& t = c.templ;
@@ -109,9 +109,8 @@ TEST_F(english_texts, plural_rules)
 		const char* want;
 	};
 	const plural_case cases[] = {
-		{1, 0, "many"}, {1, 1, "one"}, {1, 2, "many"},
-		{0, 0, "one"},  {0, 1, "one"}, {0, 2, "many"},
-		{2, 1, "one"},  {2, 3, "few"}, {2, 13, "many"}, {2, 21, "many"}, {2, 22, "few"}, {2, 112, "many"},
+	    {1, 0, "many"}, {1, 1, "one"}, {1, 2, "many"},  {0, 0, "one"},   {0, 1, "one"},  {0, 2, "many"},
+	    {2, 1, "one"},  {2, 3, "few"}, {2, 13, "many"}, {2, 21, "many"}, {2, 22, "few"}, {2, 112, "many"},
 	};
 	for (const plural_case& c : cases) {
 		translate_set_tables({{"%1:n% file", "one"}, {"%1:n% files", "many"}}, {{"%1:n% files", "few"}}, c.rule);
@@ -131,8 +130,7 @@ TEST_F(english_texts, untranslated_keys_are_dumped_once)
 	UTL_translate_string("Two\nlines\r");
 	UTL_translate_string("Two\nlines\r");
 	UTL_translate_string("Second");
-	EXPECT_EQ(d.read("Untranslated Strings.txt"),
-	          "STRING Two\\nlines\\r====Two\\nlines\\r\nSTRING Second====Second\n");
+	EXPECT_EQ(d.read("Untranslated Strings.txt"), "STRING Two\\nlines\\r====Two\\nlines\\r\nSTRING Second====Second\n");
 }
 
 TEST_F(english_texts, one_unit_durations)
@@ -142,11 +140,19 @@ TEST_F(english_texts, one_unit_durations)
 		const char* want;
 	};
 	const time_case cases[] = {
-		{0, "0 seconds"},        {1, "1 second"},          {1.9f, "1 second"},       {119.9f, "119 seconds"},
-		{120, "2 minutes"},      {179, "2 minutes"},       {3600, "60 minutes"},     {7199, "119 minutes"},
-		{7200, "2 hours"},       {3600 * 25, "25 hours"},  {-5, "0 seconds"},
-		{std::numeric_limits<float>::quiet_NaN(), "0 seconds"},
-		{std::numeric_limits<float>::infinity(), "1000000 hours"},
+	    {0, "0 seconds"},
+	    {1, "1 second"},
+	    {1.9f, "1 second"},
+	    {119.9f, "119 seconds"},
+	    {120, "2 minutes"},
+	    {179, "2 minutes"},
+	    {3600, "60 minutes"},
+	    {7199, "119 minutes"},
+	    {7200, "2 hours"},
+	    {3600 * 25, "25 hours"},
+	    {-5, "0 seconds"},
+	    {std::numeric_limits<float>::quiet_NaN(), "0 seconds"},
+	    {std::numeric_limits<float>::infinity(), "1000000 hours"},
 	};
 	for (const time_case& c : cases)
 		EXPECT_EQ(get_time_str_one_unit(c.seconds), c.want) << c.seconds;
@@ -175,23 +181,33 @@ TEST_F(english_texts, install_progress_messages)
 		const char* want;
 	};
 	const msg_case cases[] = {
-		{{{"A", 100}, {"B", -1}, {"C", 0}}, 0, 6000,
-		 "About 60 seconds left in the install, downloading at 100 kilobytes/second from 3 download servers."
-		 "\n\nDownloading at 100 kilobytes/second from A.\n\nUnable to download from server B.\n\nContacting C."},
-		{{{"A", -1}, {"B", -1}}, 10, 100,
-		 "Unable to download. Please check your internet connection.\nThe installer will try to download again "
-		 "shortly.\nPress the Back button to cancel installation.\n\nUnable to download from server A.\n\nUnable "
-		 "to download from server B."},
-		{{}, 5, 10, "Installing files from DVD."},
-		{{{"Solo", 50}}, 10, 10,
-		 "About 0 seconds left in the install, downloading at 50 kilobytes/second from 1 download server."
-		 "\n\nDownloading at 50 kilobytes/second from Solo."},
-		{{{"A", 0}}, 0, 10,
-		 "About 0 seconds left in the install, downloading at 0 kilobytes/second from 1 download server."
-		 "\n\nContacting A."},
-		{{{"A", 30}, {"B", 30}}, 0, 720000,
-		 "About 3 hours left in the install, downloading at 60 kilobytes/second from 2 download servers."
-		 "\n\nDownloading at 30 kilobytes/second from A.\n\nDownloading at 30 kilobytes/second from B."},
+	    {{{"A", 100}, {"B", -1}, {"C", 0}},
+	     0,
+	     6000,
+	     "About 60 seconds left in the install, downloading at 100 kilobytes/second from 3 download servers."
+	     "\n\nDownloading at 100 kilobytes/second from A.\n\nUnable to download from server B.\n\nContacting C."},
+	    {{{"A", -1}, {"B", -1}},
+	     10,
+	     100,
+	     "Unable to download. Please check your internet connection.\nThe installer will try to download again "
+	     "shortly.\nPress the Back button to cancel installation.\n\nUnable to download from server A.\n\nUnable "
+	     "to download from server B."},
+	    {{}, 5, 10, "Installing files from DVD."},
+	    {{{"Solo", 50}},
+	     10,
+	     10,
+	     "About 0 seconds left in the install, downloading at 50 kilobytes/second from 1 download server."
+	     "\n\nDownloading at 50 kilobytes/second from Solo."},
+	    {{{"A", 0}},
+	     0,
+	     10,
+	     "About 0 seconds left in the install, downloading at 0 kilobytes/second from 1 download server."
+	     "\n\nContacting A."},
+	    {{{"A", 30}, {"B", 30}},
+	     0,
+	     720000,
+	     "About 3 hours left in the install, downloading at 60 kilobytes/second from 2 download servers."
+	     "\n\nDownloading at 30 kilobytes/second from A.\n\nDownloading at 30 kilobytes/second from B."},
 	};
 	for (const msg_case& c : cases)
 		EXPECT_EQ(run_install_message(c.servers, c.done, c.total), c.want);

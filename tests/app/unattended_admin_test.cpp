@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const update_run_rig::product k_base = {
-	{"Aircraft/plane.acf", "plane"},
-	{"Resources/a.txt", "alpha"},
+    {"Aircraft/plane.acf", "plane"},
+    {"Resources/a.txt", "alpha"},
 };
 
 // The installer with args, as update_run_rig::run_installer runs it, but in a child that is
@@ -32,8 +32,8 @@ const update_run_rig::product k_base = {
 int run_prepared(update_run_rig& rig, const std::vector<std::string>& args, const std::function<bool()>& setup,
                  std::string& out)
 {
-	const std::string cmd = "umask 027; exec " + rig.installer_command(args) + " >" + shell_quote(rig.work / "out.txt") +
-	                        " 2>" + shell_quote(rig.work / "stderr.txt");
+	const std::string cmd = "umask 027; exec " + rig.installer_command(args) + " >" +
+	                        shell_quote(rig.work / "out.txt") + " 2>" + shell_quote(rig.work / "stderr.txt");
 	const pid_t pid = fork();
 	if (pid == 0) {
 		if (!setup())
@@ -58,22 +58,23 @@ TEST(unattended_admin, installs_the_files_of_this_system)
 	const std::string folder = rig.work / "products/r1/";
 	update_run_rig::write_tree(folder, release);
 	std::string tool_out;
-	ASSERT_EQ(run_release_tool("make_release.py",
-	                           {folder, rig.root, "--install-name", "skyvane11_r1", "--mirror", "127.0.0.1:" + rig.port + "/",
-	                            "--os", "LIN=*.so", "--os", "APL=*.dylib", "--os", "IBM=*.dll"},
-	                           &tool_out),
-	          0)
-		<< tool_out;
+	ASSERT_EQ(
+	    run_release_tool("make_release.py",
+	                     {folder, rig.root, "--install-name", "skyvane11_r1", "--mirror", "127.0.0.1:" + rig.port + "/",
+	                      "--os", "LIN=*.so", "--os", "APL=*.dylib", "--os", "IBM=*.dll"},
+	                     &tool_out),
+	    0)
+	    << tool_out;
 
 	const struct {
 		std::vector<std::string> args;
 		const char* want;  // the one platform file installed
 	} rows[] = {
-		{{}, "Resources/plugins/linux.so"},
-		{{"--os=LIN"}, "Resources/plugins/linux.so"},
-		{{"--os=APL"}, "Resources/plugins/mac.dylib"},
-		{{"--os=IBM"}, "Resources/plugins/win.dll"},
-		{{"--os=garbage"}, "Resources/plugins/linux.so"},
+	    {{}, "Resources/plugins/linux.so"},
+	    {{"--os=LIN"}, "Resources/plugins/linux.so"},
+	    {{"--os=APL"}, "Resources/plugins/mac.dylib"},
+	    {{"--os=IBM"}, "Resources/plugins/win.dll"},
+	    {{"--os=garbage"}, "Resources/plugins/linux.so"},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.args.empty() ? "no --os" : r.args[0]);
@@ -82,7 +83,8 @@ TEST(unattended_admin, installs_the_files_of_this_system)
 		std::string out;
 		ASSERT_EQ(rig.run_update(r.args, out), 0) << out;
 		EXPECT_TRUE(has(out, "Finished updating")) << out;
-		for (const char* rel : {"Resources/plugins/linux.so", "Resources/plugins/mac.dylib", "Resources/plugins/win.dll"})
+		for (const char* rel :
+		     {"Resources/plugins/linux.so", "Resources/plugins/mac.dylib", "Resources/plugins/win.dll"})
 			EXPECT_EQ(rig.dest_has(rel), std::string(rel) == r.want) << rel;
 		EXPECT_EQ(rig.read_dest(r.want), release[r.want]);
 	}
@@ -116,9 +118,9 @@ TEST(unattended_admin, missing_dest_parent_is_made_or_the_reason_given)
 		std::string reason;  // in the closing message; empty when the install goes through
 		std::string not_made;
 	} rows[] = {
-		{"made", rig.work / "inst/a/b/", [] { return true; }, 0, "", ""},
-		{"permission denied", rig.work / "locked/a/b/", no_override, 1, "Permission denied", rig.work / "locked/a/"},
-		{"read-only", ro + "/a/b/", read_only, 1, "read-only", ro + "/a/"},
+	    {"made", rig.work / "inst/a/b/", [] { return true; }, 0, "", ""},
+	    {"permission denied", rig.work / "locked/a/b/", no_override, 1, "Permission denied", rig.work / "locked/a/"},
+	    {"read-only", ro + "/a/b/", read_only, 1, "read-only", ro + "/a/"},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.name);
@@ -128,8 +130,8 @@ TEST(unattended_admin, missing_dest_parent_is_made_or_the_reason_given)
 		}
 		rig.work.write("config/skyvane_install_11.txt", "");  // no installation: the brand-new menu
 		std::string out;
-		const int st = run_prepared(rig, {"--choice=0", "--accept_eula", "--dest_parent=" + r.parent, "--dest_name=Sky"},
-		                            r.setup, out);
+		const int st = run_prepared(
+		    rig, {"--choice=0", "--accept_eula", "--dest_parent=" + r.parent, "--dest_name=Sky"}, r.setup, out);
 		ASSERT_NE(st, 100) << "could not prepare the child";
 		EXPECT_EQ(st, r.status) << out << rig.work.read("stderr.txt");
 		if (r.status == 0) {
@@ -148,7 +150,7 @@ TEST(unattended_admin, missing_dest_parent_is_made_or_the_reason_given)
 			                         r.not_made + "” cannot be made (",
 			                     0),
 			          0u)
-				<< line;
+			    << line;
 			EXPECT_TRUE(has(line, r.reason)) << line;
 			EXPECT_TRUE(has(out, "Exit status 1")) << out;
 			EXPECT_FALSE(fs::exists(r.not_made));
@@ -177,8 +179,8 @@ TEST(unattended_admin, newer_format_ends_with_status_1_and_the_notice)
 		std::string list;
 		std::string manifest;
 	} rows[] = {
-		{"server list", newer(list), manifest},
-		{"manifest", list, newer(manifest)},
+	    {"server list", newer(list), manifest},
+	    {"manifest", list, newer(manifest)},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.name);
@@ -188,9 +190,9 @@ TEST(unattended_admin, newer_format_ends_with_status_1_and_the_notice)
 		std::string out;
 		EXPECT_EQ(rig.run_update({}, out), 1) << out;
 		EXPECT_TRUE(has(out, "! This installer is too old; a newer one is available for download from ")) << out;
-		EXPECT_TRUE(has(out, "The newest installer: http://127.0.0.1:" + rig.port +
-		                         "/_lookup_11_/new_full_installer_400.html"))
-			<< out;
+		EXPECT_TRUE(
+		    has(out, "The newest installer: http://127.0.0.1:" + rig.port + "/_lookup_11_/new_full_installer_400.html"))
+		    << out;
 		EXPECT_TRUE(has(out, "\nExit status 1\n")) << out;
 		EXPECT_EQ(rig.read_dest("Aircraft/plane.acf"), "plane");
 	}

@@ -30,18 +30,18 @@ TEST_F(unattended_options_test, waits_and_the_changed_file_answer)
 		double net_wait;
 		file_conflict_answer_t on_modified;
 	} cases[] = {
-		{{}, nullptr, 600, 600, file_conflict_keep},
-		{{"--disc_wait=5", "--net_wait=7"}, nullptr, 5, 7, file_conflict_keep},
-		{{"--net_wait=0"}, nullptr, 600, 0, file_conflict_keep},
-		{{"--disc_wait=604800"}, nullptr, 604800, 600, file_conflict_keep},
-		{{"--disc_wait=604801"}, "--disc_wait needs whole seconds", 0, 0, file_conflict_keep},
-		{{"--disc_wait=-1"}, "--disc_wait needs whole seconds", 0, 0, file_conflict_keep},
-		{{"--net_wait=2.5"}, "--net_wait needs whole seconds", 0, 0, file_conflict_keep},
-		{{"--net_wait="}, "--net_wait needs whole seconds", 0, 0, file_conflict_keep},
-		{{"--on_modified=keep"}, nullptr, 600, 600, file_conflict_keep},
-		{{"--on_modified=replace"}, nullptr, 600, 600, file_conflict_replace},
-		{{"--on_modified=cancel"}, nullptr, 600, 600, file_conflict_cancel},
-		{{"--on_modified=all"}, "--on_modified takes keep, replace or cancel", 0, 0, file_conflict_keep},
+	    {{}, nullptr, 600, 600, file_conflict_keep},
+	    {{"--disc_wait=5", "--net_wait=7"}, nullptr, 5, 7, file_conflict_keep},
+	    {{"--net_wait=0"}, nullptr, 600, 0, file_conflict_keep},
+	    {{"--disc_wait=604800"}, nullptr, 604800, 600, file_conflict_keep},
+	    {{"--disc_wait=604801"}, "--disc_wait needs whole seconds", 0, 0, file_conflict_keep},
+	    {{"--disc_wait=-1"}, "--disc_wait needs whole seconds", 0, 0, file_conflict_keep},
+	    {{"--net_wait=2.5"}, "--net_wait needs whole seconds", 0, 0, file_conflict_keep},
+	    {{"--net_wait="}, "--net_wait needs whole seconds", 0, 0, file_conflict_keep},
+	    {{"--on_modified=keep"}, nullptr, 600, 600, file_conflict_keep},
+	    {{"--on_modified=replace"}, nullptr, 600, 600, file_conflict_replace},
+	    {{"--on_modified=cancel"}, nullptr, 600, 600, file_conflict_cancel},
+	    {{"--on_modified=all"}, "--on_modified takes keep, replace or cancel", 0, 0, file_conflict_keep},
 	};
 	for (const auto& c : cases) {
 		std::string trace;

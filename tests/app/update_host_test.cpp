@@ -16,7 +16,9 @@ namespace {
 class scripted_step : public wizard_func {
 public:
 	scripted_step(wizard_collection* w, const std::string& title, const std::string& name = "scripted")
-		: wizard_func(w, title, name) {}
+	    : wizard_func(w, title, name)
+	{
+	}
 	wizard_func* go(wizard_screen& s) override
 	{
 		++frames;
@@ -103,9 +105,9 @@ TEST_F(update_host, work_is_known_by_the_offer_not_by_the_name)
 		wizard_offer_kind offers;
 		int status;
 	} cases[] = {
-		{"scripted", wiz_offers_work, unattended_ok},
-		{"Run Install", wiz_offers_screen, unattended_failed},
-		{"Scan Existing Files", wiz_offers_screen, unattended_failed},
+	    {"scripted", wiz_offers_work, unattended_ok},
+	    {"Run Install", wiz_offers_screen, unattended_failed},
+	    {"Scan Existing Files", wiz_offers_screen, unattended_failed},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);

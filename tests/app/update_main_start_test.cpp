@@ -30,19 +30,19 @@ TEST(update_main_start, decision_table)
 	const std::vector<std::string> one = {"/Apps/Sim/"};
 	const std::vector<std::string> two = {"/A/", "/B/"};
 	const decision_case cases[] = {
-		{"path, scenery, forced", "/Apps/Sim/", 1, 1, false, {}, false, start_wizard_scenery, "/Apps/Sim/", 1},
-		{"path, scenery", "/Apps/Sim/", 1, 0, true, two, false, start_wizard_scenery, "/Apps/Sim/", 0},
-		{"path alone updates", "/Apps/Sim/", 0, 0, true, one, true, start_wizard_update, "/Apps/Sim/", 0},
-		{"dvd, none", "", 0, 0, true, {}, false, start_wizard_full_install, "", 0},
-		{"dvd, one demo", "", 0, 0, true, one, true, start_wizard_scenery, "/Apps/Sim/", 1},
-		{"dvd, one full", "", 0, 0, true, one, false, start_wizard_menu_existing, "", 0},
-		{"dvd, two demos", "", 0, 0, true, two, true, start_wizard_menu_existing, "", 0},
-		{"no dvd, none", "", 0, 0, false, {}, false, start_wizard_menu_brand_new, "", 0},
-		{"no dvd, one demo", "", 0, 0, false, one, true, start_wizard_scenery, "/Apps/Sim/", 1},
-		{"no dvd, one full", "", 0, 0, false, one, false, start_wizard_menu_existing, "", 0},
-		{"no dvd, two", "", 0, 0, false, two, false, start_wizard_menu_existing, "", 0},
-		// go_scenery without a path (e.g. "-path SCNx" leaves only an app name) is the menu road.
-		{"scenery flag, no path", "", 1, 1, false, {}, false, start_wizard_menu_brand_new, "", 0},
+	    {"path, scenery, forced", "/Apps/Sim/", 1, 1, false, {}, false, start_wizard_scenery, "/Apps/Sim/", 1},
+	    {"path, scenery", "/Apps/Sim/", 1, 0, true, two, false, start_wizard_scenery, "/Apps/Sim/", 0},
+	    {"path alone updates", "/Apps/Sim/", 0, 0, true, one, true, start_wizard_update, "/Apps/Sim/", 0},
+	    {"dvd, none", "", 0, 0, true, {}, false, start_wizard_full_install, "", 0},
+	    {"dvd, one demo", "", 0, 0, true, one, true, start_wizard_scenery, "/Apps/Sim/", 1},
+	    {"dvd, one full", "", 0, 0, true, one, false, start_wizard_menu_existing, "", 0},
+	    {"dvd, two demos", "", 0, 0, true, two, true, start_wizard_menu_existing, "", 0},
+	    {"no dvd, none", "", 0, 0, false, {}, false, start_wizard_menu_brand_new, "", 0},
+	    {"no dvd, one demo", "", 0, 0, false, one, true, start_wizard_scenery, "/Apps/Sim/", 1},
+	    {"no dvd, one full", "", 0, 0, false, one, false, start_wizard_menu_existing, "", 0},
+	    {"no dvd, two", "", 0, 0, false, two, false, start_wizard_menu_existing, "", 0},
+	    // go_scenery without a path (e.g. "-path SCNx" leaves only an app name) is the menu road.
+	    {"scenery flag, no path", "", 1, 1, false, {}, false, start_wizard_menu_brand_new, "", 0},
 	};
 	for (const decision_case& c : cases) {
 		start_inputs in;
@@ -72,17 +72,17 @@ struct prefix_case {
 TEST(update_main_start, path_prefixes_and_app_name)
 {
 	const prefix_case cases[] = {
-		{"SCN", 0, "", "SCN", 0, 0, 0},  // exactly three letters: a path, then an app name
-		{"SCNx", 1, "", "x", 1, 0, 0},
-		{"UPG/Apps/Sim/", 1, "/Apps/Sim/", "Skyvane.app", 1, 1, 0},
-		{"/Apps/Sim/", 1, "/Apps/Sim/", "Skyvane.app", 0, 0, 0},
-		{"BTA/Apps/Sim/", 0, "/Apps/Sim/", "Skyvane.app", 0, 0, 1},
-		{"SCNBTA/Apps/Sim/", 0, "/Apps/Sim/", "Skyvane.app", 1, 0, 1},
-		{"UPGBTA/Apps/Sim/", 0, "/Apps/Sim/", "Skyvane.app", 1, 1, 1},
-		{"BTASCN/Apps/Sim/", 0, "SCN/Apps/Sim/", "Skyvane.app", 0, 0, 1},
-		{"/Apps/Sim/Skyvane.app", 0, "/Apps/Sim/", "Skyvane.app", 0, 0, 0},
-		{"/Apps/Sim/Other.app", 0, "/Apps/Sim/", "Other.app", 0, 0, 0},
-		{"", 1, "", "Skyvane.app", 0, 0, 1},  // no -path keeps the preference file's beta choice
+	    {"SCN", 0, "", "SCN", 0, 0, 0},  // exactly three letters: a path, then an app name
+	    {"SCNx", 1, "", "x", 1, 0, 0},
+	    {"UPG/Apps/Sim/", 1, "/Apps/Sim/", "Skyvane.app", 1, 1, 0},
+	    {"/Apps/Sim/", 1, "/Apps/Sim/", "Skyvane.app", 0, 0, 0},
+	    {"BTA/Apps/Sim/", 0, "/Apps/Sim/", "Skyvane.app", 0, 0, 1},
+	    {"SCNBTA/Apps/Sim/", 0, "/Apps/Sim/", "Skyvane.app", 1, 0, 1},
+	    {"UPGBTA/Apps/Sim/", 0, "/Apps/Sim/", "Skyvane.app", 1, 1, 1},
+	    {"BTASCN/Apps/Sim/", 0, "SCN/Apps/Sim/", "Skyvane.app", 0, 0, 1},
+	    {"/Apps/Sim/Skyvane.app", 0, "/Apps/Sim/", "Skyvane.app", 0, 0, 0},
+	    {"/Apps/Sim/Other.app", 0, "/Apps/Sim/", "Other.app", 0, 0, 0},
+	    {"", 1, "", "Skyvane.app", 0, 0, 1},  // no -path keeps the preference file's beta choice
 	};
 	for (const prefix_case& c : cases) {
 		std::string path = c.arg, app = "Skyvane.app";
@@ -112,13 +112,13 @@ TEST(update_main_start, path_argument_os_and_launch_name)
 		const char* value;
 		int want;
 		bool logged;
-	} os[] = {{"ALL", 0, false}, {"APL", 1, false}, {"IBM", 2, false}, {"LIN", 3, false},
+	} os[] = {{"ALL", 0, false}, {"APL", 1, false}, {"IBM", 2, false},   {"LIN", 3, false},
 	          {"", 3, true},     {"lin", 3, true},  {"garbage", 3, true}};
 	for (const auto& c : os) {
 		log_capture log;
 		EXPECT_EQ(main_target_os_for(c.value), c.want) << c.value;
 		EXPECT_EQ(log.text().find(std::string("Unknown --os value \"") + c.value + "\"") != std::string::npos, c.logged)
-			<< c.value << ": " << log.text();
+		    << c.value << ": " << log.text();
 	}
 
 	EXPECT_EQ(main_launch_app_name(true), "Skyvane.app");
@@ -144,10 +144,11 @@ TEST(update_main_start, os_folders_in_the_log_one_line_each)
 	log_capture log;
 	main_log_os_folders();
 	std::string want;
-	const std::pair<os_dir_type, const char*> rows[] = {
-		{os_dir_this_app, "os_dir_this_app\t\t="}, {os_dir_desktop, "os_dir_desktop\t\t="},
-		{os_dir_default_apps, "os_dir_default_apps\t="}, {os_dir_temp, "os_dir_temp\t\t\t="},
-		{os_dir_prefs, "os_dir_prefs\t\t\t="}};
+	const std::pair<os_dir_type, const char*> rows[] = {{os_dir_this_app, "os_dir_this_app\t\t="},
+	                                                    {os_dir_desktop, "os_dir_desktop\t\t="},
+	                                                    {os_dir_default_apps, "os_dir_default_apps\t="},
+	                                                    {os_dir_temp, "os_dir_temp\t\t\t="},
+	                                                    {os_dir_prefs, "os_dir_prefs\t\t\t="}};
 	for (const auto& [type, label] : rows) {
 		std::string folder;
 		get_OS_abs_path(type, folder);

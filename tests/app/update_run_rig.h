@@ -26,7 +26,8 @@ public:
 		work.mkdirs("config");
 		work.mkdirs("tmp");
 		std::string out;
-		int rc = run_shell(nginx_script() + " start " + shell_quote(run_dir) + " " + shell_quote(root) + " --count 1", &out);
+		int rc =
+		    run_shell(nginx_script() + " start " + shell_quote(run_dir) + " " + shell_quote(root) + " --count 1", &out);
 		EXPECT_EQ(rc, 0) << out;
 		port = out.substr(0, out.find('\n'));
 		EXPECT_FALSE(port.empty());
@@ -40,7 +41,12 @@ public:
 	{
 		std::string folder = work / ("products/" + name + "/");
 		write_tree(folder, files);
-		std::vector<std::string> args = {folder, root, "--install-name", name, "--overwrite", "--mirror",
+		std::vector<std::string> args = {folder,
+		                                 root,
+		                                 "--install-name",
+		                                 name,
+		                                 "--overwrite",
+		                                 "--mirror",
 		                                 (mirror_host.empty() ? "127.0.0.1:" + port : mirror_host) + "/"};
 		if (!previous.empty())
 			args.insert(args.end(), {"--previous", root + previous});
@@ -73,7 +79,8 @@ public:
 	// servers, with its own registry and preferences (work/config) and temporary folder.
 	int run_installer(const std::vector<std::string>& args, std::string& out)
 	{
-		EXPECT_EQ(access(installer_exe().c_str(), X_OK), 0) << "build the skyvane-installer target first: " << installer_exe();
+		EXPECT_EQ(access(installer_exe().c_str(), X_OK), 0)
+		    << "build the skyvane-installer target first: " << installer_exe();
 		return run_shell(installer_command(args) + " 2>" + shell_quote(work / "stderr.txt"), &out);
 	}
 
@@ -85,8 +92,8 @@ public:
 	// its own registry and preferences (work/config) and temporary folder; no redirections.
 	std::string installer_command(const std::vector<std::string>& args) const
 	{
-		std::string cmd = "env XDG_CONFIG_HOME=" + shell_quote(work / "config") + " TMPDIR=" + shell_quote(work / "tmp") +
-		                  " " + shell_quote(installer_exe());
+		std::string cmd = "env XDG_CONFIG_HOME=" + shell_quote(work / "config") +
+		                  " TMPDIR=" + shell_quote(work / "tmp") + " " + shell_quote(installer_exe());
 		for (const std::string& a : args)
 			cmd += " " + shell_quote(a);
 		return cmd + " --unattended --lookup_host=127.0.0.1:" + port + " --log_path=" + shell_quote(work / "log.txt");

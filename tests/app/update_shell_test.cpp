@@ -31,8 +31,8 @@ TEST(update_shell, processor_text_and_memory_class)
 	EXPECT_EQ(RADAVI_processor_text("AMD EPYC 7B13", 2450, 2), "AMD EPYC 7B13 - Speed: 2.4-2.8 GHz - Cores: 2");
 	EXPECT_EQ(RADAVI_processor_text("", 0, 0), " - Speed: 0.0-0.4 GHz - Cores: 0");
 
-	const std::pair<int, int> mem[] = {{512, 1}, {1024, 1}, {1025, 2}, {4096, 4}, {5000, 6}, {6145, 8},
-	                                   {16384, 16}, {65537, 128}, {500000, 128}};
+	const std::pair<int, int> mem[] = {{512, 1},  {1024, 1},   {1025, 2},    {4096, 4},    {5000, 6},
+	                                   {6145, 8}, {16384, 16}, {65537, 128}, {500000, 128}};
 	for (const auto& [mb, cls] : mem)
 		EXPECT_EQ(RADAVI_memory_class(mb), cls) << mb;
 }

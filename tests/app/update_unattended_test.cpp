@@ -9,13 +9,13 @@ namespace {
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const update_run_rig::product k_release1 = {
-	{"Aircraft/plane.acf", "plane version 1"},
-	{"Airfoils/wing.afl", "wing"},
-	{"Instructions/readme.txt", "read me"},
-	{"Output/preferences/keep.txt", "x"},
-	{"Resources/a.txt", "alpha"},
-	{"Resources/user_edited.txt", "as shipped"},
-	{"Resources/obsolete.txt", "soon gone"},
+    {"Aircraft/plane.acf", "plane version 1"},
+    {"Airfoils/wing.afl", "wing"},
+    {"Instructions/readme.txt", "read me"},
+    {"Output/preferences/keep.txt", "x"},
+    {"Resources/a.txt", "alpha"},
+    {"Resources/user_edited.txt", "as shipped"},
+    {"Resources/obsolete.txt", "soon gone"},
 };
 
 update_run_rig::product release2()
@@ -49,9 +49,9 @@ TEST(update_unattended, fetches_deletes_and_answers_the_changed_file_question)
 		bool updated;           // the new release is in place
 	};
 	const row rows[] = {
-		{"keep", 0, "edited by me", true},
-		{"replace", 0, "as shipped", true},
-		{"cancel", 3, "edited by me", false},  // the folder is kept as it was
+	    {"keep", 0, "edited by me", true},
+	    {"replace", 0, "as shipped", true},
+	    {"cancel", 3, "edited by me", false},  // the folder is kept as it was
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.on_modified);
@@ -105,7 +105,7 @@ TEST(update_unattended, unreachable_mirror_ends_on_the_final_step_with_the_netwo
 	EXPECT_EQ(rig.run_update({}, out), 1) << out;
 	EXPECT_TRUE(has(out, "== Finish ==")) << out;
 	EXPECT_TRUE(has(out, "There was a problem updating Skyvane. Please check your internet connection and try again"))
-		<< out;
+	    << out;
 	EXPECT_TRUE(has(out, "(The technical problem was: ")) << out;
 	EXPECT_EQ(rig.read_dest("Resources/obsolete.txt"), "soon gone");
 }

@@ -57,10 +57,11 @@ struct update_wizard_test : ::testing::Test {
 TEST_F(update_wizard_test, steps_with_and_without_an_installation_path)
 {
 	net_update_wizard given("/Apps/Sim/", nullptr, 0);
-	EXPECT_EQ(titles(given), (std::vector<std::string>{
-		"Welcome|Main Menu - Web Update", "Check Servers|Get Installation Info from Internet",
-		"Scan Existing Files|Scan Existing Files", "Check Disk Space|Check Disk Space for Update",
-		"Install|Run Install", "Finish|Update Complete"}));
+	EXPECT_EQ(titles(given), (std::vector<std::string>{"Welcome|Main Menu - Web Update",
+	                                                   "Check Servers|Get Installation Info from Internet",
+	                                                   "Scan Existing Files|Scan Existing Files",
+	                                                   "Check Disk Space|Check Disk Space for Update",
+	                                                   "Install|Run Install", "Finish|Update Complete"}));
 	EXPECT_EQ(given.pick_dest, nullptr);
 	EXPECT_EQ(given.prev_for_step(given.get_info), given.start);
 	EXPECT_EQ(given.prev_for_step(given.check_disk), given.start) << "the work steps are passed over";
@@ -101,14 +102,14 @@ TEST_F(update_wizard_test, disk_space_step)
 		std::string message;
 	};
 	const std::string too_little =
-		"There is a newer version of Skyvane 11 available, but you do not have enough free disk space to download "
-		"and install the update.\n\nPlease free some space on your hard drive.";
+	    "There is a newer version of Skyvane 11 available, but you do not have enough free disk space to download "
+	    "and install the update.\n\nPlease free some space on your hard drive.";
 	const row rows[] = {
-		{"gigabytes", 1500000, 10000000000ull, true,
-		 "You are about to download 1.5 GB of compressed data to update to skyvane11_r2."},
-		{"megabytes", 2600, 10000000000ull, true,
-		 "You are about to download 3 MB of compressed data to update to skyvane11_r2."},
-		{"too little space", 2600, 1000, false, too_little},
+	    {"gigabytes", 1500000, 10000000000ull, true,
+	     "You are about to download 1.5 GB of compressed data to update to skyvane11_r2."},
+	    {"megabytes", 2600, 10000000000ull, true,
+	     "You are about to download 3 MB of compressed data to update to skyvane11_r2."},
+	    {"too little space", 2600, 1000, false, too_little},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.name);
@@ -147,20 +148,23 @@ TEST_F(update_wizard_test, final_step_messages)
 		bool fly_row;
 	};
 	const row rows[] = {
-		{"network error", err_make(1, 7), 3, 0,
-		 "There was a problem updating Skyvane. Please check your internet connection and try again, or contact "
-		 "Brightfold tech support at " + support + " for help.\n\n(The technical problem was: boom.)",
-		 false},
-		{"a login page instead of the server list", err_make(err_dom_read, 12), 3, 0,
-		 "There was a problem updating Skyvane. Please check your internet connection and try again, or contact "
-		 "Brightfold tech support at " + support + " for help.\n\n(The technical problem was: boom.)",
-		 false},
-		{"other error", err_make(2, 404), 3, 0,
-		 "There was a problem updating Skyvane. Please try the updater again later or contact Brightfold tech "
-		 "support at " + support + " for help.\n\n(The technical problem was: boom.)",
-		 false},
-		{"updated", 0, 0, 2, "Finished updating /Apps/Sim/.", true},
-		{"nothing to do", 0, 0, 0, "This copy of Skyvane (/Apps/Sim/) is already up to date.", true},
+	    {"network error", err_make(1, 7), 3, 0,
+	     "There was a problem updating Skyvane. Please check your internet connection and try again, or contact "
+	     "Brightfold tech support at " +
+	         support + " for help.\n\n(The technical problem was: boom.)",
+	     false},
+	    {"a login page instead of the server list", err_make(err_dom_read, 12), 3, 0,
+	     "There was a problem updating Skyvane. Please check your internet connection and try again, or contact "
+	     "Brightfold tech support at " +
+	         support + " for help.\n\n(The technical problem was: boom.)",
+	     false},
+	    {"other error", err_make(2, 404), 3, 0,
+	     "There was a problem updating Skyvane. Please try the updater again later or contact Brightfold tech "
+	     "support at " +
+	         support + " for help.\n\n(The technical problem was: boom.)",
+	     false},
+	    {"updated", 0, 0, 2, "Finished updating /Apps/Sim/.", true},
+	    {"nothing to do", 0, 0, 0, "This copy of Skyvane (/Apps/Sim/) is already up to date.", true},
 	};
 	wizard_collection menu(nullptr);
 	for (const row& r : rows) {
@@ -188,14 +192,14 @@ TEST_F(update_wizard_test, final_steps_blame_the_network_for_answers_that_are_no
 		ins_data_src source;
 		bool network;
 	} rows[] = {
-		{"could not connect", err_make(err_dom_curl, 7), ins_src_net, true},
-		{"server list not a file list", err_make(err_dom_read, ins_read_not_a_list), ins_src_net, true},
-		{"download not a zip archive", zip_err_open, ins_src_net, true},
-		{"disc archive not a zip archive", zip_err_open, ins_src_dvd, false},
-		{"manifest path outside the folder", err_make(err_dom_read, ins_read_bad_path), ins_src_net, false},
-		{"link outside the folder", err_make(err_dom_ins, ins_err_link_outside), ins_src_net, false},
-		{"newer format", err_make(err_dom_read, ins_read_new_format), ins_src_net, false},
-		{"not found", err_make(err_dom_http, 404), ins_src_net, false},
+	    {"could not connect", err_make(err_dom_curl, 7), ins_src_net, true},
+	    {"server list not a file list", err_make(err_dom_read, ins_read_not_a_list), ins_src_net, true},
+	    {"download not a zip archive", zip_err_open, ins_src_net, true},
+	    {"disc archive not a zip archive", zip_err_open, ins_src_dvd, false},
+	    {"manifest path outside the folder", err_make(err_dom_read, ins_read_bad_path), ins_src_net, false},
+	    {"link outside the folder", err_make(err_dom_ins, ins_err_link_outside), ins_src_net, false},
+	    {"newer format", err_make(err_dom_read, ins_read_new_format), ins_src_net, false},
+	    {"not found", err_make(err_dom_http, 404), ins_src_net, false},
 	};
 	for (const auto& r : rows) {
 		sim_info.source = r.source;

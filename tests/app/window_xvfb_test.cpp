@@ -47,7 +47,8 @@ public:
 	}
 	~xvfb()
 	{
-		if (pid_ > 0) kill(pid_, SIGTERM);
+		if (pid_ > 0)
+			kill(pid_, SIGTERM);
 	}
 	const std::string& display() const { return display_; }
 
@@ -96,13 +97,13 @@ protected:
 		}
 		std::string out;
 		ASSERT_TRUE(wait_until(
-			[&] {
-				out.clear();
-				return run_shell(env() + "xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null", &out) == 0 &&
-				       !out.empty();
-			},
-			std::chrono::seconds(30), std::chrono::milliseconds(100)))
-			<< "no window appeared";
+		    [&] {
+			out.clear();
+			return run_shell(env() + "xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null", &out) == 0 &&
+			       !out.empty();
+		    },
+		    std::chrono::seconds(30), std::chrono::milliseconds(100)))
+		    << "no window appeared";
 		window_ = out.substr(0, out.find('\n'));
 	}
 
@@ -114,7 +115,8 @@ protected:
 		const std::string png = k_shots + name + ".png";
 		run_shell(env() + "import -window " + window_ + " " + shell_quote(png) + " 2>/dev/null");
 		const std::string big = dir_ / (name + "_big.png");
-		run_shell("/usr/bin/convert " + shell_quote(png) + " -resize 300% -colorspace Gray -negate -threshold 45% " + shell_quote(big));
+		run_shell("/usr/bin/convert " + shell_quote(png) + " -resize 300% -colorspace Gray -negate -threshold 45% " +
+		          shell_quote(big));
 		std::string text;
 		run_shell("tesseract " + shell_quote(big) + " - 2>/dev/null", &text);
 		return text;
@@ -124,13 +126,14 @@ protected:
 	bool screen_shows(const std::string& name, const std::vector<std::string>& phrases, std::string* text)
 	{
 		return wait_until(
-			[&] {
-				*text = shoot(name);
-				for (const std::string& p : phrases)
-					if (text->find(p) == std::string::npos) return false;
-				return true;
-			},
-			std::chrono::seconds(40), std::chrono::milliseconds(200));
+		    [&] {
+			*text = shoot(name);
+			for (const std::string& p : phrases)
+				if (text->find(p) == std::string::npos)
+					return false;
+			return true;
+		    },
+		    std::chrono::seconds(40), std::chrono::milliseconds(200));
 	}
 
 	// The colour of one pixel of the last shot, as "r,g,b".
@@ -151,14 +154,16 @@ protected:
 		run_shell(env() + "xdotool key --window " + window_ + " ctrl+q");
 		int status = -1;
 		const bool ended = wait_until(
-			[&] {
-				int st = 0;
-				if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
-				status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-				return true;
-			},
-			std::chrono::seconds(30), std::chrono::milliseconds(20));
-		if (ended) pid_ = 0;
+		    [&] {
+			int st = 0;
+			if (waitpid(pid_, &st, WNOHANG) != pid_)
+				return false;
+			status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+			return true;
+		    },
+		    std::chrono::seconds(30), std::chrono::milliseconds(20));
+		if (ended)
+			pid_ = 0;
 		return ended ? status : -1;
 	}
 
@@ -194,7 +199,8 @@ TEST_F(installer_window, MenuRowPressOpensItsFlowAndEscapeGoesBack)
 	ASSERT_TRUE(screen_shows("menu_before_click", {"Install a Free Demo of Skyvane"}, &text)) << text;
 	// The first menu row of the 800 x 600 window.
 	run_shell(env() + "xdotool mousemove --window " + window_ + " 430 204 click 1");
-	EXPECT_TRUE(screen_shows("demo_licence", {"End User License Agreement", "License", "Check Servers", "Finish"}, &text))
+	EXPECT_TRUE(
+	    screen_shows("demo_licence", {"End User License Agreement", "License", "Check Servers", "Finish"}, &text))
 	    << text;
 	run_shell(env() + "xdotool key --window " + window_ + " Escape");
 	EXPECT_TRUE(screen_shows("menu_after_escape", {"What would you like to install?"}, &text)) << text;
@@ -208,11 +214,11 @@ TEST_F(installer_window, RegisteredInstallationsShowTheExistingInstallationMenu)
 	dir_.write("config/skyvane_install_11.txt", (dir_ / "one/Skyvane 11/") + "\n" + (dir_ / "two/Skyvane 11/") + "\n");
 	start();
 	std::string text;
-	EXPECT_TRUE(screen_shows("existing_menu",
-	                         {"Skyvane 11 Installer/Updater", "You already have Skyvane 11 installed",
-	                          "Run Skyvane Now", "Add or Remove Scenery", "Update Skyvane",
-	                          "Install a Second Copy of Skyvane"},
-	                         &text))
+	EXPECT_TRUE(
+	    screen_shows("existing_menu",
+	                 {"Skyvane 11 Installer/Updater", "You already have Skyvane 11 installed", "Run Skyvane Now",
+	                  "Add or Remove Scenery", "Update Skyvane", "Install a Second Copy of Skyvane"},
+	                 &text))
 	    << text;
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
 }

@@ -83,14 +83,12 @@ TEST(wizard_collection, back_targets)
 		int from;
 		int expected;
 	} cases[] = {
-		{false, {false, false, false, false}, 0, -2},  // first step, no parent: Back disabled
-		{true, {false, false, false, false}, 0, -1},
-		{true, {false, false, false, false}, 2, 1},
-		{false, {false, true, true, false}, 3, 0},      // B and C skipped
-		{true, {true, true, true, false}, 3, -1},       // every earlier step skips
-		{false, {true, true, true, false}, 3, -2},
-		{true, {false, true, false, false}, 2, 0},
-		{true, {false, false, false, true}, 1, 0},      // a skipping step itself still goes back
+	    {false, {false, false, false, false}, 0, -2},  // first step, no parent: Back disabled
+	    {true, {false, false, false, false}, 0, -1},  {true, {false, false, false, false}, 2, 1},
+	    {false, {false, true, true, false}, 3, 0},  // B and C skipped
+	    {true, {true, true, true, false}, 3, -1},   // every earlier step skips
+	    {false, {true, true, true, false}, 3, -2},    {true, {false, true, false, false}, 2, 0},
+	    {true, {false, false, false, true}, 1, 0},  // a skipping step itself still goes back
 	};
 	for (const auto& c : cases) {
 		fake_wizard w(c.has_parent ? parent : nullptr, {"A", "B", "C", "D"});

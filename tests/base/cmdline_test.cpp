@@ -41,21 +41,20 @@ TEST_P(cmdline_parse, fills_the_dictionary)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	rules, cmdline_parse,
-	::testing::Values(
-		parse_case{"quoted_value_unquoted", {"--lang=\"de\""}, {{"--lang", "de"}}},
-		parse_case{"lone_opening_quote_kept", {"--lang=\"de"}, {{"--lang", "\"de"}}},
-		parse_case{"lone_closing_quote_kept", {"--lang=de\""}, {{"--lang", "de\""}}},
-		parse_case{"single_quote_char_kept", {"--lang=\""}, {{"--lang", "\""}}},
-		parse_case{"empty_quotes_give_empty", {"--lang=\"\""}, {{"--lang", ""}}},
-		parse_case{"no_equals_empty_value", {"--unattended"}, {{"--unattended", ""}}},
-		parse_case{"split_at_first_equals", {"--pref:_x=a=b"}, {{"--pref:_x", "a=b"}}},
-		parse_case{"repeated_key_last_wins", {"--lang=fr", "--lang=de"}, {{"--lang", "de"}}},
-		parse_case{"option_and_value_apart_are_two_keys", {"--os", "LIN"}, {{"--os", ""}, {"LIN", ""}}},
-		parse_case{"positional_arguments_are_keys", {"-path", "/Apps/Sim/"}, {{"-path", ""}, {"/Apps/Sim/", ""}}},
-		parse_case{"empty_key_skipped", {"=x", ""}, {}},
-		parse_case{"nothing", {}, {}}),
-	[](const ::testing::TestParamInfo<parse_case>& p) { return std::string(p.param.name); });
+    rules, cmdline_parse,
+    ::testing::Values(
+        parse_case{"quoted_value_unquoted", {"--lang=\"de\""}, {{"--lang", "de"}}},
+        parse_case{"lone_opening_quote_kept", {"--lang=\"de"}, {{"--lang", "\"de"}}},
+        parse_case{"lone_closing_quote_kept", {"--lang=de\""}, {{"--lang", "de\""}}},
+        parse_case{"single_quote_char_kept", {"--lang=\""}, {{"--lang", "\""}}},
+        parse_case{"empty_quotes_give_empty", {"--lang=\"\""}, {{"--lang", ""}}},
+        parse_case{"no_equals_empty_value", {"--unattended"}, {{"--unattended", ""}}},
+        parse_case{"split_at_first_equals", {"--pref:_x=a=b"}, {{"--pref:_x", "a=b"}}},
+        parse_case{"repeated_key_last_wins", {"--lang=fr", "--lang=de"}, {{"--lang", "de"}}},
+        parse_case{"option_and_value_apart_are_two_keys", {"--os", "LIN"}, {{"--os", ""}, {"LIN", ""}}},
+        parse_case{"positional_arguments_are_keys", {"-path", "/Apps/Sim/"}, {{"-path", ""}, {"/Apps/Sim/", ""}}},
+        parse_case{"empty_key_skipped", {"=x", ""}, {}}, parse_case{"nothing", {}, {}}),
+    [](const ::testing::TestParamInfo<parse_case>& p) { return std::string(p.param.name); });
 
 TEST(cmdline, has_and_get_option)
 {
@@ -74,12 +73,8 @@ TEST(cmdline, no_alerts)
 		std::vector<std::string> args;
 		int expected;
 	} cases[] = {
-		{{}, 0},
-		{{"--fps_test=3"}, 1},
-		{{"--qa_script=a.txt"}, 1},
-		{{"--script"}, 1},
-		{{"--make_previews"}, 1},
-		{{"--fps", "--qa", "--version"}, 0},
+	    {{}, 0},           {{"--fps_test=3"}, 1},    {{"--qa_script=a.txt"}, 1},
+	    {{"--script"}, 1}, {{"--make_previews"}, 1}, {{"--fps", "--qa", "--version"}, 0},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(parsed(c.args).no_alerts() != 0, c.expected != 0) << ::testing::PrintToString(c.args);
@@ -107,19 +102,21 @@ TEST(command_table, fixed_entries_and_registration)
 
 TEST(command_table, list_under_a_path)
 {
-	const std::vector<std::string> operation = {
-		"sim/operation/make_current_aircraft_icons", "sim/operation/make_missing_icons",
-		"sim/operation/make_single_icon", "sim/operation/quit", "sim/operation/screenshot",
-		"sim/operation/show_menu"};
+	const std::vector<std::string> operation = {"sim/operation/make_current_aircraft_icons",
+	                                            "sim/operation/make_missing_icons",
+	                                            "sim/operation/make_single_icon",
+	                                            "sim/operation/quit",
+	                                            "sim/operation/screenshot",
+	                                            "sim/operation/show_menu"};
 	struct {
 		const char* path;
 		std::vector<std::string> expected;
 	} cases[] = {
-		{"sim/operation", operation},
-		{"sim/operation/", operation},
-		{"sim/operation/quit", {"sim/operation/quit"}},
-		{"sim/oper", {}},
-		{"nothing/here", {}},
+	    {"sim/operation", operation},
+	    {"sim/operation/", operation},
+	    {"sim/operation/quit", {"sim/operation/quit"}},
+	    {"sim/oper", {}},
+	    {"nothing/here", {}},
 	};
 	for (const auto& c : cases) {
 		std::vector<std::string> names;
@@ -144,13 +141,13 @@ protected:
 		std::remove(out_path_for(getpid()).c_str());
 		UTL_cmdline c = parsed(args);
 		EXPECT_EXIT(
-			{
-				if (!std::freopen(out_path_for(getppid()).c_str(), "w", stdout))
-					std::_Exit(98);
-				c.init_common();
-				std::_Exit(99);  // init_common returned
-			},
-			::testing::ExitedWithCode(0), "");
+		    {
+			    if (!std::freopen(out_path_for(getppid()).c_str(), "w", stdout))
+				    std::_Exit(98);
+			    c.init_common();
+			    std::_Exit(99);  // init_common returned
+		    },
+		    ::testing::ExitedWithCode(0), "");
 		std::ifstream in(out_path_for(getpid()));
 		std::ostringstream ss;
 		ss << in.rdbuf();
@@ -180,9 +177,9 @@ TEST_F(immediate_options, usage_text_sections)
 	for (const char* opt : {"-h", "--help"}) {
 		std::string usage = run({opt});
 		EXPECT_EQ(usage.rfind("Usage: Skyvane [options...]\n", 0), 0u) << opt;
-		for (const char* must : {"--no_sound", "--missing_strings", "--lang=<lang code>", "--allow_rosetta",
-		                         "--pref:<key>=<value>", "--dref:<ref>=<value>", "--fps_test=n",
-		                         "--require_fps=n", "--qa_script=<file>"})
+		for (const char* must :
+		     {"--no_sound", "--missing_strings", "--lang=<lang code>", "--allow_rosetta", "--pref:<key>=<value>",
+		      "--dref:<ref>=<value>", "--fps_test=n", "--require_fps=n", "--qa_script=<file>"})
 			EXPECT_NE(usage.find(must), std::string::npos) << must;
 	}
 }
@@ -193,12 +190,12 @@ TEST_F(immediate_options, other_options_let_start_up_continue)
 	     {std::vector<std::string>{}, {"--fps_test=1", "--load_smo=r.smo"}, {"--lang=de", "-path", "/x/"}}) {
 		UTL_cmdline c = parsed(args);
 		EXPECT_EXIT(
-			{
-				c.init_common();
-				std::_Exit(99);
-			},
-			::testing::ExitedWithCode(99), "")
-			<< ::testing::PrintToString(args);
+		    {
+			    c.init_common();
+			    std::_Exit(99);
+		    },
+		    ::testing::ExitedWithCode(99), "")
+		    << ::testing::PrintToString(args);
 	}
 }
 

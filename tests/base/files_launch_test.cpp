@@ -14,11 +14,10 @@
 TEST_F(files_test, spawn_passes_arguments_in_a_new_session)
 {
 	// The script writes one argument per line, then its session id and our pid for comparison.
-	write("app.sh",
-	      "#!/bin/sh\n"
-	      "out=\"$(dirname \"$0\")/args.txt\"\n"
-	      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out\"\n"
-	      "ps -o sid= -p $$ | tr -d ' ' >> \"$out\"\n");
+	write("app.sh", "#!/bin/sh\n"
+	                "out=\"$(dirname \"$0\")/args.txt\"\n"
+	                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out\"\n"
+	                "ps -o sid= -p $$ | tr -d ' ' >> \"$out\"\n");
 	chmod(path("app.sh").c_str(), 0755);
 	pid_t child = 0;
 	ASSERT_EQ(launch_app_spawn(path("app.sh"), {"-path", dir + "My Sim/"}, &child), 0);
@@ -37,8 +36,7 @@ TEST_F(files_test, spawn_failures)
 		const char* rel;
 		int want;
 	} cases[] = {
-	    {"missing", 0x40000002},
-	    {"not_exec", 0x4000000D},  // EACCES
+	    {"missing", 0x40000002}, {"not_exec", 0x4000000D},  // EACCES
 	};
 	for (auto& c : cases)
 		EXPECT_EQ(launch_app_spawn(path(c.rel), {}), c.want) << c.rel;
@@ -72,9 +70,8 @@ std::string read_fifo(const std::string& p)
 TEST_F(files_test, launch_app_starts_then_shuts_down_and_exits)
 {
 	ASSERT_EQ(mkfifo(path("args.fifo").c_str(), 0600), 0);
-	write("Skyvane.app",
-	      "#!/bin/sh\n"
-	      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.fifo\"\n");
+	write("Skyvane.app", "#!/bin/sh\n"
+	                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.fifo\"\n");
 	chmod(path("Skyvane.app").c_str(), 0755);
 	std::string log = path("log.txt"), install = dir + "Sim Folder/";
 	EXPECT_EXIT(
@@ -82,7 +79,7 @@ TEST_F(files_test, launch_app_starts_then_shuts_down_and_exits)
 		    skyvane_log_start();
 		    skyvane_log_open(log);
 		    launch_app(path("Skyvane.app/"), install, 0);  // the trailing "/" is dropped
-		    _exit(3);                                        // not reached after a launch
+		    _exit(3);                                      // not reached after a launch
 	    },
 	    testing::ExitedWithCode(0), "");
 	EXPECT_EQ(read_fifo(path("args.fifo")), "-path\n" + install + "\n");

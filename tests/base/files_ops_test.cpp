@@ -10,8 +10,8 @@
 #include "core/ui/errors/err_code.h"
 
 namespace {
-constexpr err_code_t e_noent = 0x40000002, e_exist = 0x40000011, e_notdir = 0x40000014,
-                     e_isdir = 0x40000015, e_notempty = 0x40000042;
+constexpr err_code_t e_noent = 0x40000002, e_exist = 0x40000011, e_notdir = 0x40000014, e_isdir = 0x40000015,
+                     e_notempty = 0x40000042;
 }
 
 TEST_F(files_test, existence_tests)
@@ -25,8 +25,8 @@ TEST_F(files_test, existence_tests)
 		const char* rel;
 		bool file, folder, is_link;
 	} cases[] = {
-	    {"f.txt", true, false, false}, {"d", false, true, false},   {"d/", false, true, false},
-	    {"lf", true, false, true},     {"ld", false, true, true},   {"ld/", false, true, true},
+	    {"f.txt", true, false, false},    {"d", false, true, false},        {"d/", false, true, false},
+	    {"lf", true, false, true},        {"ld", false, true, true},        {"ld/", false, true, true},
 	    {"dangling", false, false, true}, {"nothing", false, false, false},
 	};
 	for (auto& c : cases) {
@@ -50,7 +50,12 @@ TEST_F(files_test, make_folder_results)
 	EXPECT_TRUE(dir_exists(path("new")));
 	struct stat st;
 	ASSERT_EQ(stat(path("new").c_str(), &st), 0);
-	EXPECT_EQ(st.st_mode & 0777, 0755u & ~[] { mode_t m = umask(0); umask(m); return m; }());
+	EXPECT_EQ(
+	    st.st_mode & 0777, 0755u & ~[] {
+		    mode_t m = umask(0);
+		    umask(m);
+		    return m;
+	    }());
 	EXPECT_EQ(make_folder(path("new")), e_exist);
 	EXPECT_EQ(make_folder(path("a/b/")), e_noent);  // parents are not made
 

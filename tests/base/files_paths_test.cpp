@@ -61,12 +61,12 @@ TEST(files_paths, utf8_validation)
 		bool valid;
 	} cases[] = {
 	    {"ascii", true},
-	    {"\xe2\x82\xac", true},          // euro sign
-	    {"\xf0\x9f\x98\x80", true},      // 4-byte form
-	    {"\xc0\xaf", false},             // overlong "/"
-	    {"\xed\xa0\x80", false},         // surrogate
-	    {"\xe2\x82", false},             // cut short
-	    {"\xf4\x90\x80\x80", false},     // past U+10FFFF
+	    {"\xe2\x82\xac", true},       // euro sign
+	    {"\xf0\x9f\x98\x80", true},   // 4-byte form
+	    {"\xc0\xaf", false},          // overlong "/"
+	    {"\xed\xa0\x80", false},      // surrogate
+	    {"\xe2\x82", false},          // cut short
+	    {"\xf4\x90\x80\x80", false},  // past U+10FFFF
 	    {"\x80", false},
 	};
 	for (auto& c : cases)
@@ -121,7 +121,7 @@ TEST_F(files_full_path, missing_components_take_the_case_on_disk)
 	    {"Resources/Default Data/Earth.txt", "Resources/Default Data/Earth.txt"},  // as given
 	    {"resources/default data/EARTH.TXT", "Resources/Default Data/Earth.txt"},
 	    {"RESOURCES/new folder/New.txt", "Resources/new folder/New.txt"},  // rest kept as given
-	    {"dup/Ab/x", "dup/Ab/x"},  // two candidates: no single actual case
+	    {"dup/Ab/x", "dup/Ab/x"},                                          // two candidates: no single actual case
 	    {"resources//default data/", "Resources//Default Data/"},
 	};
 	for (auto& c : cases)
@@ -174,7 +174,7 @@ TEST_F(files_env, desktop_from_user_dirs_else_home_desktop)
 	    {"# comment\n  XDG_DESKTOP_DIR=\"$HOME/Schreib tisch\"\n", "/Schreib tisch/"},
 	    {"XDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_DESKTOP_DIR=\"/srv/desk\"", "/srv/desk/"},
 	    {"XDG_DESKTOP_DIR=\"relative/no\"", "/Desktop/"},  // not a valid entry
-	    {"XDG_DESKTOP_DIR=\"$HOME/\"", "/"},              // desktop disabled: the home folder
+	    {"XDG_DESKTOP_DIR=\"$HOME/\"", "/"},               // desktop disabled: the home folder
 	};
 	for (auto& c : cases) {
 		write("home/.config/user-dirs.dirs", c.line);

@@ -10,9 +10,9 @@ TEST(files_str, replace_all)
 		const char *in, *from, *to, *want;
 	} cases[] = {
 	    {"a b  c", " ", "%20", "a%20b%20%20c"},
-	    {"aaa", "aa", "b", "ba"},           // left to right, no overlap
-	    {"abc", "", "x", "abc"},            // empty pattern changes nothing
-	    {"xyx", "x", "xx", "xxyxx"},        // replacement holding the pattern is not rescanned
+	    {"aaa", "aa", "b", "ba"},     // left to right, no overlap
+	    {"abc", "", "x", "abc"},      // empty pattern changes nothing
+	    {"xyx", "x", "xx", "xxyxx"},  // replacement holding the pattern is not rescanned
 	    {"none", "q", "z", "none"},
 	};
 	for (auto& c : cases) {
@@ -75,7 +75,7 @@ TEST(files_str, strip_and_split_extension)
 	} cases[] = {
 	    {"a/b/c.txt", "c.txt", "a/b/c", ".txt"},
 	    {"c.tar.gz", "c.tar.gz", "c.tar", ".gz"},
-	    {"a.d/file", "file", "a.d/file", ""},   // a dot in a folder name is no extension
+	    {"a.d/file", "file", "a.d/file", ""},  // a dot in a folder name is no extension
 	    {"dir/.hidden", ".hidden", "dir/.hidden", ""},
 	    {"a/b/", "", "a/b/", ""},
 	    {"plain", "plain", "plain", ""},
@@ -95,14 +95,14 @@ TEST(files_str, crunch_path)
 		const char *in, *want;
 	} cases[] = {
 	    {"a/b/../c", "a/c"},
-	    {"a/b/c", "a/b/c"},                  // nothing to crunch
+	    {"a/b/c", "a/b/c"},  // nothing to crunch
 	    {"/x/y/../../z/", "/z/"},
-	    {"a/b/../../../c", "../c"},          // nothing left to pair with
+	    {"a/b/../../../c", "../c"},  // nothing left to pair with
 	    {"../a", "../a"},
-	    {"/../a", "/../a"},                   // the root is not a folder name
+	    {"/../a", "/../a"},  // the root is not a folder name
 	    {"a/../b/../c.png", "c.png"},
-	    {"a..b/c", "a..b/c"},                 // ".." inside a name is no component
-	    {"a/b/..", "a/b/.."},                 // a pair needs its "/"
+	    {"a..b/c", "a..b/c"},  // ".." inside a name is no component
+	    {"a/b/..", "a/b/.."},  // a pair needs its "/"
 	};
 	for (auto& c : cases) {
 		std::string s = c.in;

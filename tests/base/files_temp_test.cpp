@@ -47,16 +47,12 @@ TEST_F(files_test, temp_folder_refuses_what_is_not_private)
 		mkdirs(base.substr(dir.size()));
 		std::string name = own_name(base);
 		switch (c.plant) {
-		case plant_link:
-			ASSERT_EQ(symlink(path("elsewhere").c_str(), name.c_str()), 0);
-			break;
+		case plant_link: ASSERT_EQ(symlink(path("elsewhere").c_str(), name.c_str()), 0); break;
 		case plant_open_mode:
 			ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
 			ASSERT_EQ(chmod(name.c_str(), 0777), 0);
 			break;
-		case plant_file:
-			close(open(name.c_str(), O_CREAT | O_WRONLY, 0600));
-			break;
+		case plant_file: close(open(name.c_str(), O_CREAT | O_WRONLY, 0600)); break;
 		case plant_foreign_owner:
 			ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
 			if (geteuid() == 0) {

@@ -31,7 +31,12 @@ TEST_F(files_test, uncached_round_trip)
 	}
 	struct stat st;
 	ASSERT_EQ(stat(path("f.bin").c_str(), &st), 0);
-	EXPECT_EQ(st.st_mode & 0777, 0660u & ~[] { mode_t m = umask(0); umask(m); return m; }());
+	EXPECT_EQ(
+	    st.st_mode & 0777, 0660u & ~[] {
+		    mode_t m = umask(0);
+		    umask(m);
+		    return m;
+	    }());
 	// A longer file is truncated by a shorter write.
 	ASSERT_EQ(FILE_buffer_to_disk_uncached(path("f.bin"), std::string("xy")), 0u);
 	EXPECT_EQ(read("f.bin"), "xy");

@@ -32,10 +32,7 @@ protected:
 		app_clock_set(0.0);
 		ASSERT_TRUE(skyvane_log_open(path_));
 	}
-	void TearDown() override
-	{
-		skyvane_log_reset_for_tests();
-	}
+	void TearDown() override { skyvane_log_reset_for_tests(); }
 	std::string file() const { return read_whole_file(path_); }
 
 	scratch_dir scratch_;

@@ -10,10 +10,10 @@
 namespace {
 
 const char* const k_fixed_paragraphs =
-	"This log file is generated automatically by Brightfold applications and contains diagnostics about your "
-	"graphics hardware, installation, and any error conditions.\n"
-	"If you need to contact tech support or file a bug, please send us this file. NOTE: this file is rewritten "
-	"every time you start ANY of your Skysuite applications.\n\n";
+    "This log file is generated automatically by Brightfold applications and contains diagnostics about your "
+    "graphics hardware, installation, and any error conditions.\n"
+    "If you need to contact tech support or file a bug, please send us this file. NOTE: this file is rewritten "
+    "every time you start ANY of your Skysuite applications.\n\n";
 
 class log_header : public ::testing::Test {
 protected:
@@ -55,15 +55,16 @@ protected:
 };
 
 const std::string k_head =
-	std::string("Installer log.txt for Skyvane Installer 4.01r1 compiled on Jan  2 2025 03:04:05\n"
-	            "Installer started on Fri Jan  2 01:01:01 1970\n\n") + k_fixed_paragraphs;
+    std::string("Installer log.txt for Skyvane Installer 4.01r1 compiled on Jan  2 2025 03:04:05\n"
+                "Installer started on Fri Jan  2 01:01:01 1970\n\n") +
+    k_fixed_paragraphs;
 
 TEST_F(log_header, without_options_ends_after_the_folder_line)
 {
-	EXPECT_EQ(write(), k_head +
-	                       "Linux: Debian GNU/Linux 12 (bookworm)\n"
-	                       "CPU type: Example(R) CPU @ 2.40GHz CPU speed (mhz): 2400 Bus speed (mhz): 0 RAM (MB): 15936\n"
-	                       "\nSkysuite folder:'/opt/Skyvane 11/', case sensitive=1\n\n");
+	EXPECT_EQ(write(),
+	          k_head + "Linux: Debian GNU/Linux 12 (bookworm)\n"
+	                   "CPU type: Example(R) CPU @ 2.40GHz CPU speed (mhz): 2400 Bus speed (mhz): 0 RAM (MB): 15936\n"
+	                   "\nSkysuite folder:'/opt/Skyvane 11/', case sensitive=1\n\n");
 }
 
 TEST_F(log_header, unknown_facts_and_options_block)
@@ -101,7 +102,9 @@ TEST_F(log_header, from_the_system_goes_to_the_log_stream)
 
 	std::string text = read_whole_file(path);
 	system_facts facts = system_facts_read();
-	EXPECT_EQ(text.rfind("Installer log.txt for Skyvane Installer 4.01r1 compiled on " + log_header_build_stamp() + "\n", 0), 0u);
+	EXPECT_EQ(
+	    text.rfind("Installer log.txt for Skyvane Installer 4.01r1 compiled on " + log_header_build_stamp() + "\n", 0),
+	    0u);
 	EXPECT_NE(text.find("\nLinux: " + facts.os_pretty_name + "\nCPU type: "), std::string::npos);
 	EXPECT_NE(text.find("RAM (MB): " + std::to_string(facts.ram_mb) + "\n"), std::string::npos);
 	EXPECT_NE(text.find("\nSkysuite folder:'" + dir + "', case sensitive=1\n\n"), std::string::npos);
@@ -148,16 +151,16 @@ TEST_P(cpuinfo_parse, finds_brand_clock_and_processors)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	cases, cpuinfo_parse,
-	::testing::Values(
-		cpuinfo_case{"x86", "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\n"
-		                    "cpu MHz\t\t: 2199.998\n\nprocessor\t: 1\nmodel name\t: other\ncpu MHz\t\t: 1000.000\n",
-		             "Intel(R) Xeon(R) CPU @ 2.20GHz", 2200, 2},
-		cpuinfo_case{"arm", "Processor\t: ARMv7 Processor rev 10 (v7l)\nprocessor\t: 0\nBogoMIPS\t: 38.40\n",
-		             "ARMv7 Processor rev 10 (v7l)", 0, 1},
-		cpuinfo_case{"empty", "", "", 0, 0},
-		cpuinfo_case{"garbage", "no colon here\ncpu MHz\t: fast\n", "", 0, 0}),
-	[](const auto& info) { return std::string(info.param.name); });
+    cases, cpuinfo_parse,
+    ::testing::Values(
+        cpuinfo_case{"x86",
+                     "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\n"
+                     "cpu MHz\t\t: 2199.998\n\nprocessor\t: 1\nmodel name\t: other\ncpu MHz\t\t: 1000.000\n",
+                     "Intel(R) Xeon(R) CPU @ 2.20GHz", 2200, 2},
+        cpuinfo_case{"arm", "Processor\t: ARMv7 Processor rev 10 (v7l)\nprocessor\t: 0\nBogoMIPS\t: 38.40\n",
+                     "ARMv7 Processor rev 10 (v7l)", 0, 1},
+        cpuinfo_case{"empty", "", "", 0, 0}, cpuinfo_case{"garbage", "no colon here\ncpu MHz\t: fast\n", "", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(meminfo_parse, takes_mem_total_in_mebibytes)
 {
@@ -182,13 +185,13 @@ TEST_P(os_release_parse, undoes_shell_quoting)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	cases, os_release_parse,
-	::testing::Values(os_release_case{"NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
-	                                  "Debian GNU/Linux 12 (bookworm)"},
-	                  os_release_case{"PRETTY_NAME='Arch Linux'\n", "Arch Linux"},
-	                  os_release_case{"PRETTY_NAME=Gentoo\n", "Gentoo"},
-	                  os_release_case{"PRETTY_NAME=\"A \\\"B\\\" \\\\ \\$C\"\n", "A \"B\" \\ $C"},
-	                  os_release_case{"NAME=Debian\nXPRETTY_NAME=no\n", ""}));
+    cases, os_release_parse,
+    ::testing::Values(os_release_case{"NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+                                      "Debian GNU/Linux 12 (bookworm)"},
+                      os_release_case{"PRETTY_NAME='Arch Linux'\n", "Arch Linux"},
+                      os_release_case{"PRETTY_NAME=Gentoo\n", "Gentoo"},
+                      os_release_case{"PRETTY_NAME=\"A \\\"B\\\" \\\\ \\$C\"\n", "A \"B\" \\ $C"},
+                      os_release_case{"NAME=Debian\nXPRETTY_NAME=no\n", ""}));
 
 TEST(system_facts_reader, reads_the_given_sources_and_survives_missing_ones)
 {

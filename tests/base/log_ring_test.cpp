@@ -34,17 +34,16 @@ TEST_P(log_line_format, writes_prefix_message_and_one_newline)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	cases, log_line_format,
-	::testing::Values(
-		line_case{75.5, log_debug, "WIZ", "hello", "0:01:15.500 D/WIZ: hello\n"},
-		line_case{3723.25, log_error, "INS", "ends in newline\n", "1:02:03.250 E/INS: ends in newline\n"},
-		line_case{0.0, log_info, "NET", "", "0:00:00.000 I/NET: \n"},
-		line_case{12.0, log_warn, "SYS", "inner\nnewline", "0:00:12.000 W/SYS: inner\nnewline\n"},
-		line_case{59.9996, log_warn, "SYS", "rounds up", "0:01:00.000 W/SYS: rounds up\n"},
-		line_case{36000.0, log_info, "DLG", "ten hours", "10:00:00.000 I/DLG: ten hours\n"},
-		line_case{-3.0, log_debug, "SCN", "before start", "0:00:00.000 D/SCN: before start\n"},
-		line_case{1.0, 9, "GUI", "level clamped", "0:00:01.000 E/GUI: level clamped\n"},
-		line_case{1.0, -1, "OGL", "level clamped", "0:00:01.000 D/OGL: level clamped\n"}));
+    cases, log_line_format,
+    ::testing::Values(line_case{75.5, log_debug, "WIZ", "hello", "0:01:15.500 D/WIZ: hello\n"},
+                      line_case{3723.25, log_error, "INS", "ends in newline\n", "1:02:03.250 E/INS: ends in newline\n"},
+                      line_case{0.0, log_info, "NET", "", "0:00:00.000 I/NET: \n"},
+                      line_case{12.0, log_warn, "SYS", "inner\nnewline", "0:00:12.000 W/SYS: inner\nnewline\n"},
+                      line_case{59.9996, log_warn, "SYS", "rounds up", "0:01:00.000 W/SYS: rounds up\n"},
+                      line_case{36000.0, log_info, "DLG", "ten hours", "10:00:00.000 I/DLG: ten hours\n"},
+                      line_case{-3.0, log_debug, "SCN", "before start", "0:00:00.000 D/SCN: before start\n"},
+                      line_case{1.0, 9, "GUI", "level clamped", "0:00:01.000 E/GUI: level clamped\n"},
+                      line_case{1.0, -1, "OGL", "level clamped", "0:00:01.000 D/OGL: level clamped\n"}));
 
 struct long_case {
 	size_t message_len;
@@ -185,8 +184,7 @@ TEST_F(log_ring, concurrent_writers_lose_and_repeat_nothing)
 	while (std::getline(in, line)) {
 		int t = -1, i = -1;
 		char tail[64] = "";
-		ASSERT_EQ(std::sscanf(line.c_str(), "0:00:00.000 D/INS: writer %d line %d %63[^\n]", &t, &i, tail), 3)
-			<< line;
+		ASSERT_EQ(std::sscanf(line.c_str(), "0:00:00.000 D/INS: writer %d line %d %63[^\n]", &t, &i, tail), 3) << line;
 		ASSERT_TRUE(t >= 0 && t < k_threads) << line;
 		EXPECT_EQ(i, next[t]) << "writer " << t << " out of order or repeated";
 		EXPECT_STREQ(tail, "payload of some length");
@@ -224,8 +222,7 @@ TEST_P(log_unwritable, path_loses_writes_and_a_later_log_file_works)
 	EXPECT_EQ(file(), line);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, log_unwritable,
-                         ::testing::Values("/nonexistent-skyvane-folder/log.txt", ""));
+INSTANTIATE_TEST_SUITE_P(cases, log_unwritable, ::testing::Values("/nonexistent-skyvane-folder/log.txt", ""));
 
 struct log_err_case {
 	err_code_t code;
@@ -255,15 +252,14 @@ TEST_P(log_err_line, writes_one_error_line_and_flushes)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	cases, log_err_line,
-	::testing::Values(
-		log_err_case{0, "a.txt", "x.cpp", 1, nullptr},
-		log_err_case{err_cancelled, "a.txt", "x.cpp", 1, nullptr},
-		log_err_case{0x20000194u, "Resources/a b.txt", "ins_download.cpp", 212,
-		             "0:00:10.000 E/INS: Error processing Resources/a b.txt: Error 2:404 (ins_download.cpp:212)\n"},
-		log_err_case{0x5FFFFF99u, "x.zip", "unzip.cpp", 7,
-		             "0:00:10.000 E/INS: Error processing x.zip: Bad zip file (unzip.cpp:7)\n"},
-		log_err_case{err_make(err_dom_ins, ins_err_corrupt), "f", nullptr, 0,
-		             "0:00:10.000 E/INS: Error processing f: The downloaded file has corrupt contents (unknown:0)\n"}));
+    cases, log_err_line,
+    ::testing::Values(
+        log_err_case{0, "a.txt", "x.cpp", 1, nullptr}, log_err_case{err_cancelled, "a.txt", "x.cpp", 1, nullptr},
+        log_err_case{0x20000194u, "Resources/a b.txt", "ins_download.cpp", 212,
+                     "0:00:10.000 E/INS: Error processing Resources/a b.txt: Error 2:404 (ins_download.cpp:212)\n"},
+        log_err_case{0x5FFFFF99u, "x.zip", "unzip.cpp", 7,
+                     "0:00:10.000 E/INS: Error processing x.zip: Bad zip file (unzip.cpp:7)\n"},
+        log_err_case{err_make(err_dom_ins, ins_err_corrupt), "f", nullptr, 0,
+                     "0:00:10.000 E/INS: Error processing f: The downloaded file has corrupt contents (unknown:0)\n"}));
 
 }  // namespace

@@ -53,10 +53,7 @@ protected:
 		path_ = scratch_ / "Skyvane Installer.prf";
 		cmdline.clear();
 	}
-	void TearDown() override
-	{
-		cmdline.clear();
-	}
+	void TearDown() override { cmdline.clear(); }
 
 	scratch_dir scratch_;
 	std::string dir_, path_;
@@ -113,16 +110,15 @@ TEST_F(prefs_test, every_typed_io_round_trips)
 		scan_class s(path_, scan_class::mode_write, false);
 		w.io(s);
 	}
-	EXPECT_EQ(read_text(path_), std::string(k_header) +
-	                                "count -42\n"
-	                                "ratio 0.250000\n"
-	                                "scale 1.500000\n"
-	                                "mode beta\n"
-	                                "arr/0 1\narr/1 -2\narr/2 3\n"
-	                                "farr/0 0.500000\nfarr/1 -1.250000\n"
-	                                "vec/0 2.000000\nvec/1 4.500000\n"
-	                                "win/3/x 7\n"
-	                                "win/y 8\n");
+	EXPECT_EQ(read_text(path_), std::string(k_header) + "count -42\n"
+	                                                    "ratio 0.250000\n"
+	                                                    "scale 1.500000\n"
+	                                                    "mode beta\n"
+	                                                    "arr/0 1\narr/1 -2\narr/2 3\n"
+	                                                    "farr/0 0.500000\nfarr/1 -1.250000\n"
+	                                                    "vec/0 2.000000\nvec/1 4.500000\n"
+	                                                    "win/3/x 7\n"
+	                                                    "win/y 8\n");
 
 	all_values r;
 	r.unknown_mode = 3;
@@ -196,24 +192,24 @@ TEST_P(prefs_read, header_and_lines)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	files, prefs_read,
-	::testing::Values(
-		read_case{"plain", std::string(k_header) + "_x 5\n", "_x", true, "5"},
-		read_case{"utf8_mark", "\xEF\xBB\xBF" + std::string(k_header) + "_x 5\n", "_x", true, "5"},
-		read_case{"first_line_A_no_final_newline", "A\n10 version\n_x 5", "_x", true, "5"},
-		read_case{"wrong_version_ignored", "I\n11 version\n_x 5\n", "_x", false, ""},
-		read_case{"version_with_more_digits", "I\n100 version\n_x 5\n", "_x", false, ""},
-		read_case{"bad_first_line", "X\n10 version\n_x 5\n", "_x", false, ""},
-		read_case{"no_file", "", "_x", false, ""},
-		read_case{"key_twice_last_wins", std::string(k_header) + "_x 1\n_y 0\n_x 2\n", "_x", true, "2"},
-		read_case{"auto_update_skipped", std::string(k_header) + "AUTO_UPDATE 1\n", "AUTO_UPDATE", false, ""},
-		read_case{"blank_lines_and_indent", std::string(k_header) + "\n\n  \t_x 4\n", "_x", true, "4"},
-		read_case{"blanks_inside_and_after_value_kept", std::string(k_header) + "_s a b  \n", "_s", true, "a b  "},
-		read_case{"one_separating_blank", std::string(k_header) + "_s  two\n", "_s", true, " two"},
-		read_case{"key_without_value", std::string(k_header) + "_s\n_x 1\n", "_s", true, ""},
-		read_case{"crlf_lines", std::string("I\r\n10 version\r\n_x 5\r\n_y 6\r\n"), "_y", true, "6"},
-		read_case{"nul_bytes", std::string(k_header) + std::string("\0\0_x 7\n", 7), "_x", true, "7"}),
-	[](const ::testing::TestParamInfo<read_case>& p) { return std::string(p.param.name); });
+    files, prefs_read,
+    ::testing::Values(
+        read_case{"plain", std::string(k_header) + "_x 5\n", "_x", true, "5"},
+        read_case{"utf8_mark", "\xEF\xBB\xBF" + std::string(k_header) + "_x 5\n", "_x", true, "5"},
+        read_case{"first_line_A_no_final_newline", "A\n10 version\n_x 5", "_x", true, "5"},
+        read_case{"wrong_version_ignored", "I\n11 version\n_x 5\n", "_x", false, ""},
+        read_case{"version_with_more_digits", "I\n100 version\n_x 5\n", "_x", false, ""},
+        read_case{"bad_first_line", "X\n10 version\n_x 5\n", "_x", false, ""},
+        read_case{"no_file", "", "_x", false, ""},
+        read_case{"key_twice_last_wins", std::string(k_header) + "_x 1\n_y 0\n_x 2\n", "_x", true, "2"},
+        read_case{"auto_update_skipped", std::string(k_header) + "AUTO_UPDATE 1\n", "AUTO_UPDATE", false, ""},
+        read_case{"blank_lines_and_indent", std::string(k_header) + "\n\n  \t_x 4\n", "_x", true, "4"},
+        read_case{"blanks_inside_and_after_value_kept", std::string(k_header) + "_s a b  \n", "_s", true, "a b  "},
+        read_case{"one_separating_blank", std::string(k_header) + "_s  two\n", "_s", true, " two"},
+        read_case{"key_without_value", std::string(k_header) + "_s\n_x 1\n", "_s", true, ""},
+        read_case{"crlf_lines", std::string("I\r\n10 version\r\n_x 5\r\n_y 6\r\n"), "_y", true, "6"},
+        read_case{"nul_bytes", std::string(k_header) + std::string("\0\0_x 7\n", 7), "_x", true, "7"}),
+    [](const ::testing::TestParamInfo<read_case>& p) { return std::string(p.param.name); });
 
 TEST_F(prefs_test, command_line_overrides_by_bare_key)
 {

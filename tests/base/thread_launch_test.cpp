@@ -88,17 +88,17 @@ TEST_P(launched_escape, is_routed_to_its_queue)
 
 INSTANTIATE_TEST_SUITE_P(
     cases, launched_escape,
-    ::testing::Values(
-        escape_case{"plain", [] { throw make_exce(0); }, to_none, "", "", 0, ""},
-        escape_case{"warning", [] { throw make_exce(1); }, to_warnings, "first", "second", 1, "stage.cpp"},
-        escape_case{"fatal", [] { throw make_exce(2); }, to_quits, "first", "second", 2, "stage.cpp"},
-        escape_case{"fatal_loc", [] { throw make_exce(3); }, to_quits, "first", "second", 3, "stage.cpp"},
-        escape_case{"std_exception", [] { throw std::runtime_error("disk on fire"); }, to_quits,
-                    "Caught an unhandled C++ exception", "disk on fire", 3, "THREAD_kit.cpp"},
-        escape_case{"unknown", [] { throw 42; }, to_quits, "Caught an unhandled unknown exception", "", 3,
-                    "THREAD_kit.cpp"},
-        escape_case{"out_of_memory", [] { throw std::bad_alloc(); }, to_quits,
-                    error_str(err_from_errno(ENOMEM)), "", 3, "THREAD_kit.cpp"}),
+    ::testing::Values(escape_case{"plain", [] { throw make_exce(0); }, to_none, "", "", 0, ""},
+                      escape_case{"warning", [] { throw make_exce(1); }, to_warnings, "first", "second", 1,
+                                  "stage.cpp"},
+                      escape_case{"fatal", [] { throw make_exce(2); }, to_quits, "first", "second", 2, "stage.cpp"},
+                      escape_case{"fatal_loc", [] { throw make_exce(3); }, to_quits, "first", "second", 3, "stage.cpp"},
+                      escape_case{"std_exception", [] { throw std::runtime_error("disk on fire"); }, to_quits,
+                                  "Caught an unhandled C++ exception", "disk on fire", 3, "THREAD_kit.cpp"},
+                      escape_case{"unknown", [] { throw 42; }, to_quits, "Caught an unhandled unknown exception", "", 3,
+                                  "THREAD_kit.cpp"},
+                      escape_case{"out_of_memory", [] { throw std::bad_alloc(); }, to_quits,
+                                  error_str(err_from_errno(ENOMEM)), "", 3, "THREAD_kit.cpp"}),
     [](const ::testing::TestParamInfo<escape_case>& i) { return std::string(i.param.name); });
 
 struct alert_case {
@@ -163,21 +163,21 @@ gl_record* g_gl = nullptr;
 int g_ctx_token;
 
 const THREAD_gl_hooks fake_hooks = {
-    [] () -> void* {
+    []() -> void* {
 	    ++g_gl->created;
 	    return g_gl->create_ok ? &g_ctx_token : nullptr;
     },
     [](void* ctx) {
-	    g_gl->worker = pthread_self();
-	    ++g_gl->attached;
-	    return ctx == &g_ctx_token && g_gl->attach_ok;
+	g_gl->worker = pthread_self();
+	++g_gl->attached;
+	return ctx == &g_ctx_token && g_gl->attach_ok;
     },
     [] { ++g_gl->defaults; },
     [](void*) {
-	    g_gl->released_on_worker = pthread_equal(pthread_self(), g_gl->worker) != 0;
-	    ++g_gl->released;
-    },
-};
+	g_gl->released_on_worker = pthread_equal(pthread_self(), g_gl->worker) != 0;
+	++g_gl->released;
+},
+                      };
 
 struct gl_case {
 	const char* name;
@@ -225,14 +225,13 @@ TEST_P(launched_gl, context_is_made_attached_and_released)
 	g_gl = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, launched_gl,
-    ::testing::Values(gl_case{"attached", 1, true, true, true, 1, 1, 1, true},
-                      gl_case{"not_wanted", 0, true, true, true, 0, 0, 0, true},
-                      gl_case{"unavailable", 1, true, true, false, 0, 0, 0, false},
-                      gl_case{"create_fails", 1, false, true, true, 1, 0, 0, false},
-                      gl_case{"attach_fails", 1, true, false, true, 1, 1, 0, false}),
-    [](const ::testing::TestParamInfo<gl_case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, launched_gl,
+                         ::testing::Values(gl_case{"attached", 1, true, true, true, 1, 1, 1, true},
+                                           gl_case{"not_wanted", 0, true, true, true, 0, 0, 0, true},
+                                           gl_case{"unavailable", 1, true, true, false, 0, 0, 0, false},
+                                           gl_case{"create_fails", 1, false, true, true, 1, 0, 0, false},
+                                           gl_case{"attach_fails", 1, true, false, true, 1, 1, 0, false}),
+                         [](const ::testing::TestParamInfo<gl_case>& i) { return std::string(i.param.name); });
 
 TEST(thread_primitives, join_returns_the_thread_result)
 {

@@ -14,8 +14,14 @@ struct call_log {
 };
 
 // What a listener does while it receives the message.
-enum action_t { act_none, act_unregister_self, act_delete_self, act_delete_next, act_delete_prev,
-                act_unregister_self_delete_next };
+enum action_t {
+	act_none,
+	act_unregister_self,
+	act_delete_self,
+	act_delete_next,
+	act_delete_prev,
+	act_unregister_self_delete_next
+};
 
 struct test_listener : UTL_listener {
 	int id;
@@ -31,10 +37,7 @@ struct test_listener : UTL_listener {
 		if (slots)
 			(*slots)[id] = nullptr;
 	}
-	void kill(int other)
-	{
-		delete (*slots)[other];
-	}
+	void kill(int other) { delete (*slots)[other]; }
 	void ReceiveMessage(long message, long param) override
 	{
 		log->ids.push_back(id);
@@ -100,13 +103,13 @@ TEST_P(postcard_send, reaches_every_live_listener_in_address_order)
 
 INSTANTIATE_TEST_SUITE_P(
     cases, postcard_send,
-    ::testing::Values(send_case{"nobody_changes", act_none, {0, 1, 2, 3}, {0, 1, 2, 3}},
-                      send_case{"unregisters_itself", act_unregister_self, {0, 1, 2, 3}, {0, 2, 3}},
-                      send_case{"deletes_itself", act_delete_self, {0, 1, 2, 3}, {0, 2, 3}},
-                      send_case{"deletes_the_next", act_delete_next, {0, 1, 3}, {0, 1, 3}},
-                      send_case{"deletes_the_one_before", act_delete_prev, {0, 1, 2, 3}, {1, 2, 3}},
-                      send_case{"unregisters_itself_and_deletes_the_next", act_unregister_self_delete_next,
-                                {0, 1, 3}, {0, 3}}),
+    ::testing::Values(
+        send_case{"nobody_changes", act_none, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        send_case{"unregisters_itself", act_unregister_self, {0, 1, 2, 3}, {0, 2, 3}},
+        send_case{"deletes_itself", act_delete_self, {0, 1, 2, 3}, {0, 2, 3}},
+        send_case{"deletes_the_next", act_delete_next, {0, 1, 3}, {0, 1, 3}},
+        send_case{"deletes_the_one_before", act_delete_prev, {0, 1, 2, 3}, {1, 2, 3}},
+        send_case{"unregisters_itself_and_deletes_the_next", act_unregister_self_delete_next, {0, 1, 3}, {0, 3}}),
     [](const ::testing::TestParamInfo<send_case>& i) { return std::string(i.param.name); });
 
 TEST(postcard, carries_message_and_param)

@@ -22,7 +22,9 @@ struct probe_task : UTL_pool_task {
 	bool delete_me;
 	std::latch* done;
 	probe_task(std::atomic<int>* r, std::atomic<int>* d, bool del, std::latch* l = nullptr)
-		: runs(r), deletions(d), delete_me(del), done(l) {}
+	    : runs(r), deletions(d), delete_me(del), done(l)
+	{
+	}
 	~probe_task() override { ++*deletions; }
 	bool do_it(int) override
 	{
@@ -115,16 +117,13 @@ TEST_P(pool_size, follows_num_workers_and_threaded_gl)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, pool_size,
-                         ::testing::Values(size_case{{"--num_workers=0"}, true, 1},
-                                           size_case{{"--num_workers=1"}, true, 1},
-                                           size_case{{"--num_workers=3"}, true, 3},
-                                           size_case{{"--num_workers=100"}, true, 32},
-                                           size_case{{"--num_workers=-7"}, true, 1},
-                                           size_case{{"--num_workers=99999999999999999999"}, true, 32},
-                                           size_case{{}, true, -1},
-                                           size_case{{"--num_workers=4"}, false, 0},
-                                           size_case{{}, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, pool_size,
+    ::testing::Values(size_case{{"--num_workers=0"}, true, 1}, size_case{{"--num_workers=1"}, true, 1},
+                      size_case{{"--num_workers=3"}, true, 3}, size_case{{"--num_workers=100"}, true, 32},
+                      size_case{{"--num_workers=-7"}, true, 1},
+                      size_case{{"--num_workers=99999999999999999999"}, true, 32}, size_case{{}, true, -1},
+                      size_case{{"--num_workers=4"}, false, 0}, size_case{{}, false, 0}));
 
 TEST(thread_shutdown, tears_down_and_reports_a_clean_exit)
 {
@@ -164,7 +163,8 @@ TEST(threadpool, workers_are_numbered_from_one_and_delete_only_on_request)
 			pool.queue_task(t, 0);
 		}
 		done.wait();
-		EXPECT_TRUE(wait_until([&] { return pool.pending_tasks() == 0; }, wait_bound_default, std::chrono::milliseconds(0)));
+		EXPECT_TRUE(
+		    wait_until([&] { return pool.pending_tasks() == 0; }, wait_bound_default, std::chrono::milliseconds(0)));
 		EXPECT_EQ(bad.load(), 0);
 	}
 	EXPECT_EQ(runs.load(), tasks);
@@ -228,7 +228,8 @@ TEST(threadpool, destruction_runs_no_queued_task)
 
 	std::thread destroyer([&] { delete pool; });
 	// The stop entry is queued once the semaphore shows its unit; then let the worker go.
-	EXPECT_TRUE(wait_until([&] { return UTL_semaphore_count(sem) == 3; }, wait_bound_default, std::chrono::milliseconds(0)));
+	EXPECT_TRUE(
+	    wait_until([&] { return UTL_semaphore_count(sem) == 3; }, wait_bound_default, std::chrono::milliseconds(0)));
 	release.count_down();
 	destroyer.join();
 

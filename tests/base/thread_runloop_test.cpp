@@ -89,15 +89,14 @@ TEST_P(runloop_budget, ends_the_frame_at_the_task_or_time_limit)
 		EXPECT_EQ(ran_[i], static_cast<int>(i)) << "tasks run in queue order";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, runloop_budget,
-    ::testing::Values(budget_case{"twenty_short", std::vector<int64_t>(20, 10), 15, 5000, 15, 5},
-                      budget_case{"six_ms_task", {10, 6000, 10, 10}, 15, 5000, 2, 2},
-                      budget_case{"time_adds_up", {3000, 3000, 10}, 15, 5000, 2, 1},
-                      budget_case{"exactly_the_budget", {2500, 2500, 10}, 15, 5000, 3, 0},
-                      budget_case{"empty", {}, 15, 5000, 0, 0},
-                      budget_case{"no_tasks_allowed", {10, 10}, 0, 5000, 0, 0}),
-    [](const ::testing::TestParamInfo<budget_case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, runloop_budget,
+                         ::testing::Values(budget_case{"twenty_short", std::vector<int64_t>(20, 10), 15, 5000, 15, 5},
+                                           budget_case{"six_ms_task", {10, 6000, 10, 10}, 15, 5000, 2, 2},
+                                           budget_case{"time_adds_up", {3000, 3000, 10}, 15, 5000, 2, 1},
+                                           budget_case{"exactly_the_budget", {2500, 2500, 10}, 15, 5000, 3, 0},
+                                           budget_case{"empty", {}, 15, 5000, 0, 0},
+                                           budget_case{"no_tasks_allowed", {10, 10}, 0, 5000, 0, 0}),
+                         [](const ::testing::TestParamInfo<budget_case>& i) { return std::string(i.param.name); });
 
 // The budget is wall time since the frame's loop began, not only the work itself.
 TEST_F(runloop, time_outside_the_work_counts_against_the_budget)

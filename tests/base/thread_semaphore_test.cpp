@@ -22,7 +22,8 @@ struct sem_holder {
 // True once the count is value (sleepers count below zero); false when it never came to it.
 bool count_reaches(UTL_semaphore* s, int value)
 {
-	return wait_until([&] { return UTL_semaphore_count(s) == value; }, wait_bound_default, std::chrono::milliseconds(0));
+	return wait_until([&] { return UTL_semaphore_count(s) == value; }, wait_bound_default,
+	                  std::chrono::milliseconds(0));
 }
 
 struct dec_case {

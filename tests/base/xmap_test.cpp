@@ -55,20 +55,21 @@ TEST_P(xmap_header, check_file_text)
 const std::string bom = "\xEF\xBB\xBF";
 
 INSTANTIATE_TEST_SUITE_P(
-	headers, xmap_header,
-	::testing::Values(
-		header_case{"prefs", "I\n10 version\n", {10, 0, 0}, nullptr, 10, "version"},
-		header_case{"keyword_next_line", "A\n1100 Version\nSERVERS\n", {1100, 0, 0}, "SERVERS", 1100, "Version"},
-		header_case{"mark_then_A_keyword_at_end", bom + "A\n1100\nINSTALLER", {1100, 0, 0}, "INSTALLER", 1100, ""},
-		header_case{"mark_only", bom, {10, 0, 0}, nullptr, 0, ""},
-		header_case{"older_version_rejected", "I\n1000\nDVD\n", {1100, 0, 0}, "DVD", 0, ""},
-		header_case{"older_version_listed", "I\n1000\nDVD\n", {1000, 1100, 0}, "DVD", 1000, ""},
-		header_case{"keyword_must_end", "I\n1100\nSERVERSX\n", {1100, 0, 0}, "SERVERS", 0, ""},
-		header_case{"keyword_then_blank", "I\n1100\n  SERVERS list\n", {1100, 0, 0}, "SERVERS", 1100, ""},
-		header_case{"bad_first_byte", "X\n10 version\n", {10, 0, 0}, nullptr, 0, ""},
-		header_case{"empty_file", "", {10, 0, 0}, nullptr, 0, ""},
-		header_case{"blank_lines_and_trailing_blanks", "I rest\n\n\n  10 version  \n", {10, 0, 0}, nullptr, 10, "version  "}),
-	[](const ::testing::TestParamInfo<header_case>& p) { return std::string(p.param.name); });
+    headers, xmap_header,
+    ::testing::Values(
+        header_case{"prefs", "I\n10 version\n", {10, 0, 0}, nullptr, 10, "version"},
+        header_case{"keyword_next_line", "A\n1100 Version\nSERVERS\n", {1100, 0, 0}, "SERVERS", 1100, "Version"},
+        header_case{"mark_then_A_keyword_at_end", bom + "A\n1100\nINSTALLER", {1100, 0, 0}, "INSTALLER", 1100, ""},
+        header_case{"mark_only", bom, {10, 0, 0}, nullptr, 0, ""},
+        header_case{"older_version_rejected", "I\n1000\nDVD\n", {1100, 0, 0}, "DVD", 0, ""},
+        header_case{"older_version_listed", "I\n1000\nDVD\n", {1000, 1100, 0}, "DVD", 1000, ""},
+        header_case{"keyword_must_end", "I\n1100\nSERVERSX\n", {1100, 0, 0}, "SERVERS", 0, ""},
+        header_case{"keyword_then_blank", "I\n1100\n  SERVERS list\n", {1100, 0, 0}, "SERVERS", 1100, ""},
+        header_case{"bad_first_byte", "X\n10 version\n", {10, 0, 0}, nullptr, 0, ""},
+        header_case{"empty_file", "", {10, 0, 0}, nullptr, 0, ""},
+        header_case{
+            "blank_lines_and_trailing_blanks", "I rest\n\n\n  10 version  \n", {10, 0, 0}, nullptr, 10, "version  "}),
+    [](const ::testing::TestParamInfo<header_case>& p) { return std::string(p.param.name); });
 
 TEST_F(xmap_test, token_readers)
 {

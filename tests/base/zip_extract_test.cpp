@@ -31,7 +31,8 @@ protected:
 	// Extraction leaves no temporary file behind, whatever happened.
 	void expect_no_temporaries(const std::string& rel = "")
 	{
-		for (const std::string& n : out.names(rel)) EXPECT_EQ(n.find(".unzip-"), std::string::npos) << n;
+		for (const std::string& n : out.names(rel))
+			EXPECT_EQ(n.find(".unzip-"), std::string::npos) << n;
 	}
 
 	log_capture log;
@@ -109,7 +110,7 @@ TEST_F(zip_extract, unix_modes_and_dates_are_applied_dos_attributes_keep_default
 	struct stat st;
 	ASSERT_EQ(stat((out / "tool").c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0750u);
-	struct tm want{};
+	struct tm want {};
 	want.tm_year = 121, want.tm_mon = 5, want.tm_mday = 17, want.tm_hour = 10, want.tm_min = 45, want.tm_sec = 30;
 	want.tm_isdst = -1;
 	EXPECT_EQ(st.st_mtime, mktime(&want));
@@ -135,8 +136,7 @@ TEST_F(zip_extract, the_first_entry_can_be_stored_under_another_name)
 TEST_F(zip_extract, unsafe_names_are_refused_and_logged)
 {
 	scratch_dir parent;  // out lives elsewhere; check nothing lands beside or above it
-	const char* names[] = {"../escaped.txt", "a/../../escaped.txt", "/tmp/sky_abs_escape.txt", "./dot.txt",
-	                       "a//b.txt"};
+	const char* names[] = {"../escaped.txt", "a/../../escaped.txt", "/tmp/sky_abs_escape.txt", "./dot.txt", "a//b.txt"};
 	for (const char* name : names) {
 		SCOPED_TRACE(name);
 		EXPECT_EQ(extract({{"a/", ""}, {name, "evil"}}), entry_outside);
@@ -190,7 +190,8 @@ TEST_F(zip_extract, damaged_archives_report_zip_domain_codes)
 {
 	std::string noisy(40000, '\0');
 	uint32_t x = 12345;
-	for (char& c : noisy) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+	for (char& c : noisy)
+		c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
 	std::vector<char> good = make_zip({{"data.bin", noisy}});
 	ASSERT_GT(good.size(), 30000u);
 
@@ -200,10 +201,12 @@ TEST_F(zip_extract, damaged_archives_report_zip_domain_codes)
 		bool open_fails;
 	};
 	std::vector<char> noise(good.size());
-	for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 7);
+	for (size_t i = 0; i < noise.size(); ++i)
+		noise[i] = static_cast<char>(i * 131 + 7);
 	std::vector<char> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
 	std::vector<char> flipped = good;
-	for (size_t i = 1000; i < 1020; ++i) flipped[i] ^= 0x5A;  // inside the compressed data of the only entry
+	for (size_t i = 1000; i < 1020; ++i)
+		flipped[i] ^= 0x5A;  // inside the compressed data of the only entry
 
 	const damage_case cases[] = {
 	    {"empty", {}, true},
@@ -214,7 +217,8 @@ TEST_F(zip_extract, damaged_archives_report_zip_domain_codes)
 	for (const damage_case& c : cases) {
 		SCOPED_TRACE(c.what);
 		err_code_t e = mem_to_file(c.bytes.data(), c.bytes.size(), out.path(), nullptr, 0, no_limit);
-		if (c.open_fails) EXPECT_EQ(e, zip_err_open);
+		if (c.open_fails)
+			EXPECT_EQ(e, zip_err_open);
 		else {
 			EXPECT_EQ(err_domain(e), err_dom_zip) << std::hex << e;
 			EXPECT_NE(e, 0u);

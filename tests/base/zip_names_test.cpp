@@ -10,13 +10,13 @@ struct name_case {
 TEST(zip_entry_name, refuses_names_that_could_leave_the_folder)
 {
 	const name_case cases[] = {
-	    {"a.txt", true},         {"a/b/c.txt", true},     {"a/", true},          {"..a", true},
-	    {"a..b/c", true},        {".hidden", true},       {"a\\b", true},        {"", false},
-	    {"/etc/passwd", false},  {"\\x", false},          {"../x", false},       {"..", false},
-	    {"a/../../x", false},    {"a/..", false},         {"./x", false},        {"a/./b", false},
-	    {"a//b", false},         {"..\\x", false},        {"a\\..\\..\\x", false}, {"/", false},
+	    {"a.txt", true},   {"a/b/c.txt", true}, {"a/", true},         {"..a", true},           {"a..b/c", true},
+	    {".hidden", true}, {"a\\b", true},      {"", false},          {"/etc/passwd", false},  {"\\x", false},
+	    {"../x", false},   {"..", false},       {"a/../../x", false}, {"a/..", false},         {"./x", false},
+	    {"a/./b", false},  {"a//b", false},     {"..\\x", false},     {"a\\..\\..\\x", false}, {"/", false},
 	};
-	for (const name_case& c : cases) EXPECT_EQ(zip_entry_name_is_safe(c.name), c.safe) << "'" << c.name << "'";
+	for (const name_case& c : cases)
+		EXPECT_EQ(zip_entry_name_is_safe(c.name), c.safe) << "'" << c.name << "'";
 }
 
 struct link_case {

@@ -74,8 +74,8 @@ TEST_F(checksum_permissions, exists_and_owner_may_write)
 		std::string rel;
 		bool passes;
 	} cases[] = {
-	    {"rw.txt", true},      {"ro.txt", false},   {"ro_dir/", false},  {"missing.txt", false},
-	    {"link_to_ro", true},  {"dangling", true},  {"", true},  // the folder itself
+	    {"rw.txt", true},     {"ro.txt", false},  {"ro_dir/", false}, {"missing.txt", false},
+	    {"link_to_ro", true}, {"dangling", true}, {"", true},  // the folder itself
 	};
 	for (const auto& c : cases) {
 		err_code_t out = 0;
@@ -91,8 +91,9 @@ TEST_F(checksum_permissions, without_out_a_warning_names_the_path)
 	EXPECT_TRUE(s_alerts.empty());
 	EXPECT_FALSE(double_check_path_permissions(dir / "ro.txt", nullptr));
 	ASSERT_EQ(s_alerts.size(), 1u);
-	EXPECT_EQ(s_alerts[0], "The installer is not able to write to the required path:\n" + (dir / "ro.txt") +
-	                           "\nYou may be able to correct the file permissions using your computer's file browser.\n");
+	EXPECT_EQ(s_alerts[0],
+	          "The installer is not able to write to the required path:\n" + (dir / "ro.txt") +
+	              "\nYou may be able to correct the file permissions using your computer's file browser.\n");
 }
 
 }  // namespace

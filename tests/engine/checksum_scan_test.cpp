@@ -56,12 +56,14 @@ protected:
 	{
 		int next = 0, result = 0;
 		progress.clear();
-		EXPECT_TRUE(wait_until([&] {
+		EXPECT_TRUE(wait_until(
+		    [&] {
 			float p = -1;
 			result = checksum_directory(next, quick, p);
 			progress.push_back(p);
 			return result != 0;
-		}, std::chrono::seconds(120), std::chrono::milliseconds(0)))
+		    },
+		    std::chrono::seconds(120), std::chrono::milliseconds(0)))
 		    << "the scan did not end";
 		return result;
 	}

@@ -25,10 +25,7 @@ protected:
 		dest_dir_path = dest.path();
 		sim_info.clear();
 	}
-	void TearDown() override
-	{
-		sim_info.clear();
-	}
+	void TearDown() override { sim_info.clear(); }
 
 	// A manifest file whose current content is `content`; installed size as the manifest gives it.
 	int add(const std::string& path, const std::string& content, int compression = ins_comp_zip)

@@ -65,7 +65,8 @@ TEST_F(decomp_stages, cancelled_disc_reader_answers_every_request_without_readin
 	UTL_atomic_fifo<ins_encoded_file*> out(8);
 	ins_dvd_reader reader(&in, &out);
 	reader.cancel();
-	for (int k = 0; k < 3; ++k) in.write(request({k}, dest / "there.zip"), -1);
+	for (int k = 0; k < 3; ++k)
+		in.write(request({k}, dest / "there.zip"), -1);
 	for (int k = 0; k < 3; ++k) {
 		auto got = take(out);
 		EXPECT_EQ(got->err.code, err_cancelled);
@@ -104,7 +105,8 @@ TEST_F(decomp_stages, decompressor_and_writer_install_many_downloads_together)
 		EXPECT_EQ(unzip.get_thread_count(), decompressor_thread_count());
 		EXPECT_GE(decompressor_thread_count(), 1);
 		EXPECT_LE(decompressor_thread_count(), 8);
-		for (ins_encoded_file* d : downloads) enc.write(d, -1);
+		for (ins_encoded_file* d : downloads)
+			enc.write(d, -1);
 		size_t files = 0;
 		for (size_t n = 0; n < downloads.size(); ++n) {
 			auto r = take(res);

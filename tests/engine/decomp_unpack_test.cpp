@@ -26,17 +26,20 @@ protected:
 uint32_t get32(const std::vector<char>& z, size_t at)
 {
 	uint32_t v = 0;
-	for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(z[at + i]);
+	for (int i = 3; i >= 0; --i)
+		v = (v << 8) | static_cast<unsigned char>(z[at + i]);
 	return v;
 }
 void put32(std::vector<char>& z, size_t at, uint32_t v)
 {
-	for (int i = 0; i < 4; ++i) z[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+	for (int i = 0; i < 4; ++i)
+		z[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 size_t find_sig(const std::vector<char>& z, uint32_t sig)
 {
 	for (size_t i = 0; i + 4 <= z.size(); ++i)
-		if (get32(z, i) == sig) return i;
+		if (get32(z, i) == sig)
+			return i;
 	ADD_FAILURE() << "signature not found";
 	return 0;
 }
@@ -116,12 +119,16 @@ TEST_F(decomp_unpack, folder_archive_takes_only_the_files_it_serves)
 	EXPECT_EQ(text(out->files[0].data), "second");
 	EXPECT_EQ(out->files[1].index, a);
 	EXPECT_EQ(text(out->files[1].data), "first");
-	for (const auto& f : out->files) EXPECT_EQ(f.err.code, 0u);
+	for (const auto& f : out->files)
+		EXPECT_EQ(f.err.code, 0u);
 }
 
 TEST_F(decomp_unpack, content_that_does_not_match_is_refused_with_path_and_md5)
 {
-	struct row { int compression; bool zipped; };
+	struct row {
+		int compression;
+		bool zipped;
+	};
 	for (row r : {row{ins_comp_stored, false}, row{ins_comp_zip, true}, row{ins_comp_folder_zip, true}}) {
 		SCOPED_TRACE(r.compression);
 		sim_info.clear();
@@ -174,7 +181,10 @@ TEST_F(decomp_unpack, file_missing_from_its_archive_is_reported_not_skipped)
 TEST_F(decomp_unpack, unreadable_archive_is_an_archive_error)
 {
 	std::vector<char> whole = make_zip({{"f.dat", "content"}});
-	struct row { const char* name; std::vector<char> data; };
+	struct row {
+		const char* name;
+		std::vector<char> data;
+	};
 	const std::vector<row> rows = {
 	    {"empty", {}},
 	    {"not a zip", bytes("<html>404 page from a proxy</html>")},
@@ -217,13 +227,15 @@ TEST_F(decomp_unpack, hostile_entry_names_are_refused)
 
 TEST_F(decomp_unpack, entry_larger_than_the_installed_size_is_refused_before_inflating)
 {
-	struct row { size_t content; size_t announced; double disk_kb; bool refused; };
+	struct row {
+		size_t content;
+		size_t announced;
+		double disk_kb;
+		bool refused;
+	};
 	const row rows[] = {
-	    {4096, 4096, 4, false},
-	    {4097, 4097, 4, true},
-	    {0, 0, 0, false},
-	    {1, 1, 0, true},
-	    {300, 9u << 20, 8, true},  // the header lies: a 9 MB claim is refused unread
+	    {4096, 4096, 4, false}, {4097, 4097, 4, true},    {0, 0, 0, false},
+	    {1, 1, 0, true},        {300, 9u << 20, 8, true},  // the header lies: a 9 MB claim is refused unread
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.announced);
@@ -232,7 +244,8 @@ TEST_F(decomp_unpack, entry_larger_than_the_installed_size_is_refused_before_inf
 		int i = add("big.bin", content);
 		v(i).disk_kb = r.disk_kb;
 		std::vector<char> z = make_zip({{"big.bin", content}});
-		if (r.announced != r.content) set_announced_size(z, static_cast<uint32_t>(r.announced));
+		if (r.announced != r.content)
+			set_announced_size(z, static_cast<uint32_t>(r.announced));
 		decoded_ptr out = run({i}, z);
 
 		EXPECT_EQ(out->err.code, 0u);
@@ -248,10 +261,13 @@ TEST_F(decomp_unpack, refused_entry_is_never_inflated)
 	std::string content = varied_text(20000);
 	std::vector<char> z = make_zip({{"big.bin", content}});
 	size_t local = find_sig(z, 0x04034b50);
-	auto get16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(z[at])) |
-	                                     static_cast<size_t>(static_cast<unsigned char>(z[at + 1])) << 8; };
+	auto get16 = [&](size_t at) {
+		return static_cast<size_t>(static_cast<unsigned char>(z[at])) |
+		       static_cast<size_t>(static_cast<unsigned char>(z[at + 1])) << 8;
+	};
 	size_t data_at = local + 30 + get16(local + 26) + get16(local + 28);
-	for (size_t k = 10; k < 400; ++k) z[data_at + k] ^= 0x5A;
+	for (size_t k = 10; k < 400; ++k)
+		z[data_at + k] ^= 0x5A;
 
 	int i = add("big.bin", content);
 	v(i).disk_kb = 40;
@@ -268,7 +284,10 @@ TEST_F(decomp_unpack, refused_entry_is_never_inflated)
 TEST_F(decomp_unpack, entry_giving_other_than_its_announced_size_is_an_archive_error)
 {
 	std::string content = varied_text(3000);
-	struct row { int delta; err_code_t code; };
+	struct row {
+		int delta;
+		err_code_t code;
+	};
 	for (row r : {row{+100, 0x70004E22u}, row{-1, zip_err(UNZ_CRCERROR)}}) {
 		SCOPED_TRACE(r.delta);
 		sim_info.clear();

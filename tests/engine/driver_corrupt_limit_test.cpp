@@ -18,7 +18,8 @@ protected:
 	void serve_release(const std::vector<int>& damaged_once)
 	{
 		std::vector<driver_model_file> files;
-		for (int i = 0; i < k_files; ++i) files.push_back({name_of(i), ins_comp_stored, 1, content_of(i)});
+		for (int i = 0; i < k_files; ++i)
+			files.push_back({name_of(i), ins_comp_stored, 1, content_of(i)});
 		driver_set_model(files);
 		std::filesystem::create_directories(dest_dir_path + "f");
 		for (int i = 0; i < k_files; ++i) {
@@ -54,8 +55,7 @@ TEST_F(driver_corrupt_limit, six_corrupt_among_the_first_results_halts_on_the_si
 
 	const std::string logged = log.text();
 	std::smatch m;
-	ASSERT_TRUE(std::regex_search(logged, m, std::regex("Halting on our 5 bad DL of ([0-9]+) tickets\\.")))
-	    << logged;
+	ASSERT_TRUE(std::regex_search(logged, m, std::regex("Halting on our 5 bad DL of ([0-9]+) tickets\\."))) << logged;
 	const int tickets = std::stoi(m[1]);
 	EXPECT_GE(tickets, 6);
 	EXPECT_LT(tickets, 5 * 50) << "only within the first 250 results does the sixth halt";
@@ -87,7 +87,8 @@ TEST_F(driver_corrupt_limit, six_corrupt_after_many_good_results_are_all_fetched
 	EXPECT_EQ(s.files_installed, k_files);
 	EXPECT_EQ(s.error_count, 6);
 	EXPECT_EQ(s.tickets_done, k_files + 6);
-	for (int i = 294; i < k_files; ++i) EXPECT_EQ(srv.request_count("/m/rel/" + name_of(i)), 2u) << i;
+	for (int i = 294; i < k_files; ++i)
+		EXPECT_EQ(srv.request_count("/m/rel/" + name_of(i)), 2u) << i;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ void burn_disc(const std::string& disc_root, int disk, dvd_checks& c)
 {
 	for (size_t i = 0; i < sim_info.files.size(); ++i) {
 		const file_version_struct& v = sim_info.files[i].cur();
-		if (!v.want_install || v.disk != disk) continue;
+		if (!v.want_install || v.disk != disk)
+			continue;
 		const std::string name = suffix_for_file(v.path, static_cast<int>(i));
 		const std::string to = disc_root + "/" + sim_info.install_name + "/" + name;
 		std::error_code ec;
@@ -39,12 +40,14 @@ void burn_disc(const std::string& disc_root, int disk, dvd_checks& c)
 int drive(int& next, int& done, int disk, std::initializer_list<int> stop, std::map<int, int>& seen)
 {
 	int r = -1;
-	const bool stopped = wait_until([&] {
+	const bool stopped = wait_until(
+	    [&] {
 		app_clock_advance();
 		r = install_files(next, disk, done);
 		seen[r]++;
 		return r == install_files_done || std::find(stop.begin(), stop.end(), r) != stop.end();
-	}, std::chrono::seconds(120), std::chrono::milliseconds(2));
+	    },
+	    std::chrono::seconds(120), std::chrono::milliseconds(2));
 	return stopped ? r : -1;
 }
 
@@ -52,7 +55,8 @@ void expect_files_of(int disk_limit, dvd_checks& c)
 {
 	for (size_t i = 0; i < sim_info.files.size(); ++i) {
 		const file_version_struct& v = sim_info.files[i].cur();
-		if (!v.want_install) continue;
+		if (!v.want_install)
+			continue;
 		std::string md5;
 		const bool there = driver_local_md5(dest_dir_path + v.path, md5);
 		if (v.disk <= disk_limit)
@@ -65,13 +69,15 @@ void expect_files_of(int disk_limit, dvd_checks& c)
 void install_from_two_discs(const std::string& base, dvd_checks& c)
 {
 	const std::string d0 = base + "tray/SKYVANE11", d1 = base + "tray2/SKYVANE11";
-	if (!mount_disc(d0)) return c.expect(false, "mounting disc 0");
+	if (!mount_disc(d0))
+		return c.expect(false, "mounting disc 0");
 	burn_disc(d0, 0, c);
 
 	int next = 0, done = 0;
 	std::map<int, int> seen;
 	want_file_disk = 0;
-	while (want_file_disk < static_cast<int>(sim_info.files.size()) && !sim_info.files[want_file_disk].cur().want_install)
+	while (want_file_disk < static_cast<int>(sim_info.files.size()) &&
+	       !sim_info.files[want_file_disk].cur().want_install)
 		++want_file_disk;
 	c.eq(UTIL_verify_disk(), 1, "disc 0 found");
 	c.eq(current_disk, 0, "disc in use");
@@ -84,7 +90,8 @@ void install_from_two_discs(const std::string& base, dvd_checks& c)
 
 	// Out with disc 0, in with disc 1, as the install step does it.
 	c.expect(umount2(d0.c_str(), 0) == 0, "ejecting disc 0");
-	if (!mount_disc(d1)) return c.expect(false, "mounting disc 1");
+	if (!mount_disc(d1))
+		return c.expect(false, "mounting disc 1");
 	burn_disc(d1, 1, c);
 	want_file_disk = next;
 	c.eq(UTIL_verify_disk(), 1, "disc 1 found");
@@ -100,14 +107,16 @@ void install_from_two_discs(const std::string& base, dvd_checks& c)
 void corrupt_read_is_retried(const std::string& base, dvd_checks& c)
 {
 	const std::string d0 = base + "tray/SKYVANE11";
-	if (!mount_disc(d0)) return c.expect(false, "mounting the disc");
+	if (!mount_disc(d0))
+		return c.expect(false, "mounting the disc");
 	burn_disc(d0, 0, c);
 	// The first stored file the plan fetches reads back damaged.
 	int damaged = -1;
 	for (size_t i = 0; i < sim_info.files.size() && damaged < 0; ++i)
 		if (sim_info.files[i].cur().want_install && sim_info.files[i].cur().compression == ins_comp_stored)
 			damaged = static_cast<int>(i);
-	if (damaged < 0) return c.expect(false, "a stored file in the release");
+	if (damaged < 0)
+		return c.expect(false, "a stored file in the release");
 	const std::string name = suffix_for_file(sim_info.files[damaged].cur().path, damaged);
 	const std::string on_disc = d0 + "/" + sim_info.install_name + "/" + name;
 	const std::string good = scratch_dir::read_file(on_disc);
@@ -150,14 +159,16 @@ protected:
 TEST_F(driver_disc, a_two_disc_set_asks_for_the_second_disc_and_goes_on_from_it)
 {
 	prepare(true);
-	if (HasFatalFailure()) return;
+	if (HasFatalFailure())
+		return;
 	DVD_IN_PRIVATE_MOUNTS(install_from_two_discs);
 }
 
 TEST_F(driver_disc, a_corrupt_read_from_a_disc_is_retried_and_reported_with_4)
 {
 	prepare(false);
-	if (HasFatalFailure()) return;
+	if (HasFatalFailure())
+		return;
 	DVD_IN_PRIVATE_MOUNTS(corrupt_read_is_retried);
 }
 

@@ -13,7 +13,8 @@ std::string noise(size_t n, unsigned seed)
 {
 	std::mt19937 gen(seed);
 	std::string s(n, '\0');
-	for (char& c : s) c = static_cast<char>(gen());
+	for (char& c : s)
+		c = static_cast<char>(gen());
 	return s;
 }
 
@@ -48,7 +49,8 @@ TEST_F(driver_downloads, interleaved_members_of_a_folder_archive_are_one_request
 	    {"f/old.dat", ins_comp_folder_zip, 0, "old"},  // not wanted, still in the archive
 	});
 	for (file_history_struct& f : sim_info.files)
-		if (f.cur().compression == ins_comp_folder_zip) f.cur().download_kb = 0;
+		if (f.cur().compression == ins_comp_folder_zip)
+			f.cur().download_kb = 0;
 	srv.serve("/m/rel/f.zip", zip_of({{"a.dat", a}, {"b.dat", b}, {"c.dat", c}, {"old.dat", "old"}}));
 	srv.serve("/m/rel/g.zip", zip_of({{"y.txt", "y"}}));
 	srv.serve("/m/rel/x.txt", "x");
@@ -79,8 +81,13 @@ TEST_F(driver_downloads, a_flipped_byte_in_a_per_file_zip_is_fetched_again)
 	const struct {
 		size_t at;
 		bool noticed;
-	} where[] = {{8, true}, {20, true}, {100, true}, {zip.size() / 3, true}, {zip.size() / 2, true},
-	             {zip.size() - 57, true}, {zip.size() - 6, false}};
+	} where[] = {{8, true},
+	             {20, true},
+	             {100, true},
+	             {zip.size() / 3, true},
+	             {zip.size() / 2, true},
+	             {zip.size() - 57, true},
+	             {zip.size() - 6, false}};
 	for (const auto& [at, noticed] : where) {
 		SCOPED_TRACE(at);
 		std::filesystem::remove_all(dest_dir_path);

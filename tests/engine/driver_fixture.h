@@ -54,14 +54,17 @@ inline std::string driver_tools_fingerprint(const std::string& tools)
 	std::error_code ec;
 	std::vector<std::string> lines;
 	for (const auto& e : std::filesystem::directory_iterator(tools, ec)) {
-		if (!e.is_regular_file()) continue;
+		if (!e.is_regular_file())
+			continue;
 		struct stat st;
-		if (stat(e.path().c_str(), &st) != 0) continue;
+		if (stat(e.path().c_str(), &st) != 0)
+			continue;
 		lines.push_back(e.path().filename().string() + " " + std::to_string(st.st_size) + " " +
 		                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
 	}
 	std::sort(lines.begin(), lines.end());
-	for (const std::string& l : lines) s << l << "\n";
+	for (const std::string& l : lines)
+		s << l << "\n";
 	return s.str();
 }
 
@@ -71,14 +74,16 @@ inline std::string driver_tools_fingerprint(const std::string& tools)
 inline std::string driver_sample_release()
 {
 	static std::string root;
-	if (!root.empty()) return root;
+	if (!root.empty())
+		return root;
 	const std::string base = std::string(SKY_BINARY_DIR) + "/test_data/driver_release/";
 	const std::string tools = std::string(SKY_SOURCE_DIR) + "/tools";
 	std::filesystem::create_directories(base);
 	const int lock = open((base + "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
 	if (lock < 0 || flock(lock, LOCK_EX) != 0) {
 		ADD_FAILURE() << "cannot lock " << base;
-		if (lock >= 0) close(lock);
+		if (lock >= 0)
+			close(lock);
 		return "";
 	}
 	const std::string want = driver_tools_fingerprint(tools);
@@ -89,8 +94,8 @@ inline std::string driver_sample_release()
 		std::filesystem::remove_all(base + "work", ec);
 		std::filesystem::remove_all(base + "root", ec);
 		std::string out;
-		ok = run_release_tool("make_sample_release.sh", {base + "work", base + "root", "--mirror", "127.0.0.1:9/"}, &out) ==
-		     0;
+		ok = run_release_tool("make_sample_release.sh", {base + "work", base + "root", "--mirror", "127.0.0.1:9/"},
+		                      &out) == 0;
 		if (ok)
 			std::ofstream(base + "stamp", std::ios::binary | std::ios::trunc) << want;
 		else
@@ -98,7 +103,8 @@ inline std::string driver_sample_release()
 	}
 	flock(lock, LOCK_UN);
 	close(lock);
-	if (ok) root = base + "root/";
+	if (ok)
+		root = base + "root/";
 	return root;
 }
 
@@ -106,7 +112,8 @@ inline std::string driver_sample_release()
 inline bool driver_local_md5(const std::string& path, std::string& md5)
 {
 	struct stat st;
-	if (lstat(path.c_str(), &st) != 0) return false;
+	if (lstat(path.c_str(), &st) != 0)
+		return false;
 	std::string bytes;
 	if (S_ISLNK(st.st_mode)) {
 		std::vector<char> buf(4096);
@@ -155,16 +162,14 @@ protected:
 		set_install_filter(1, 1, 1);
 		stg.target_os = 3;
 		for (auto& col : stg.wrl_sel)
-			for (int& t : col) t = 1;
+			for (int& t : col)
+				t = 1;
 		dest_dir_path = dir / "Skyvane 11/";
 		app_clock_advance();
 		std::string ignored;
 		install_files_get_error(ignored, true);
 	}
-	void TearDown() override
-	{
-		install_files_kill();
-	}
+	void TearDown() override { install_files_kill(); }
 
 	// Reads a release of the sample (DRIVER_R1, DRIVER_R2) as a network manifest.
 	void load_release(const std::string& name)
@@ -186,8 +191,8 @@ protected:
 		int next = 0;
 		float progress = 0;
 		int r = 0;
-		ASSERT_TRUE(wait_until([&] { return (r = checksum_directory(next, 0, progress)) != 0; }, std::chrono::seconds(120),
-		                       std::chrono::milliseconds(0)))
+		ASSERT_TRUE(wait_until([&] { return (r = checksum_directory(next, 0, progress)) != 0; },
+		                       std::chrono::seconds(120), std::chrono::milliseconds(0)))
 		    << "the scan did not end";
 		std::string path;
 		const int err = r == 1 ? 0 : checksum_get_error(path);
@@ -213,35 +218,46 @@ protected:
 	// False when the bound passed first. The pause between steps is the rest of a frame.
 	bool run(const std::function<bool(int)>& on_result, int disk = -1, int bound_s = 120)
 	{
-		return wait_until([&] {
+		return wait_until(
+		    [&] {
 			const int r = step(disk);
 			results[r]++;
 			return on_result(r) || r == install_files_done;
-		}, std::chrono::seconds(bound_s), std::chrono::milliseconds(2));
+		    },
+		    std::chrono::seconds(bound_s), std::chrono::milliseconds(2));
 	}
 	// Steps until the driver returns want (or finishes); the last result, -1 when the bound passed first.
 	int run_until(int want, int bound_s = 120)
 	{
 		int last = -1;
-		return run([&](int r) {
+		return run(
+		           [&](int r) {
 			last = r;
 			return r == want;
-		}, -1, bound_s) ? last : -1;
+		           },
+		           -1, bound_s)
+		    ? last
+		    : -1;
 	}
 	// Steps while the driver goes on; the first other result, -1 when the bound passed first.
 	int run_while_going(int bound_s = 120)
 	{
 		int last = -1;
-		return run([&](int r) {
+		return run(
+		           [&](int r) {
 			last = r;
 			return r != install_files_going;
-		}, -1, bound_s) ? last : -1;
+		           },
+		           -1, bound_s)
+		    ? last
+		    : -1;
 	}
 	// Steps to the end; any result other than 0, 1 and 4 is a failure of the test.
 	void run_to_end(int disk = -1)
 	{
 		int last = -1;
-		ASSERT_TRUE(run([&](int r) {
+		ASSERT_TRUE(run(
+		    [&](int r) {
 			last = r;
 			if (r == install_files_failed || r == install_files_next_disc) {
 				std::string text;
@@ -250,7 +266,9 @@ protected:
 				return true;
 			}
 			return false;
-		}, disk)) << "the install did not end in time";
+		    },
+		    disk))
+		    << "the install did not end in time";
 		ASSERT_EQ(last, install_files_done);
 	}
 
@@ -258,7 +276,8 @@ protected:
 	int wanted_count() const
 	{
 		int n = 0;
-		for (const file_history_struct& f : sim_info.files) n += f.cur().want_install;
+		for (const file_history_struct& f : sim_info.files)
+			n += f.cur().want_install;
 		return n;
 	}
 
@@ -270,7 +289,8 @@ protected:
 		int checked = 0;
 		for (const file_history_struct& f : sim_info.files) {
 			const file_version_struct& v = f.cur();
-			if (!file_passes_filters(v)) continue;
+			if (!file_passes_filters(v))
+				continue;
 			if (v.sig_want == "GONE") {
 				struct stat st;
 				EXPECT_NE(lstat((dest_dir_path + v.path).c_str(), &st), 0) << v.path << " should be gone";

@@ -70,14 +70,19 @@ TEST_F(driver_kill, an_update_killed_half_way_leaves_no_torn_file_and_the_next_r
 	int old_kept = 0, new_written = 0;
 	for (const file_history_struct& f : sim_info.files) {
 		const file_version_struct& v = f.cur();
-		if (!file_passes_filters(v)) continue;
+		if (!file_passes_filters(v))
+			continue;
 		std::string md5;
-		if (!driver_local_md5(dest_dir_path + v.path, md5)) continue;
+		if (!driver_local_md5(dest_dir_path + v.path, md5))
+			continue;
 		bool known = false;
-		for (const file_version_struct& older : f.versions) known |= older.sig_want == md5;
+		for (const file_version_struct& older : f.versions)
+			known |= older.sig_want == md5;
 		EXPECT_TRUE(known) << v.path << " is torn: " << md5;
-		if (f.versions.size() > 1 && md5 == v.sig_want) ++new_written;
-		if (f.versions.size() > 1 && md5 != v.sig_want) ++old_kept;
+		if (f.versions.size() > 1 && md5 == v.sig_want)
+			++new_written;
+		if (f.versions.size() > 1 && md5 != v.sig_want)
+			++old_kept;
 	}
 	EXPECT_GT(new_written, 0) << "nothing of the update was written before the kill";
 	EXPECT_GT(old_kept, 0) << "the update was complete before the kill";

@@ -12,7 +12,8 @@ bool contains(const std::string& text, const std::string& what) { return text.fi
 size_t count_of(const std::string& text, const std::string& what)
 {
 	size_t n = 0;
-	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+		++n;
 	return n;
 }
 
@@ -29,7 +30,8 @@ protected:
 	// With the plan made and every mirror of m down, steps until every reader rests.
 	void every_mirror_down(down_mirror (&m)[3])
 	{
-		for (int i = 0; i < 3; ++i) add_server(m[i].host(), down_mirror::path(), "Mirror " + std::to_string(i));
+		for (int i = 0; i < 3; ++i)
+			add_server(m[i].host(), down_mirror::path(), "Mirror " + std::to_string(i));
 		ASSERT_EQ(run_while_going(60), install_files_retrying);
 	}
 };
@@ -60,7 +62,8 @@ TEST_F(driver_mirrors, one_refusing_and_one_corrupting_mirror_still_install_ever
 			r.faulty_requests = 1;
 			m.server(s).serve(m.route(rel), std::move(r));
 		}
-	for (size_t i = 0; i < m.size(); ++i) add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
+	for (size_t i = 0; i < m.size(); ++i)
+		add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
 
 	bool refusing_rested = false, healthy_rested = false;
 	std::vector<std::pair<std::string, float>> rates;
@@ -78,7 +81,8 @@ TEST_F(driver_mirrors, one_refusing_and_one_corrupting_mirror_still_install_ever
 			EXPECT_EQ(rates[1].first, "Mirror 1");
 			refusing_rested |= rates[1].second == -1;
 			healthy_rested |= rates[0].second == -1 || rates[2].second == -1;
-			for (const auto& rate : rates) EXPECT_TRUE(rate.second == -1 || rate.second >= 0) << rate.second;
+			for (const auto& rate : rates)
+				EXPECT_TRUE(rate.second == -1 || rate.second >= 0) << rate.second;
 		}
 		EXPECT_NE(r, install_files_failed);
 		return r == install_files_failed;
@@ -126,7 +130,8 @@ TEST_F(driver_mirrors, with_every_mirror_down_calls_return_4_until_one_comes_bac
 	float kb_done = 0, kb_total = 0;
 	install_get_download_rates(rates, kb_done, kb_total);
 	ASSERT_EQ(rates.size(), 3u);
-	for (const auto& rate : rates) EXPECT_EQ(rate.second, -1) << rate.first;
+	for (const auto& rate : rates)
+		EXPECT_EQ(rate.second, -1) << rate.first;
 	EXPECT_EQ(kb_done, 0);
 
 	// The readers wake after their first rest and take the retried requests again.

@@ -27,7 +27,7 @@ TEST(driver_names, files_served_by_one_download)
 	    {"a/b/3.txt", ins_comp_folder_zip, 1, "3"},
 	    {"a/b/c/4.txt", ins_comp_folder_zip, 1, "4"},  // a sub-folder is an archive of its own
 	    {"a/b/5.txt", ins_comp_folder_zip, 1, "5"},    // after other files: still the same archive
-	    {"a/b/6.txt", ins_comp_zip, 1, "6"},  // same folder, zipped alone
+	    {"a/b/6.txt", ins_comp_zip, 1, "6"},           // same folder, zipped alone
 	    {"a/b/7.txt", ins_comp_folder_zip, 1, "7"},
 	    {"a/bc/8.txt", ins_comp_folder_zip, 1, "8"},  // a folder whose name only starts alike
 	    {"x.txt", ins_comp_stored, 1, "x"},
@@ -181,7 +181,8 @@ TEST_F(driver_requests, large_downloads_under_way_are_held_to_a_memory_budget)
 		f.cur().disk_kb = 100000;
 	}
 	server_list.servers.clear();
-	for (int i = 0; i < 3; ++i) add_server(srv.host(), "/m/", "Mirror " + std::to_string(i));
+	for (int i = 0; i < 3; ++i)
+		add_server(srv.host(), "/m/", "Mirror " + std::to_string(i));
 	http_route stalled;
 	stalled.body = "one";
 	stalled.fault = http_fault::stall_after;

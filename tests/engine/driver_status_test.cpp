@@ -25,7 +25,8 @@ protected:
 	int first_wanted() const
 	{
 		for (size_t i = 0; i < sim_info.files.size(); ++i)
-			if (sim_info.files[i].cur().want_install) return static_cast<int>(i);
+			if (sim_info.files[i].cur().want_install)
+				return static_cast<int>(i);
 		return -1;
 	}
 };
@@ -35,8 +36,8 @@ TEST_F(driver_status, one_mirror_answering_an_error_status_does_not_stop_the_ins
 	const struct {
 		int status;
 		bool rests;  // false: the file is not on that mirror, which is not asked for it again
-	} cases[] = {{500, true}, {502, true}, {503, true}, {408, true}, {429, true},
-	             {404, false}, {403, false}, {410, false}};
+	} cases[] = {{500, true}, {502, true},  {503, true},  {408, true},
+	             {429, true}, {404, false}, {403, false}, {410, false}};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.status);
 		// A fresh folder each time: everything is fetched again.
@@ -55,8 +56,10 @@ TEST_F(driver_status, one_mirror_answering_an_error_status_does_not_stop_the_ins
 			bad.status = c.status;
 		}
 		mirror_fixture m(root, {{}, bad, {}});
-		if (c.rests) m.server(1).fail_next(3, c.status);
-		for (size_t i = 0; i < m.size(); ++i) add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
+		if (c.rests)
+			m.server(1).fail_next(3, c.status);
+		for (size_t i = 0; i < m.size(); ++i)
+			add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
 
 		ASSERT_NO_FATAL_FAILURE(run_to_end());
 		expect_installation_matches();
@@ -98,7 +101,8 @@ TEST_F(driver_status, a_file_no_mirror_has_fails_with_its_status)
 	ASSERT_EQ(run_until(install_files_failed), install_files_failed);
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, true), 0x20000194u);
-	for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m.request_count(i, rel), 1u) << "mirror " << i;
+	for (size_t i = 0; i < m.size(); ++i)
+		EXPECT_EQ(m.request_count(i, rel), 1u) << "mirror " << i;
 	// The run goes on with the other files.
 	ASSERT_NO_FATAL_FAILURE(run_to_end());
 	dl_stats s;
@@ -121,7 +125,8 @@ TEST_F(driver_status, every_mirror_saying_try_later_waits_like_an_outage)
 	float kb_done = 0, kb_total = 0;
 	install_get_download_rates(rates, kb_done, kb_total);
 	ASSERT_EQ(rates.size(), 3u);
-	for (const auto& rate : rates) EXPECT_EQ(rate.second, -1) << rate.first;
+	for (const auto& rate : rates)
+		EXPECT_EQ(rate.second, -1) << rate.first;
 	// After their first rest the mirrors serve again.
 	ASSERT_NO_FATAL_FAILURE(run_to_end());
 	expect_installation_matches();

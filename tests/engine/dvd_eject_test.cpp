@@ -48,10 +48,7 @@ void eject_cases(const std::string& base, dvd_checks& c)
 	c.expect(dvd_is_mounted("/") && dvd_is_mounted("/proc"), "system folders left mounted");
 }
 
-TEST(dvd_eject, unmounts_a_real_volume_and_refuses_the_system)
-{
-	DVD_IN_PRIVATE_MOUNTS(eject_cases);
-}
+TEST(dvd_eject, unmounts_a_real_volume_and_refuses_the_system) { DVD_IN_PRIVATE_MOUNTS(eject_cases); }
 
 TEST(dvd_eject, a_missing_path_has_no_file_system)
 {
@@ -64,8 +61,8 @@ TEST(dvd_run_bounded, gives_up_waiting_but_the_job_runs_on)
 	auto finished = std::make_shared<std::latch>(1);
 	EXPECT_FALSE(dvd_run_bounded(
 	    [release, finished] {
-		    release->wait();
-		    finished->count_down();
+		release->wait();
+		finished->count_down();
 	    },
 	    std::chrono::milliseconds(20)));
 	release->count_down();

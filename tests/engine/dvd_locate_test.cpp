@@ -15,7 +15,8 @@ std::string g_temp;
 std::string joined(const std::vector<std::string>& v)
 {
 	std::string s;
-	for (const std::string& e : v) s += "[" + e + "]";
+	for (const std::string& e : v)
+		s += "[" + e + "]";
 	return s;
 }
 
@@ -32,16 +33,22 @@ void locate_first_disc(const std::string& base, dvd_checks& c)
 	dvd_put(disc1 + "/dvd_version.txt", description);
 	dvd_put(disc1 + "/empty.txt", "");
 	std::filesystem::create_directories(disc1 + "/R1");
-	c.expect(write_zip_file(disc1 + "/R1/directory.txt.zip",
-	                        {{"directory.txt", "I\n1100 version\nINSTALLER\n"
-	                                           "FILE 0 0 0 0 0 0 1 1 " + k_md5 + " Resources/a.txt\n"
-	                                           "DISK 1\n"
-	                                           "FILE 8 0 9 12 9 12 1 1 " + k_md5 + " Custom/b/c.dat\n"}}),
+	c.expect(write_zip_file(disc1 + "/R1/directory.txt.zip", {{"directory.txt", "I\n1100 version\nINSTALLER\n"
+	                                                                            "FILE 0 0 0 0 0 0 1 1 " +
+	                                                                                k_md5 +
+	                                                                                " Resources/a.txt\n"
+	                                                                                "DISK 1\n"
+	                                                                                "FILE 8 0 9 12 9 12 1 1 " +
+	                                                                                k_md5 + " Custom/b/c.dat\n"}}),
 	         "writing the manifest");
 
 	// Only volumes named SKYVANE11 are asked, in the order they were mounted.
 	static std::vector<std::string> asked;
-	c.eq(UTL_locate_dvd([](const std::string& root) { asked.push_back(root); return 0; }), "", "nobody says yes");
+	c.eq(UTL_locate_dvd([](const std::string& root) {
+		     asked.push_back(root);
+		     return 0;
+	     }),
+	     "", "nobody says yes");
 	c.eq(joined(asked), joined({disc2 + "/", disc1 + "/"}), "volumes asked");
 	c.eq(UTL_locate_dvd([](const std::string&) { return 1; }), disc2 + "/", "first volume that says yes");
 
@@ -79,16 +86,13 @@ void locate_first_disc(const std::string& base, dvd_checks& c)
 	c.eq(current_disk, -1, "no disc in use");
 }
 
-TEST(dvd_locate, first_disc_by_its_description_among_real_volumes)
-{
-	DVD_IN_PRIVATE_MOUNTS(locate_first_disc);
-}
+TEST(dvd_locate, first_disc_by_its_description_among_real_volumes) { DVD_IN_PRIVATE_MOUNTS(locate_first_disc); }
 
 TEST(dvd_locate, no_product_disc_mounted_here)
 {
 	// The machine's own table holds no disc volume, so every search comes back empty.
-	EXPECT_EQ(UTL_locate_dvd([](const std::string& root) -> int { return root.find("SKYVANE11") != std::string::npos; }),
-	          "");
+	EXPECT_EQ(
+	    UTL_locate_dvd([](const std::string& root) -> int { return root.find("SKYVANE11") != std::string::npos; }), "");
 	EXPECT_EQ(UTL_locate_dvd(nullptr), "");
 }
 

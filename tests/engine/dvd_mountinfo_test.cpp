@@ -16,8 +16,8 @@ TEST(mountinfo, unescape)
 	    {"/media/a\\040b", "/media/a b"},
 	    {"\\011\\012\\134", "\t\n\\"},
 	    {"plain", "plain"},
-	    {"end\\04", "end\\04"},      // too short to be an escape
-	    {"\\9\\08x", "\\9\\08x"},    // not octal
+	    {"end\\04", "end\\04"},    // too short to be an escape
+	    {"\\9\\08x", "\\9\\08x"},  // not octal
 	    {"\\", "\\"},
 	};
 	for (const auto& c : cases)
@@ -35,8 +35,10 @@ TEST(mountinfo, lines)
 	} cases[] = {
 	    {"root_no_optional_fields", "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw", true, 8, 1, "/", "", "ext4",
 	     "/dev/sda1"},
-	    {"disc_with_space_in_the_path", "35 22 11:0 / /media/my\\040user/SKYVANE11 ro,nosuid shared:20 - iso9660 "
-	     "/dev/sr0 ro", true, 11, 0, "/media/my user/SKYVANE11", "SKYVANE11", "iso9660", "/dev/sr0"},
+	    {"disc_with_space_in_the_path",
+	     "35 22 11:0 / /media/my\\040user/SKYVANE11 ro,nosuid shared:20 - iso9660 "
+	     "/dev/sr0 ro",
+	     true, 11, 0, "/media/my user/SKYVANE11", "SKYVANE11", "iso9660", "/dev/sr0"},
 	    {"several_optional_fields", "40 22 0:45 /sub /mnt/x rw shared:1 master:2 propagate_from:3 - tmpfs tmpfs rw",
 	     true, 0, 45, "/mnt/x", "x", "tmpfs", "tmpfs"},
 	    {"escaped_source_and_tab", "41 22 0:46 / /mnt/a\\011b rw - fuse.x my\\040source rw", true, 0, 46, "/mnt/a\tb",
@@ -64,11 +66,11 @@ TEST(mountinfo, lines)
 
 TEST(mountinfo, order_is_kept_and_bad_lines_do_not_stop_the_rest)
 {
-	const std::vector<mounted_volume> v = mounted_volumes_parse(
-	    "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-	    "garbage\n"
-	    "3 1 0:40 / /tmp/b/SKYVANE11 rw - tmpfs tmpfs rw\n"
-	    "2 1 0:41 / /tmp/a/SKYVANE11 rw - tmpfs tmpfs rw");  // last line without its break
+	const std::vector<mounted_volume> v =
+	    mounted_volumes_parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+	                          "garbage\n"
+	                          "3 1 0:40 / /tmp/b/SKYVANE11 rw - tmpfs tmpfs rw\n"
+	                          "2 1 0:41 / /tmp/a/SKYVANE11 rw - tmpfs tmpfs rw");  // last line without its break
 	ASSERT_EQ(v.size(), 3u);
 	EXPECT_EQ(v[1].mount_path, "/tmp/b/SKYVANE11");
 	EXPECT_EQ(v[2].mount_path, "/tmp/a/SKYVANE11");

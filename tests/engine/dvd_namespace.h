@@ -22,9 +22,11 @@
 inline bool dvd_can_unshare_mounts()
 {
 	const pid_t pid = fork();
-	if (pid == 0) _exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+	if (pid == 0)
+		_exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
 	int status = 0;
-	if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+	if (pid < 0 || waitpid(pid, &status, 0) != pid)
+		return false;
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -33,12 +35,14 @@ struct dvd_checks {
 	std::string failures;
 	void expect(bool ok, const std::string& what)
 	{
-		if (!ok) failures += what + "\n";
+		if (!ok)
+			failures += what + "\n";
 	}
 	template <class A, class B>
 	void eq(const A& actual, const B& expected, const std::string& what)
 	{
-		if (actual == expected) return;
+		if (actual == expected)
+			return;
 		std::ostringstream s;
 		s << what << ": got \"" << actual << "\", want \"" << expected << "\"";
 		failures += s.str() + "\n";
@@ -62,7 +66,8 @@ inline bool dvd_is_mounted(const std::string& path)
 	std::vector<mounted_volume> v;
 	mounted_volumes_list(v);
 	for (const mounted_volume& m : v)
-		if (m.mount_path == path) return true;
+		if (m.mount_path == path)
+			return true;
 	return false;
 }
 
@@ -78,14 +83,17 @@ inline std::string& dvd_base_folder()
 inline void dvd_remove_base_folder()
 {
 	const std::string base = dvd_base_folder();
-	if (base.empty()) return;
+	if (base.empty())
+		return;
 	std::vector<mounted_volume> v;
 	mounted_volumes_list(v);
 	for (auto it = v.rbegin(); it != v.rend(); ++it)
-		if (it->mount_path.compare(0, base.size(), base) == 0) umount2(it->mount_path.c_str(), MNT_DETACH);
+		if (it->mount_path.compare(0, base.size(), base) == 0)
+			umount2(it->mount_path.c_str(), MNT_DETACH);
 	std::error_code ec;
 	std::filesystem::remove_all(base, ec);
-	if (ec) std::fprintf(stderr, "cleanup of %s: %s\n", base.c_str(), ec.message().c_str());
+	if (ec)
+		std::fprintf(stderr, "cleanup of %s: %s\n", base.c_str(), ec.message().c_str());
 	dvd_base_folder().clear();
 }
 
@@ -96,11 +104,14 @@ inline void dvd_remove_base_folder()
 		std::fflush(stderr);
 		_exit(2);
 	};
-	if (unshare(CLONE_NEWNS) != 0) die("unshare");
+	if (unshare(CLONE_NEWNS) != 0)
+		die("unshare");
 	// Nothing mounted here may reach the machine's own table.
-	if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) die("making / private");
+	if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+		die("making / private");
 	char tmpl[] = "/tmp/sky_dvd_XXXXXX";
-	if (!mkdtemp(tmpl)) die("mkdtemp");
+	if (!mkdtemp(tmpl))
+		die("mkdtemp");
 	dvd_base_folder() = std::string(tmpl) + "/";
 	// A fatal alert ends the process through exit().
 	std::atexit(dvd_remove_base_folder);
@@ -121,9 +132,10 @@ inline void dvd_remove_base_folder()
 
 // A namespace can only be entered by a single-threaded process: the statement runs in a freshly
 // started copy of the test binary.
-#define DVD_IN_PRIVATE_MOUNTS(body)                                                                  \
-	do {                                                                                             \
-		if (!dvd_can_unshare_mounts()) GTEST_SKIP() << "no permission for a private mount namespace"; \
-		GTEST_FLAG_SET(death_test_style, "threadsafe");                                              \
-		EXPECT_EXIT(dvd_run_in_private_mounts(body), ::testing::ExitedWithCode(0), "dvd checks: all ran"); \
+#define DVD_IN_PRIVATE_MOUNTS(body)                                                                                    \
+	do {                                                                                                               \
+		if (!dvd_can_unshare_mounts())                                                                                 \
+			GTEST_SKIP() << "no permission for a private mount namespace";                                             \
+		GTEST_FLAG_SET(death_test_style, "threadsafe");                                                                \
+		EXPECT_EXIT(dvd_run_in_private_mounts(body), ::testing::ExitedWithCode(0), "dvd checks: all ran");             \
 	} while (0)

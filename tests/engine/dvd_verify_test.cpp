@@ -54,10 +54,9 @@ void two_discs_mounted(const std::string& base, dvd_checks& c)
 		int disk_after;
 		std::string root_after;
 	} cases[] = {
-	    {1, 1, 1, b + "/"},   // the second volume holds it
-	    {0, 1, 0, a + "/"},
-	    {2, 0, 0, a + "/"},   // no disc holds it: nothing changes
-	    {99, 0, 0, a + "/"},  // not a manifest path
+	    {1, 1, 1, b + "/"},                       // the second volume holds it
+	    {0, 1, 0, a + "/"},  {2, 0, 0, a + "/"},  // no disc holds it: nothing changes
+	    {99, 0, 0, a + "/"},                      // not a manifest path
 	    {-1, 0, 0, a + "/"},
 	};
 	for (const auto& k : cases) {
@@ -83,10 +82,7 @@ void two_discs_mounted(const std::string& base, dvd_checks& c)
 	c.eq(current_disk, -1, "no disc in use for a network file");
 }
 
-TEST(dvd_verify, picks_the_mounted_disc_holding_the_wanted_file)
-{
-	DVD_IN_PRIVATE_MOUNTS(two_discs_mounted);
-}
+TEST(dvd_verify, picks_the_mounted_disc_holding_the_wanted_file) { DVD_IN_PRIVATE_MOUNTS(two_discs_mounted); }
 
 void disc_swap(const std::string& base, dvd_checks& c)
 {
@@ -118,9 +114,6 @@ void disc_swap(const std::string& base, dvd_checks& c)
 	c.eq(sim_info.dvd_root, drive + "/", "disc 2 root");
 }
 
-TEST(dvd_verify, a_second_disc_swapped_into_the_drive)
-{
-	DVD_IN_PRIVATE_MOUNTS(disc_swap);
-}
+TEST(dvd_verify, a_second_disc_swapped_into_the_drive) { DVD_IN_PRIVATE_MOUNTS(disc_swap); }
 
 }  // namespace

@@ -35,8 +35,8 @@ protected:
 	void disc_manifest(const std::string& install_name, const std::string& manifest)
 	{
 		dir.mkdirs("disc/" + install_name);
-		ASSERT_TRUE(write_zip_file(dir / ("disc/" + install_name + "/directory.txt.zip"),
-		                           {{"directory.txt", manifest}}));
+		ASSERT_TRUE(
+		    write_zip_file(dir / ("disc/" + install_name + "/directory.txt.zip"), {{"directory.txt", manifest}}));
 	}
 
 	sim_info_struct info;
@@ -80,13 +80,13 @@ TEST_F(manifest_dvd, results_before_the_manifest)
 		int result;
 		std::vector<std::string> info_lines;
 	} cases[] = {
-		{"no_disc", nullptr, "", "", "", 6, {}},
-		{"name_already_known", "I\n1100\nDVD\nVERSION other\n", "", "DISC", "Known", 1, {}},
-		{"no_description", nullptr, "", "DISC", "", 8, {}},
-		{"wrong_keyword", "I\n1100\nSERVERS\nVERSION v\n", "", "DISC", "", 8, {}},
-		{"older_disc", "I\n1000\nDVD\nVERSION v\n", "", "DISC", "", 7, {}},
-		{"no_version_line", "I\n1100\nDVD\nVERSIONS v\nNotes\n", "", "DISC", "", 1, {"VERSIONS v", "Notes"}},
-		{"root_known_no_search", "I\n1000\nDVD\n", "DISC", "", "", 7, {}},
+	    {"no_disc", nullptr, "", "", "", 6, {}},
+	    {"name_already_known", "I\n1100\nDVD\nVERSION other\n", "", "DISC", "Known", 1, {}},
+	    {"no_description", nullptr, "", "DISC", "", 8, {}},
+	    {"wrong_keyword", "I\n1100\nSERVERS\nVERSION v\n", "", "DISC", "", 8, {}},
+	    {"older_disc", "I\n1000\nDVD\nVERSION v\n", "", "DISC", "", 7, {}},
+	    {"no_version_line", "I\n1100\nDVD\nVERSIONS v\nNotes\n", "", "DISC", "", 1, {"VERSIONS v", "Notes"}},
+	    {"root_known_no_search", "I\n1000\nDVD\n", "DISC", "", "", 7, {}},
 	};
 	for (const auto& c : cases) {
 		std::filesystem::remove(dir / "disc/dvd_version.txt");
@@ -110,12 +110,12 @@ TEST_F(manifest_dvd, install_names_that_leave_the_disc_are_refused)
 {
 	// A real manifest waits where each name would lead, so only the check can stop the read.
 	dir.mkdirs("elsewhere/");
-	ASSERT_TRUE(write_zip_file(dir / "elsewhere/directory.txt.zip",
-	                           {{"directory.txt", k_manifest_header +
-	                                                  "FILE 0 0 0 0 0 0 1 1 d41d8cd98f00b204e9800998ecf8427e a.txt\n"}}));
+	ASSERT_TRUE(write_zip_file(
+	    dir / "elsewhere/directory.txt.zip",
+	    {{"directory.txt", k_manifest_header + "FILE 0 0 0 0 0 0 1 1 d41d8cd98f00b204e9800998ecf8427e a.txt\n"}}));
 	const std::string outside = dir / "elsewhere";
 	for (const std::string& name : std::vector<std::string>{"../elsewhere", outside, "R1/../../elsewhere",
-	                                                         "./../elsewhere", "R1/", "R1\\..\\x", "C:R1"}) {
+	                                                        "./../elsewhere", "R1/", "R1\\..\\x", "C:R1"}) {
 		dir.write("disc/dvd_version.txt", dvd_11 + "VERSION " + name + "\n");
 		info.clear();
 		EXPECT_EQ(UTL_read_dvd_directory(info), ins_read_bad_path) << name;

@@ -43,8 +43,8 @@ TEST_F(new_format_test, alert_then_page_then_quit)
 		int is_demo;
 		const char* title;
 	} cases[] = {
-		{1, "This demo installer is too old; a newer one is available for download from site.test."},
-		{0, "This installer is too old; a newer one is available for download from site.test."},
+	    {1, "This demo installer is too old; a newer one is available for download from site.test."},
+	    {0, "This installer is too old; a newer one is available for download from site.test."},
 	};
 	for (const auto& c : cases) {
 		g_events.clear();
@@ -84,25 +84,28 @@ TEST_F(reader_test, only_a_well_formed_higher_version_is_a_newer_format)
 	for (char& c : noise)
 		c = static_cast<char>(gen());
 	const std::string login_page =
-		"<!DOCTYPE html>\n<html><head><title>Guest Wi-Fi</title></head>\n"
-		"<body><form action=\"/login\">Room number <input name=\"room\"></form></body></html>\n";
+	    "<!DOCTYPE html>\n<html><head><title>Guest Wi-Fi</title></head>\n"
+	    "<body><form action=\"/login\">Room number <input name=\"room\"></form></body></html>\n";
 	const struct {
 		const char* name;
 		std::string header;  // "%K" stands for the reader's keyword
 		int result;
 	} cases[] = {
-		{"random bytes", noise, ins_read_not_a_list},
-		{"login page", login_page, ins_read_not_a_list},
-		{"portal text starting with I", "Internet access needs a login.\nPlease sign in.\n", ins_read_not_a_list},
-		{"text starting with I, then a higher version", "It works\n1200\n%K\n", ins_read_not_a_list},
-		{"empty", "", ins_read_not_a_list},
-		{"letters in the version", "I\n11x0\n%K\n", ins_read_not_a_list},
-		{"version too long to be one", "I\n11000000000\n%K\n", ins_read_not_a_list},
-		{"higher version without the keyword", "I\n1200\nSOMETHING\n", ins_read_not_a_list},
-		{"higher version", "I\n1200 version\n%K\n", ins_read_new_format},
-		{"higher version after the mark", "\xEF\xBB\xBF" "A\n99999\n%K\n", ins_read_new_format},
-		{"lower version", "A\n1000\n%K\n", ins_read_old_format},
-		{"current version", "I\n1100 version\n%K\n", ins_read_ok},
+	    {"random bytes", noise, ins_read_not_a_list},
+	    {"login page", login_page, ins_read_not_a_list},
+	    {"portal text starting with I", "Internet access needs a login.\nPlease sign in.\n", ins_read_not_a_list},
+	    {"text starting with I, then a higher version", "It works\n1200\n%K\n", ins_read_not_a_list},
+	    {"empty", "", ins_read_not_a_list},
+	    {"letters in the version", "I\n11x0\n%K\n", ins_read_not_a_list},
+	    {"version too long to be one", "I\n11000000000\n%K\n", ins_read_not_a_list},
+	    {"higher version without the keyword", "I\n1200\nSOMETHING\n", ins_read_not_a_list},
+	    {"higher version", "I\n1200 version\n%K\n", ins_read_new_format},
+	    {"higher version after the mark",
+	     "\xEF\xBB\xBF"
+	     "A\n99999\n%K\n",
+	     ins_read_new_format},
+	    {"lower version", "A\n1000\n%K\n", ins_read_old_format},
+	    {"current version", "I\n1100 version\n%K\n", ins_read_ok},
 	};
 	auto with = [](std::string text, const std::string& keyword) {
 		const size_t at = text.find("%K");
@@ -118,7 +121,7 @@ TEST_F(reader_test, only_a_well_formed_higher_version_is_a_newer_format)
 	}
 	// What came instead is shown in the log, where support can see it was a login page.
 	EXPECT_NE(log.text().find("starting \"<!DOCTYPE html>.<html><head><title>Guest Wi-Fi"), std::string::npos)
-		<< log.text();
+	    << log.text();
 }
 
 }  // namespace

@@ -55,16 +55,19 @@ TEST_P(manifest_header, result_and_version)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	headers, manifest_header,
-	::testing::Values(header_case{"plain", k_manifest_header, 0},
-	                  header_case{"byte_order_mark_then_A", "\xEF\xBB\xBF" "A\n1100 Version\nINSTALLER\n", 0},
-	                  header_case{"keyword_with_trailing_text", "I\n1100\nINSTALLER list\n\n\n", 0},
-	                  header_case{"older_version", "I\n1000\nINSTALLER\n", ins_read_old_format},
-	                  header_case{"newer_version", "I\n1200 version\nINSTALLER\n", ins_read_new_format},
-	                  header_case{"server_list_keyword", k_server_list_header, ins_read_not_a_list},
-	                  header_case{"keyword_glued", "I\n1100\nINSTALLERS\n", ins_read_not_a_list},
-	                  header_case{"first_byte", "X\n1100\nINSTALLER\n", ins_read_not_a_list}),
-	[](const ::testing::TestParamInfo<header_case>& p) { return std::string(p.param.name); });
+    headers, manifest_header,
+    ::testing::Values(header_case{"plain", k_manifest_header, 0},
+                      header_case{"byte_order_mark_then_A",
+                                  "\xEF\xBB\xBF"
+                                  "A\n1100 Version\nINSTALLER\n",
+                                  0},
+                      header_case{"keyword_with_trailing_text", "I\n1100\nINSTALLER list\n\n\n", 0},
+                      header_case{"older_version", "I\n1000\nINSTALLER\n", ins_read_old_format},
+                      header_case{"newer_version", "I\n1200 version\nINSTALLER\n", ins_read_new_format},
+                      header_case{"server_list_keyword", k_server_list_header, ins_read_not_a_list},
+                      header_case{"keyword_glued", "I\n1100\nINSTALLERS\n", ins_read_not_a_list},
+                      header_case{"first_byte", "X\n1100\nINSTALLER\n", ins_read_not_a_list}),
+    [](const ::testing::TestParamInfo<header_case>& p) { return std::string(p.param.name); });
 
 TEST_F(manifest_reader, files_that_are_not_manifests)
 {
@@ -78,10 +81,9 @@ TEST_F(manifest_reader, files_that_are_not_manifests)
 
 TEST_F(manifest_reader, file_line_fields_and_flags)
 {
-	ASSERT_EQ(read(k_manifest_header +
-	               "FILE 72 0 0 0 0 0 12.5 0.3 d41d8cd98f00b204e9800998ecf8427e Resources/a b.txt\n"
-	               "DIR Plugins/\n"
-	               "  FILE\t243\t-5 1 2 3 4\t7 8 GONE \t  lin/p.so  \n"),
+	ASSERT_EQ(read(k_manifest_header + "FILE 72 0 0 0 0 0 12.5 0.3 d41d8cd98f00b204e9800998ecf8427e Resources/a b.txt\n"
+	                                   "DIR Plugins/\n"
+	                                   "  FILE\t243\t-5 1 2 3 4\t7 8 GONE \t  lin/p.so  \n"),
 	          0);
 	ASSERT_EQ(info.files.size(), 2u);
 	const file_version_struct& a = info.files[0].cur();
@@ -143,8 +145,8 @@ TEST_P(manifest_sizes, installed_size_rounds_up_to_4_kb_blocks)
 INSTANTIATE_TEST_SUITE_P(sizes, manifest_sizes,
                          ::testing::Values(size_case{"0", 0}, size_case{"0.000", 0}, size_case{"0.001", 4},
                                            size_case{"1", 4}, size_case{"4.0", 4}, size_case{"4.001", 8},
-                                           size_case{"8", 8}, size_case{"8.0001", 12},
-                                           size_case{"1000000", 1000000}, size_case{"1000000.5", 1000004},
+                                           size_case{"8", 8}, size_case{"8.0001", 12}, size_case{"1000000", 1000000},
+                                           size_case{"1000000.5", 1000004},
                                            size_case{"1000000000", 1000000000}));  // the largest taken
 
 struct real_case {
@@ -163,15 +165,14 @@ TEST_P(manifest_real_reader, folds_every_byte_up_to_a_token_end)
 	EXPECT_EQ(m.peek(), c.next) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	reals, manifest_real_reader,
-	::testing::Values(real_case{"12.5 x", 12.5f, ' '}, real_case{" \t0.3\n", 0.3f, '\n'},
-	                  real_case{"+3\t", 3.0f, '\t'}, real_case{"-2.25", -2.25f, -1},
-	                  real_case{"5-", -5.0f, -1},           // a sign counts wherever it stands
-	                  real_case{"1.2.3", 1.23f, -1},        // a second "." changes nothing
-	                  real_case{"1x", 82.0f, -1},           // 1 * 10 + ('x' - '0')
-	                  real_case{"16777217", 16777216.0f, -1},  // single precision
-	                  real_case{"", 0.0f, -1}, real_case{"\n7", 0.0f, '\n'}));
+INSTANTIATE_TEST_SUITE_P(reals, manifest_real_reader,
+                         ::testing::Values(real_case{"12.5 x", 12.5f, ' '}, real_case{" \t0.3\n", 0.3f, '\n'},
+                                           real_case{"+3\t", 3.0f, '\t'}, real_case{"-2.25", -2.25f, -1},
+                                           real_case{"5-", -5.0f, -1},              // a sign counts wherever it stands
+                                           real_case{"1.2.3", 1.23f, -1},           // a second "." changes nothing
+                                           real_case{"1x", 82.0f, -1},              // 1 * 10 + ('x' - '0')
+                                           real_case{"16777217", 16777216.0f, -1},  // single precision
+                                           real_case{"", 0.0f, -1}, real_case{"\n7", 0.0f, '\n'}));
 
 TEST_F(manifest_reader, disk_lines_count_only_for_a_dvd)
 {
@@ -196,8 +197,8 @@ TEST_F(manifest_reader, consecutive_lines_of_a_path_make_one_history)
 	               file_line("Resources/b.txt") + file_line("Resources/A.txt") + file_line("Resources/a.txt", "GONE") +
 	               "DIR Resources/\n" + file_line("a.txt", md5_b)),  // same path again, through a prefix
 	          0);
-	ASSERT_EQ(paths(), (std::vector<std::string>{"Resources/a.txt", "Resources/b.txt", "Resources/A.txt",
-	                                              "Resources/a.txt"}));
+	ASSERT_EQ(paths(),
+	          (std::vector<std::string>{"Resources/a.txt", "Resources/b.txt", "Resources/A.txt", "Resources/a.txt"}));
 	ASSERT_EQ(info.files[0].versions.size(), 2u);
 	EXPECT_EQ(info.files[0].versions[0].sig_want, md5_b);
 	EXPECT_EQ(info.files[0].cur().sig_want, md5_a);
@@ -223,9 +224,9 @@ TEST_F(manifest_reader, rereading_replaces_the_files_and_keeps_the_release)
 
 struct refused_case {
 	const char* name;
-	std::string lines;     // after the header
+	std::string lines;  // after the header
 	int result;
-	std::string logged;    // must appear in the log
+	std::string logged;  // must appear in the log
 };
 
 class manifest_refused : public manifest_reader, public ::testing::WithParamInterface<refused_case> {};
@@ -240,33 +241,32 @@ TEST_P(manifest_refused, read_fails_and_names_the_culprit)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	refused, manifest_refused,
-	::testing::Values(
-		refused_case{"absolute", file_line("/etc/passwd"), 9, "\"/etc/passwd\""},
-		refused_case{"parent", file_line("../x.txt"), 9, "\"../x.txt\""},
-		refused_case{"parent_inside", file_line("a/../../b.txt"), 9, "\"a/../../b.txt\""},
-		refused_case{"dot", file_line("a/./b.txt"), 9, "\"a/./b.txt\""},
-		refused_case{"dot_alone", file_line("."), 9, "\".\""},
-		refused_case{"empty_component", file_line("a//b.txt"), 9, "\"a//b.txt\""},
-		refused_case{"backslash", file_line("a\\..\\b.txt"), 9, "\"a\\..\\b.txt\""},
-		refused_case{"colon", file_line("C:x.txt"), 9, "\"C:x.txt\""},
-		refused_case{"absolute_prefix", "DIR /tmp/\n" + file_line("x.txt"), 9, "\"/tmp/x.txt\""},
-		refused_case{"parent_prefix", "DIR ../\n" + file_line("x.txt"), 9, "\"../x.txt\""},
-		refused_case{"gone_outside", file_line("../../home/x", "GONE"), 9, "\"../../home/x\""},
-		refused_case{"empty", "FILE 0 0 0 0 0 0 1 1 " + md5_a + "\n", 9, "\"\""},
-		refused_case{"folder_outside", file_line("a/../"), 9, "\"a/../\""},  // refused before the folder alert
-		refused_case{"negative_download", file_line("n.txt", md5_a, "-1 1"), 11, "\"n.txt\""},
-		refused_case{"negative_installed", file_line("n.txt", md5_a, "1 -0.5"), 11, "\"n.txt\""},
-		refused_case{"infinite_size", file_line("n.txt", md5_a, "1 " + std::string(400, '9')), 11, "\"n.txt\""},
-		// Finite as a float, infinite once scaled to bytes.
-		refused_case{"installed_size_overflows_in_bytes", file_line("n.txt", md5_a, "1 34" + std::string(37, '0')), 11,
-		             "\"n.txt\""},
-		refused_case{"download_above_a_terabyte", file_line("n.txt", md5_a, "2000000000 1"), 11, "\"n.txt\""},
-		refused_case{"scenery_box_east_of_grid", file_line("s.dsf", md5_a, "1 1", "8 0 30 10 36 10"), 11,
-		             "30,10..36,10"},
-		refused_case{"scenery_box_south_of_grid", file_line("s.dsf", md5_a, "1 1", "8 0 0 -1 0 17"), 11,
-		             "0,-1..0,17"}),
-	[](const ::testing::TestParamInfo<refused_case>& p) { return std::string(p.param.name); });
+    refused, manifest_refused,
+    ::testing::Values(
+        refused_case{"absolute", file_line("/etc/passwd"), 9, "\"/etc/passwd\""},
+        refused_case{"parent", file_line("../x.txt"), 9, "\"../x.txt\""},
+        refused_case{"parent_inside", file_line("a/../../b.txt"), 9, "\"a/../../b.txt\""},
+        refused_case{"dot", file_line("a/./b.txt"), 9, "\"a/./b.txt\""},
+        refused_case{"dot_alone", file_line("."), 9, "\".\""},
+        refused_case{"empty_component", file_line("a//b.txt"), 9, "\"a//b.txt\""},
+        refused_case{"backslash", file_line("a\\..\\b.txt"), 9, "\"a\\..\\b.txt\""},
+        refused_case{"colon", file_line("C:x.txt"), 9, "\"C:x.txt\""},
+        refused_case{"absolute_prefix", "DIR /tmp/\n" + file_line("x.txt"), 9, "\"/tmp/x.txt\""},
+        refused_case{"parent_prefix", "DIR ../\n" + file_line("x.txt"), 9, "\"../x.txt\""},
+        refused_case{"gone_outside", file_line("../../home/x", "GONE"), 9, "\"../../home/x\""},
+        refused_case{"empty", "FILE 0 0 0 0 0 0 1 1 " + md5_a + "\n", 9, "\"\""},
+        refused_case{"folder_outside", file_line("a/../"), 9, "\"a/../\""},  // refused before the folder alert
+        refused_case{"negative_download", file_line("n.txt", md5_a, "-1 1"), 11, "\"n.txt\""},
+        refused_case{"negative_installed", file_line("n.txt", md5_a, "1 -0.5"), 11, "\"n.txt\""},
+        refused_case{"infinite_size", file_line("n.txt", md5_a, "1 " + std::string(400, '9')), 11, "\"n.txt\""},
+        // Finite as a float, infinite once scaled to bytes.
+        refused_case{"installed_size_overflows_in_bytes", file_line("n.txt", md5_a, "1 34" + std::string(37, '0')), 11,
+                     "\"n.txt\""},
+        refused_case{"download_above_a_terabyte", file_line("n.txt", md5_a, "2000000000 1"), 11, "\"n.txt\""},
+        refused_case{"scenery_box_east_of_grid", file_line("s.dsf", md5_a, "1 1", "8 0 30 10 36 10"), 11,
+                     "30,10..36,10"},
+        refused_case{"scenery_box_south_of_grid", file_line("s.dsf", md5_a, "1 1", "8 0 0 -1 0 17"), 11, "0,-1..0,17"}),
+    [](const ::testing::TestParamInfo<refused_case>& p) { return std::string(p.param.name); });
 
 TEST_F(manifest_reader, boxes_of_files_outside_the_scenery_are_not_judged)
 {
@@ -283,10 +283,25 @@ TEST(manifest_path_is_safe, table)
 		std::string path;
 		bool safe;
 	} cases[] = {
-		{"a", true}, {"a b/c d.txt", true}, {".hidden", true}, {"..a/b..", true}, {"a/..b/...", true},
-		{"\xC3\x9Cn\xC3\xAF" "code/na\xC3\xAFve.txt", true}, {"Folder/", true},  // a folder is the reader's own alert
-		{"", false}, {"/", false}, {"/a", false}, {"..", false}, {"a/..", false}, {"./a", false}, {"a//", false},
-		{"a\\b", false}, {"c:", false}, {std::string("a\0b", 3), false},
+	    {"a", true},
+	    {"a b/c d.txt", true},
+	    {".hidden", true},
+	    {"..a/b..", true},
+	    {"a/..b/...", true},
+	    {"\xC3\x9Cn\xC3\xAF"
+	     "code/na\xC3\xAFve.txt",
+	     true},
+	    {"Folder/", true},  // a folder is the reader's own alert
+	    {"", false},
+	    {"/", false},
+	    {"/a", false},
+	    {"..", false},
+	    {"a/..", false},
+	    {"./a", false},
+	    {"a//", false},
+	    {"a\\b", false},
+	    {"c:", false},
+	    {std::string("a\0b", 3), false},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(manifest_path_is_safe(c.path), c.safe) << '"' << c.path << '"';

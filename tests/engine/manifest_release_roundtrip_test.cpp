@@ -54,18 +54,18 @@ const int k_none[4] = {0, 0, 0, 0};
 std::vector<product_file> release_one()
 {
 	std::vector<product_file> f = {
-		{"Skyvane.app", "#!/bin/sh\necho fly\n", 0755, 0x40, {}},
-		{"empty.txt", "", 0644, 0x40, {}},
-		{"Docs/Guide.html", "<p>guide</p>\n", 0644, 0x00, {}},
-		{"Res/big.txt", text_of(10000, 'a'), 0644, 0x40, {}},
-		{"Res/tex/a.png", "\x89PNG a", 0644, 0xC0, {}},
-		{"Res/tex/b b.png", "\x89PNG b b", 0644, 0xC0, {}},
-		{"Plugins/lin/p.so", "elf", 0644, 0x43, {}},
-		{"Extras/both.dat", "rg", 0644, 0x70, {}},
-		{"Global Scenery/Pack A/Earth nav data/+30-090/+35-085.dsf", text_of(5000, 't'), 0644, 0x48, {9, 12, 9, 12}},
-		{"Global Scenery/Pack A/Earth nav data/-10+020/-05+025.dsf", "tile 2", 0644, 0x48, {20, 8, 20, 8}},
-		{"Global Scenery/Pack A/readme.txt", "pack a", 0644, 0x48, {9, 8, 20, 12}},
-		{"Global Scenery/top.txt", "all scenery", 0644, 0x48, {0, 0, 35, 17}},
+	    {"Skyvane.app", "#!/bin/sh\necho fly\n", 0755, 0x40, {}},
+	    {"empty.txt", "", 0644, 0x40, {}},
+	    {"Docs/Guide.html", "<p>guide</p>\n", 0644, 0x00, {}},
+	    {"Res/big.txt", text_of(10000, 'a'), 0644, 0x40, {}},
+	    {"Res/tex/a.png", "\x89PNG a", 0644, 0xC0, {}},
+	    {"Res/tex/b b.png", "\x89PNG b b", 0644, 0xC0, {}},
+	    {"Plugins/lin/p.so", "elf", 0644, 0x43, {}},
+	    {"Extras/both.dat", "rg", 0644, 0x70, {}},
+	    {"Global Scenery/Pack A/Earth nav data/+30-090/+35-085.dsf", text_of(5000, 't'), 0644, 0x48, {9, 12, 9, 12}},
+	    {"Global Scenery/Pack A/Earth nav data/-10+020/-05+025.dsf", "tile 2", 0644, 0x48, {20, 8, 20, 8}},
+	    {"Global Scenery/Pack A/readme.txt", "pack a", 0644, 0x48, {9, 8, 20, 12}},
+	    {"Global Scenery/top.txt", "all scenery", 0644, 0x48, {0, 0, 35, 17}},
 	};
 	for (product_file& p : f)
 		if (!(p.flags & 0x08))
@@ -96,12 +96,18 @@ protected:
 
 	void make_release(const std::string& name, const std::vector<std::string>& extra)
 	{
-		std::vector<std::string> args = {dir / "product", dir / "out", "--install-name", name,
-		                                 "--stored", "Docs/*", "--per-folder", "Res/tex/*", "--os", "LIN=Plugins/lin/*",
-		                                 "--regional", "Extras/both.dat", "--global", "Extras/both.dat",
-		                                 "--mirror", "127.0.0.1:18081/", "--mirror-label", "One",
-		                                 "--mirror", "localhost:18082/mirror two/", "--mirror-label", "Two",
-		                                 "--beta-name", "B 2"};
+		std::vector<std::string> args = {dir / "product",  dir / "out",
+		                                 "--install-name", name,
+		                                 "--stored",       "Docs/*",
+		                                 "--per-folder",   "Res/tex/*",
+		                                 "--os",           "LIN=Plugins/lin/*",
+		                                 "--regional",     "Extras/both.dat",
+		                                 "--global",       "Extras/both.dat",
+		                                 "--mirror",       "127.0.0.1:18081/",
+		                                 "--mirror-label", "One",
+		                                 "--mirror",       "localhost:18082/mirror two/",
+		                                 "--mirror-label", "Two",
+		                                 "--beta-name",    "B 2"};
 		args.insert(args.end(), extra.begin(), extra.end());
 		std::string out;
 		ASSERT_EQ(run_release_tool("make_release.py", args, &out), 0) << out;
@@ -239,7 +245,7 @@ TEST_F(release_roundtrip, a_release_and_its_update_read_back)
 	EXPECT_EQ(list.final_name, "R2");
 	EXPECT_EQ(list.full_name, "R2 full");
 	EXPECT_EQ(list.servers, (std::vector<UTL_server_info>{{"127.0.0.1:18081", "/", "One"},
-	                                                       {"localhost:18082", "/mirror two/", "Two"}}));
+	                                                      {"localhost:18082", "/mirror two/", "Two"}}));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST_F(plan_choose, cancel_stops_at_once)
 TEST_F(plan_choose, progress_start_is_the_share_installed_before_the_file)
 {
 	add("a.txt", {"v2"}, "NONE", 4);
-	add("b.txt", {"v2"}, "v2", 400);     // matching: not installed, not counted
+	add("b.txt", {"v2"}, "v2", 400);  // matching: not installed, not counted
 	add("c.txt", {"v2"}, "NONE", 8);
 	add("d.txt", {"v1", "GONE"}, "v1", 40);
 	add("e.txt", {"v2"}, "NONE", 4);

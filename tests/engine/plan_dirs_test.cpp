@@ -9,8 +9,8 @@
 
 namespace {
 
-const char* const k_standard[] = {"Output",           "Output/FMS plans", "Output/logbooks",
-                                  "Output/replays",   "Output/situations", "Output/preferences"};
+const char* const k_standard[] = {"Output",         "Output/FMS plans",  "Output/logbooks",
+                                  "Output/replays", "Output/situations", "Output/preferences"};
 
 bool is_dir(const std::string& path)
 {

@@ -34,11 +34,11 @@ TEST_F(plan_totals, recalc_disk_sizes_counts_the_plan_without_asking)
 	stg.wrl_sel[3][3] = 1;
 	add("a.txt", {"v2"}, "NONE", 4, 1.5);
 	add("b.txt", {"v1", "v2"}, "v1", 8, 2.25);
-	add("c.txt", {"v2"}, "v2", 400, 100);       // up to date
-	add("d.txt", {"v1", "GONE"}, "v1", 40, 10);  // deleted, not counted in sizes
+	add("c.txt", {"v2"}, "v2", 400, 100);              // up to date
+	add("d.txt", {"v1", "GONE"}, "v1", 40, 10);        // deleted, not counted in sizes
 	add_scenery("s/off.dsf", "v2", "v2", 4, 4, 5, 5);  // deselected: deleted
 	add_scenery("s/on.dsf", "v2", "NONE", 3, 3, 3, 3).disk_kb = 12;
-	add("e.txt", {"v2"}, "mine", 4, 0.25);      // changed by the user; the totals never ask
+	add("e.txt", {"v2"}, "mine", 4, 0.25);  // changed by the user; the totals never ask
 	add("f.txt", {"v2"}, "NONE", 1000, 1000).os = 1;
 	stg.download_total_kb = stg.install_total_kb = -1;
 	stg.install_file_count = stg.delete_file_count = -1;
@@ -101,8 +101,8 @@ TEST(plan_scenery, block_folder_names)
 		int x, y;
 		const char* name;
 	} cases[] = {
-	    {9, 12, "+30-090/"}, {0, 0, "-90-180/"}, {18, 9, "+00+000/"}, {35, 17, "+80+170/"}, {32, 5, "-40+140/"},
-	    {17, 8, "-10-010/"},
+	    {9, 12, "+30-090/"},  {0, 0, "-90-180/"},  {18, 9, "+00+000/"},
+	    {35, 17, "+80+170/"}, {32, 5, "-40+140/"}, {17, 8, "-10-010/"},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(scenery_block_folder(c.x, c.y), c.name);

@@ -73,16 +73,16 @@ TEST_F(registry, reading_what_the_file_holds)
 		std::string file;
 		std::vector<std::string> expected;
 	} cases[] = {
-		{"duplicates_kept", a + "\n" + b + "\n" + a + "\n", {a, b, a}},
-		{"deleted_folder_skipped", a + "\n" + gone + "\n" + b + "\n", {a, b}},
-		{"no_final_line_break", a + "\n" + b, {a, b}},
-		{"crlf_lines", a + "\r\n" + b + "\r\n", {a, b}},
-		{"cr_lines", a + "\r" + b + "\r", {a, b}},
-		{"text_after_nul_ignored", a + std::string("\0junk", 5) + "\n" + b + "\n", {a, b}},
-		{"blank_lines", "\n\n" + a + "\n\n", {a}},
-		{"relative_line", std::string("prefs\n") + a + "\n", {a}},
-		{"long_line_not_cut", deep + "zz\n" + deep + "\n", {deep}},
-		{"empty_file", "", {}},
+	    {"duplicates_kept", a + "\n" + b + "\n" + a + "\n", {a, b, a}},
+	    {"deleted_folder_skipped", a + "\n" + gone + "\n" + b + "\n", {a, b}},
+	    {"no_final_line_break", a + "\n" + b, {a, b}},
+	    {"crlf_lines", a + "\r\n" + b + "\r\n", {a, b}},
+	    {"cr_lines", a + "\r" + b + "\r", {a, b}},
+	    {"text_after_nul_ignored", a + std::string("\0junk", 5) + "\n" + b + "\n", {a, b}},
+	    {"blank_lines", "\n\n" + a + "\n\n", {a}},
+	    {"relative_line", std::string("prefs\n") + a + "\n", {a}},
+	    {"long_line_not_cut", deep + "zz\n" + deep + "\n", {deep}},
+	    {"empty_file", "", {}},
 	};
 	for (const auto& c : cases) {
 		set_contents(c.file);

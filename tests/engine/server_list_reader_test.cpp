@@ -18,23 +18,22 @@ protected:
 
 TEST_F(server_list_reader, every_keyword)
 {
-	ASSERT_EQ(read(k_server_list_header +
-	               "BETA  11.50r2 \n"
-	               "BETA\n"  // keyword at the line end: an unknown line, the name stays
-	               "FINAL 11.41\n"
-	               "FULL Skyvane 11 Full\n"
-	               "BETA_INSTALLER_MAC  sv_beta.dmg  size 12 MB \n"
-	               "FINAL_INSTALLER_MAC\tsv_final.dmg\n"
-	               "BETA_VERSION 1150 ignored words\n"
-	               "FINAL_VERSION\t-1141\n"
-	               "FINAL 11.42\n"  // a later line replaces the earlier value
-	               "SERVERS are not a SERVER line\n"
-	               "FULLER name\n"
-	               "SERVER 127.0.0.1:8081\n"
-	               "/mirror one/\n"
-	               "\n   \t\n"  // blank lines between the entry's lines are skipped
-	               "  Mirror One  \n"
-	               "SERVER\tlocalhost\n/\nTwo\n"),
+	ASSERT_EQ(read(k_server_list_header + "BETA  11.50r2 \n"
+	                                      "BETA\n"  // keyword at the line end: an unknown line, the name stays
+	                                      "FINAL 11.41\n"
+	                                      "FULL Skyvane 11 Full\n"
+	                                      "BETA_INSTALLER_MAC  sv_beta.dmg  size 12 MB \n"
+	                                      "FINAL_INSTALLER_MAC\tsv_final.dmg\n"
+	                                      "BETA_VERSION 1150 ignored words\n"
+	                                      "FINAL_VERSION\t-1141\n"
+	                                      "FINAL 11.42\n"  // a later line replaces the earlier value
+	                                      "SERVERS are not a SERVER line\n"
+	                                      "FULLER name\n"
+	                                      "SERVER 127.0.0.1:8081\n"
+	                                      "/mirror one/\n"
+	                                      "\n   \t\n"  // blank lines between the entry's lines are skipped
+	                                      "  Mirror One  \n"
+	                                      "SERVER\tlocalhost\n/\nTwo\n"),
 	          0);
 	EXPECT_EQ(list.version, 1100);
 	EXPECT_EQ(list.beta_name, "11.50r2 ");
@@ -47,7 +46,7 @@ TEST_F(server_list_reader, every_keyword)
 	EXPECT_EQ(list.beta_version, 1150);
 	EXPECT_EQ(list.final_version, -1141);
 	EXPECT_EQ(list.servers, (std::vector<UTL_server_info>{srv("127.0.0.1:8081", "/mirror one/", "Mirror One  "),
-	                                                       srv("localhost", "/", "Two")}));
+	                                                      srv("localhost", "/", "Two")}));
 }
 
 TEST_F(server_list_reader, end_of_list_and_end_of_file)
@@ -57,13 +56,13 @@ TEST_F(server_list_reader, end_of_list_and_end_of_file)
 		std::string body;
 		std::vector<UTL_server_info> servers;
 	} cases[] = {
-		{"endoflist_stops", "SERVER a\n/p/\nA\nENDOFLIST\nSERVER b\n/q/\nB\nFINAL late\n", {srv("a", "/p/", "A")}},
-		{"endoflist_at_eof", "SERVER a\n/p/\nA\nENDOFLIST", {srv("a", "/p/", "A")}},
-		{"endoflist_glued", "ENDOFLISTS\nSERVER a\n/p/\nA\n", {srv("a", "/p/", "A")}},
-		{"server_missing_name", "SERVER a\n/p/", {srv("a", "/p/", "")}},
-		{"server_missing_two", "SERVER a", {srv("a", "", "")}},
-		{"server_at_eof", "FINAL f\nSERVER", {srv("", "", "")}},
-		{"server_line_end", "SERVER\n/p/\nA\n", {srv("", "/p/", "A")}},  // the rest of the SERVER line is the host
+	    {"endoflist_stops", "SERVER a\n/p/\nA\nENDOFLIST\nSERVER b\n/q/\nB\nFINAL late\n", {srv("a", "/p/", "A")}},
+	    {"endoflist_at_eof", "SERVER a\n/p/\nA\nENDOFLIST", {srv("a", "/p/", "A")}},
+	    {"endoflist_glued", "ENDOFLISTS\nSERVER a\n/p/\nA\n", {srv("a", "/p/", "A")}},
+	    {"server_missing_name", "SERVER a\n/p/", {srv("a", "/p/", "")}},
+	    {"server_missing_two", "SERVER a", {srv("a", "", "")}},
+	    {"server_at_eof", "FINAL f\nSERVER", {srv("", "", "")}},
+	    {"server_line_end", "SERVER\n/p/\nA\n", {srv("", "/p/", "A")}},  // the rest of the SERVER line is the host
 	};
 	for (const auto& c : cases) {
 		ASSERT_EQ(read(k_server_list_header + c.body), 0) << c.name;
@@ -79,12 +78,15 @@ TEST_F(server_list_reader, headers_and_failures_leave_an_empty_list)
 		std::string text;
 		int result;
 	} cases[] = {
-		{"byte_order_mark", "\xEF\xBB\xBF" "A\n1100 Version\nSERVERS\n", 0},
-		{"older_version", "I\n1000\nSERVERS\n", ins_read_old_format},
-		{"newer_version", "A\n1101\nSERVERS\n", ins_read_new_format},
-		{"manifest_keyword", k_manifest_header, ins_read_not_a_list},
-		{"mark_only", "\xEF\xBB\xBF", ins_read_not_a_list},
-		{"empty", "", ins_read_not_a_list},
+	    {"byte_order_mark",
+	     "\xEF\xBB\xBF"
+	     "A\n1100 Version\nSERVERS\n",
+	     0},
+	    {"older_version", "I\n1000\nSERVERS\n", ins_read_old_format},
+	    {"newer_version", "A\n1101\nSERVERS\n", ins_read_new_format},
+	    {"manifest_keyword", k_manifest_header, ins_read_not_a_list},
+	    {"mark_only", "\xEF\xBB\xBF", ins_read_not_a_list},
+	    {"empty", "", ins_read_not_a_list},
 	};
 	for (const auto& c : cases) {
 		list.version = 9;
@@ -133,31 +135,47 @@ const UTL_server_info one = srv("h1", "/p1/", "One"), two = srv("h2", "/p2/", "T
 const UTL_server_info loop = srv("127.0.0.1:8080", "/mirror/", "127.0.0.1:8080/mirror/");
 
 INSTANTIATE_TEST_SUITE_P(
-	overrides, server_list_overrides,
-	::testing::Values(
-		override_case{"none", {}, true, {one, two}, "", ""},
-		override_case{"install_name", {"--install_name=Skyvane 11.50r1"}, true, {one, two}, "Skyvane 11.50r1", ""},
-		override_case{"install_name_empty", {"--install_name"}, true, {one, two}, "", "Ignoring --install_name"},
-		override_case{"server_replaces_all", {"--server=127.0.0.1:8080/mirror/"}, true, {loop}, "", ""},
-		override_case{"server_deep_path", {"--server=h/a/b/c"}, true, {srv("h", "/a/b/c", "h/a/b/c")}, "", ""},
-		override_case{"server_without_slash", {"--server=127.0.0.1:8080"}, true, {one, two}, "",
-		              "Ignoring --server=\"127.0.0.1:8080\""},
-		override_case{"server_without_host", {"--server=/mirror/"}, true, {one, two}, "", "Ignoring --server"},
-		override_case{"server_empty", {"--server="}, true, {one, two}, "", "Ignoring --server"},
-		override_case{"add_server", {"--add_server=127.0.0.1:8080/mirror/"}, true, {one, two, loop}, "", ""},
-		override_case{"add_server_bad", {"--add_server=nowhere"}, true, {one, two}, "", "Ignoring --add_server"},
-		override_case{"server_then_add", {"--add_server=h3/x/", "--server=127.0.0.1:8080/mirror/"}, true,
-		              {loop, srv("h3", "/x/", "h3/x/")}, "", ""},
-		override_case{"clone_first", {"--server_clone=2"}, true, {one, two, one, one}, "", ""},
-		override_case{"clone_after_server", {"--server_clone=2", "--server=127.0.0.1:8080/mirror/"}, true,
-		              {loop, loop, loop}, "", ""},
-		override_case{"clone_added_server", {"--server_clone=1", "--add_server=127.0.0.1:8080/mirror/"}, false,
-		              {loop, loop}, "", ""},
-		override_case{"clone_without_servers", {"--server_clone=3"}, false, {}, "", ""},
-		override_case{"clone_not_a_number", {"--server_clone=two"}, true, {one, two}, "", ""},
-		override_case{"clone_negative", {"--server_clone=-4"}, true, {one, two}, "", ""},
-		override_case{"clone_number_prefix", {"--server_clone=1x"}, true, {one, two, one}, "", ""}),
-	[](const ::testing::TestParamInfo<override_case>& p) { return std::string(p.param.name); });
+    overrides, server_list_overrides,
+    ::testing::Values(
+        override_case{"none", {}, true, {one, two}, "", ""},
+        override_case{"install_name", {"--install_name=Skyvane 11.50r1"}, true, {one, two}, "Skyvane 11.50r1", ""},
+        override_case{"install_name_empty", {"--install_name"}, true, {one, two}, "", "Ignoring --install_name"},
+        override_case{"server_replaces_all", {"--server=127.0.0.1:8080/mirror/"}, true, {loop}, "", ""},
+        override_case{"server_deep_path", {"--server=h/a/b/c"}, true, {srv("h", "/a/b/c", "h/a/b/c")}, "", ""},
+        override_case{"server_without_slash",
+                      {"--server=127.0.0.1:8080"},
+                      true,
+                      {one, two},
+                      "",
+                      "Ignoring --server=\"127.0.0.1:8080\""},
+        override_case{"server_without_host", {"--server=/mirror/"}, true, {one, two}, "", "Ignoring --server"},
+        override_case{"server_empty", {"--server="}, true, {one, two}, "", "Ignoring --server"},
+        override_case{"add_server", {"--add_server=127.0.0.1:8080/mirror/"}, true, {one, two, loop}, "", ""},
+        override_case{"add_server_bad", {"--add_server=nowhere"}, true, {one, two}, "", "Ignoring --add_server"},
+        override_case{"server_then_add",
+                      {"--add_server=h3/x/", "--server=127.0.0.1:8080/mirror/"},
+                      true,
+                      {loop, srv("h3", "/x/", "h3/x/")},
+                      "",
+                      ""},
+        override_case{"clone_first", {"--server_clone=2"}, true, {one, two, one, one}, "", ""},
+        override_case{"clone_after_server",
+                      {"--server_clone=2", "--server=127.0.0.1:8080/mirror/"},
+                      true,
+                      {loop, loop, loop},
+                      "",
+                      ""},
+        override_case{"clone_added_server",
+                      {"--server_clone=1", "--add_server=127.0.0.1:8080/mirror/"},
+                      false,
+                      {loop, loop},
+                      "",
+                      ""},
+        override_case{"clone_without_servers", {"--server_clone=3"}, false, {}, "", ""},
+        override_case{"clone_not_a_number", {"--server_clone=two"}, true, {one, two}, "", ""},
+        override_case{"clone_negative", {"--server_clone=-4"}, true, {one, two}, "", ""},
+        override_case{"clone_number_prefix", {"--server_clone=1x"}, true, {one, two, one}, "", ""}),
+    [](const ::testing::TestParamInfo<override_case>& p) { return std::string(p.param.name); });
 
 TEST_F(server_list_reader, clone_count_is_bounded)
 {

@@ -14,8 +14,8 @@ bool ends_with(const std::string& s, const std::string& tail)
 TEST_F(vendor_hosts, defaults_stay_in_the_reserved_domain)
 {
 	cmdline_args none({});
-	for (const std::string& host : {vendor_lookup_host(), vendor_site_name(), vendor_support_email(),
-	                                vendor_analytics_host()})
+	for (const std::string& host :
+	     {vendor_lookup_host(), vendor_site_name(), vendor_support_email(), vendor_analytics_host()})
 		EXPECT_TRUE(ends_with(host, ".example")) << host;
 	EXPECT_FALSE(vendor_tracking_id().empty());
 	EXPECT_EQ(vendor_server_list_url(), "http://" + vendor_lookup_host() + "/_lookup_11_/server_list_11.txt");
@@ -35,10 +35,10 @@ TEST_F(vendor_hosts, overrides_and_urls)
 		const char* page;
 		const char* url;
 	} pages[] = {
-		{VENDOR_PAGE_NEW_INSTALLER, "http://127.0.0.1:18080/_lookup_11_/new_full_installer_400.html"},
-		{VENDOR_PAGE_ABOUT_ANALYTICS, "http://127.0.0.1:18080/_lookup_11_/installer_about_analytics.html"},
-		{VENDOR_PAGE_SUPPORT, "http://127.0.0.1:18080/_lookup_11_/installer_support_400.html"},
-		{VENDOR_PAGE_BETAS, "http://127.0.0.1:18080/_lookup_11_/installer_betas.html"},
+	    {VENDOR_PAGE_NEW_INSTALLER, "http://127.0.0.1:18080/_lookup_11_/new_full_installer_400.html"},
+	    {VENDOR_PAGE_ABOUT_ANALYTICS, "http://127.0.0.1:18080/_lookup_11_/installer_about_analytics.html"},
+	    {VENDOR_PAGE_SUPPORT, "http://127.0.0.1:18080/_lookup_11_/installer_support_400.html"},
+	    {VENDOR_PAGE_BETAS, "http://127.0.0.1:18080/_lookup_11_/installer_betas.html"},
 	};
 	for (const auto& p : pages)
 		EXPECT_EQ(vendor_page_url(p.page), p.url);

@@ -47,7 +47,8 @@ public:
 		uint64_t one = 1;
 		EXPECT_EQ(write(stop_fd_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
 		thread_.join();
-		for (int fd : lock_ends_) close(fd);
+		for (int fd : lock_ends_)
+			close(fd);
 		close(listen_fd_);
 		close(stop_fd_);
 	}
@@ -69,7 +70,8 @@ public:
 		int open = 0;
 		for (int fd : ends) {
 			pollfd p{fd, POLLIN, 0};
-			if (poll(&p, 1, wait_ms) == 0) ++open;  // no end of file yet
+			if (poll(&p, 1, wait_ms) == 0)
+				++open;  // no end of file yet
 		}
 		return open;
 	}
@@ -82,7 +84,8 @@ private:
 		fake_logind* self = static_cast<fake_logind*>(self_v);
 		const char *what, *who, *why, *mode;
 		int r = sd_bus_message_read(m, "ssss", &what, &who, &why, &mode);
-		if (r < 0) return r;
+		if (r < 0)
+			return r;
 		{
 			std::lock_guard<std::mutex> g(self->mu_);
 			self->calls_.push_back({what, who, why, mode});
@@ -90,7 +93,8 @@ private:
 		if (self->answer_ == answer::deny)
 			return sd_bus_reply_method_errorf(m, "org.freedesktop.DBus.Error.AccessDenied", "Refused by the test");
 		int p[2];
-		if (pipe2(p, O_CLOEXEC) != 0) return -errno;
+		if (pipe2(p, O_CLOEXEC) != 0)
+			return -errno;
 		{
 			// Stored before the answer goes out: the holder may look at once.
 			std::lock_guard<std::mutex> g(self->mu_);
@@ -110,8 +114,7 @@ private:
 	void serve()
 	{
 		static const sd_bus_vtable bus_vtable[] = {
-		    SD_BUS_VTABLE_START(0),
-		    SD_BUS_METHOD("Hello", "", "s", &fake_logind::on_hello, SD_BUS_VTABLE_UNPRIVILEGED),
+		    SD_BUS_VTABLE_START(0), SD_BUS_METHOD("Hello", "", "s", &fake_logind::on_hello, SD_BUS_VTABLE_UNPRIVILEGED),
 		    SD_BUS_VTABLE_END};
 		static const sd_bus_vtable login_vtable[] = {
 		    SD_BUS_VTABLE_START(0),
@@ -119,9 +122,11 @@ private:
 		    SD_BUS_VTABLE_END};
 		for (;;) {
 			pollfd w[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-			if (poll(w, 2, -1) < 0 || (w[1].revents & POLLIN)) return;
+			if (poll(w, 2, -1) < 0 || (w[1].revents & POLLIN))
+				return;
 			int c = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-			if (c < 0) continue;
+			if (c < 0)
+				continue;
 			sd_bus* bus = nullptr;
 			sd_id128_t id;
 			sd_id128_randomize(&id);
@@ -137,9 +142,12 @@ private:
 			}
 			while (!stopping()) {
 				int r = sd_bus_process(bus, nullptr);
-				if (r < 0) break;  // the client has gone
-				if (r > 0) continue;
-				pollfd q[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0}, {stop_fd_, POLLIN, 0}};
+				if (r < 0)
+					break;  // the client has gone
+				if (r > 0)
+					continue;
+				pollfd q[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0},
+				               {stop_fd_, POLLIN, 0}};
 				poll(q, 2, -1);
 			}
 			sd_bus_flush_close_unref(bus);
@@ -164,7 +172,8 @@ struct system_bus_at : env_guard {
 size_t occurrences(const std::string& text, const std::string& what)
 {
 	size_t n = 0;
-	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+		++n;
 	return n;
 }
 
@@ -249,7 +258,8 @@ TEST_F(sleep_inhibitor_test, failure_is_logged_once_and_nothing_else_happens)
 		SCOPED_TRACE(c.name);
 		sleep_inhibitor_forget_logged_failure();
 		std::unique_ptr<fake_logind> logind;
-		if (c.serve) logind = std::make_unique<fake_logind>(dir / c.name, fake_logind::answer::deny);
+		if (c.serve)
+			logind = std::make_unique<fake_logind>(dir / c.name, fake_logind::answer::deny);
 		system_bus_at bus("unix:path=" + (dir / c.name));
 		std::string before = log.text();
 		for (int round = 0; round < 2; ++round) {

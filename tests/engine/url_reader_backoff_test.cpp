@@ -36,11 +36,9 @@ struct failure_step {
 TEST_F(url_reader_backoff, rests_grow_and_start_over_after_300_quiet_seconds)
 {
 	const failure_step steps[] = {
-	    {1000, 10, false},
-	    {1000, 70, false},
-	    {1000, 130, false},          // rest ends at 1130
-	    {1130 + 299, 190, false},    // not quiet long enough; rest ends at 1619
-	    {1619 + 301, 10, true},      // quiet for more than 300 seconds
+	    {1000, 10, false},        {1000, 70, false}, {1000, 130, false},  // rest ends at 1130
+	    {1130 + 299, 190, false},                                         // not quiet long enough; rest ends at 1619
+	    {1619 + 301, 10, true},                                           // quiet for more than 300 seconds
 	    {1920, 70, false},
 	};
 	reader_rig rig(srv.refused_url("/m/"));
@@ -64,7 +62,8 @@ TEST_F(url_reader_backoff, rests_grow_and_start_over_after_300_quiet_seconds)
 TEST_F(url_reader_backoff, rest_stops_growing_at_310_seconds)
 {
 	reader_rig rig(srv.refused_url("/m/"));
-	for (float want : {10.f, 70.f, 130.f, 190.f, 250.f, 310.f, 310.f}) EXPECT_FLOAT_EQ(fail_at(rig, 1000), want);
+	for (float want : {10.f, 70.f, 130.f, 190.f, 250.f, 310.f, 310.f})
+		EXPECT_FLOAT_EQ(fail_at(rig, 1000), want);
 	EXPECT_EQ(rig.reader->error_count, 7);
 }
 

@@ -38,7 +38,8 @@ TEST_F(url_reader_cancel, wakes_a_resting_reader_and_cancels_the_queue_without_t
 	ASSERT_TRUE(wait_until([&] { return rig.resting(); }));
 	EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1310.f);
 
-	for (int i = 0; i < 3; ++i) rig.send("a b.bin", {i, i + 10});
+	for (int i = 0; i < 3; ++i)
+		rig.send("a b.bin", {i, i + 10});
 	rig.reader->cancel();
 	EXPECT_FALSE(rig.resting());  // cancel() returns once the worker is awake
 	for (int i = 0; i < 3; ++i)

@@ -26,7 +26,7 @@ protected:
 	}
 
 	struct run_result {
-		std::map<std::string, int> ok_from;       // base URL -> records delivered
+		std::map<std::string, int> ok_from;                     // base URL -> records delivered
 		std::map<err_code_t, std::set<std::string>> failed_on;  // code -> base URLs
 		int records = 0;
 	};
@@ -37,8 +37,10 @@ protected:
 		UTL_atomic_fifo<ins_req_file*> in(400);
 		UTL_atomic_fifo<ins_encoded_file*> out(400);
 		std::vector<std::unique_ptr<ins_url_reader>> readers;
-		for (size_t i = 0; i < m.size(); ++i) readers.push_back(std::make_unique<ins_url_reader>(&in, &out, m.base_url(i)));
-		for (size_t i = 0; i < names.size(); ++i) in.write(new ins_req_file{{static_cast<int>(i)}, names[i]}, -1);
+		for (size_t i = 0; i < m.size(); ++i)
+			readers.push_back(std::make_unique<ins_url_reader>(&in, &out, m.base_url(i)));
+		for (size_t i = 0; i < names.size(); ++i)
+			in.write(new ins_req_file{{static_cast<int>(i)}, names[i]}, -1);
 		run_result r;
 		for (size_t k = 0; k < names.size(); ++k) {
 			ins_encoded_file* f = nullptr;
@@ -50,7 +52,8 @@ protected:
 			const std::string& url = got->err.code == 0 ? got->source : got->err.what;
 			std::string base;
 			for (size_t i = 0; i < m.size(); ++i)
-				if (url.rfind(m.base_url(i), 0) == 0) base = m.base_url(i);
+				if (url.rfind(m.base_url(i), 0) == 0)
+					base = m.base_url(i);
 			EXPECT_NE(base, "") << url;
 			if (got->err.code == 0) {
 				r.ok_from[base]++;
@@ -61,7 +64,8 @@ protected:
 				EXPECT_TRUE(release.read(name).compare(0, got->data.size(), data_of(*got)) == 0) << name;
 			}
 		}
-		for (auto& rd : readers) rd->send_end_markers();
+		for (auto& rd : readers)
+			rd->send_end_markers();
 		readers.clear();
 		return r;
 	}
@@ -79,10 +83,12 @@ TEST_F(url_reader_mirrors, healthy_mirrors_serve_the_release)
 	EXPECT_EQ(r.records, 40);
 	EXPECT_TRUE(r.failed_on.empty());
 	int served = 0;
-	for (auto& [base, n] : r.ok_from) served += n;
+	for (auto& [base, n] : r.ok_from)
+		served += n;
 	EXPECT_EQ(served, 40);
 	size_t requests = 0;
-	for (size_t i = 0; i < m.size(); ++i) requests += m.total_requests(i);
+	for (size_t i = 0; i < m.size(); ++i)
+		requests += m.total_requests(i);
 	EXPECT_EQ(requests, 40u);  // one request per download, no retries by the reader
 }
 

@@ -31,18 +31,21 @@ public:
 	nginx_mirrors(const std::string& root, int count) : run_(run_dir_.path() + "run")
 	{
 		std::string out;
-		const std::string args = "start " + shell_quote(run_) + " " + shell_quote(root) + " --count " + std::to_string(count);
+		const std::string args =
+		    "start " + shell_quote(run_) + " " + shell_quote(root) + " --count " + std::to_string(count);
 		started_ = run_script(args, out) == 0;
 		EXPECT_TRUE(started_) << out;
 		std::istringstream lines(out);
-		for (int port; lines >> port;) ports_.push_back(port);
+		for (int port; lines >> port;)
+			ports_.push_back(port);
 		EXPECT_EQ(ports_.size(), static_cast<size_t>(count)) << out;
 	}
 	~nginx_mirrors() { stop(); }
 
 	void stop()
 	{
-		if (!started_) return;
+		if (!started_)
+			return;
 		std::string out;
 		EXPECT_EQ(run_script("stop " + shell_quote(run_), out), 0) << out;
 		started_ = false;
@@ -62,7 +65,8 @@ class url_reader_nginx : public url_reader_test {
 protected:
 	void SetUp() override
 	{
-		if (!have_nginx()) GTEST_SKIP() << "nginx is not installed";
+		if (!have_nginx())
+			GTEST_SKIP() << "nginx is not installed";
 		url_reader_test::SetUp();
 	}
 };
@@ -86,8 +90,10 @@ TEST_F(url_reader_nginx, two_readers_two_ports_one_connection_each)
 	UTL_atomic_fifo<ins_encoded_file*> out(400);
 	std::vector<std::unique_ptr<ins_url_reader>> readers;
 	for (int port : web.ports())
-		readers.push_back(std::make_unique<ins_url_reader>(&in, &out, "http://127.0.0.1:" + std::to_string(port) + "/"));
-	for (size_t i = 0; i < names.size(); ++i) in.write(new ins_req_file{{static_cast<int>(i)}, names[i]}, -1);
+		readers.push_back(
+		    std::make_unique<ins_url_reader>(&in, &out, "http://127.0.0.1:" + std::to_string(port) + "/"));
+	for (size_t i = 0; i < names.size(); ++i)
+		in.write(new ins_req_file{{static_cast<int>(i)}, names[i]}, -1);
 	in.write(new ins_req_file{{99}, "sky/missing.zip"}, -1);
 	int ok = 0, missing = 0;
 	for (size_t k = 0; k <= names.size(); ++k) {
@@ -106,7 +112,8 @@ TEST_F(url_reader_nginx, two_readers_two_ports_one_connection_each)
 	}
 	EXPECT_EQ(ok, 30);
 	EXPECT_EQ(missing, 1);
-	for (auto& r : readers) r->send_end_markers();
+	for (auto& r : readers)
+		r->send_end_markers();
 	readers.clear();
 	web.stop();
 	EXPECT_FALSE(web.pid_file_exists());
@@ -128,7 +135,8 @@ TEST_F(url_reader_nginx, two_readers_two_ports_one_connection_each)
 		}
 	}
 	EXPECT_EQ(lines, 31);
-	for (auto& [port, conns] : connections) EXPECT_EQ(conns.size(), 1u) << "port " << port;
+	for (auto& [port, conns] : connections)
+		EXPECT_EQ(conns.size(), 1u) << "port " << port;
 }
 
 TEST_F(url_reader_nginx, script_refuses_bad_use)

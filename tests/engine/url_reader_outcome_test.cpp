@@ -126,5 +126,6 @@ TEST_F(url_reader_outcome, one_reader_after_failures_still_fetches_whole_files)
 		}
 	}
 	EXPECT_EQ(srv.request_count("/m/a.bin"), 3u);
-	for (const http_request_record& q : srv.requests("/m/a.bin")) EXPECT_EQ(q.range, "");
+	for (const http_request_record& q : srv.requests("/m/a.bin"))
+		EXPECT_EQ(q.range, "");
 }

@@ -26,8 +26,10 @@ meter_case stats_case(const char* name, std::vector<std::pair<float, float>> sam
 		if (samples[i].first != samples[i - 1].first)
 			rates.push_back((samples[i].second - samples[i - 1].second) / (samples[i].first - samples[i - 1].first));
 	float mean = 0, m2 = 0;
-	for (float r : rates) mean += r / rates.size();
-	for (float r : rates) m2 += (r - mean) * (r - mean);
+	for (float r : rates)
+		mean += r / rates.size();
+	for (float r : rates)
+		m2 += (r - mean) * (r - mean);
 	return {name, std::move(samples), static_cast<float>(rates.size()), mean, m2, recent};
 }
 
@@ -48,7 +50,8 @@ TEST(rate_meter, statistics_and_recent_rate)
 	for (const meter_case& c : cases) {
 		SCOPED_TRACE(c.name);
 		rate_meter<4> m;
-		for (auto [t, kb] : c.samples) m.add_rate_sample(t, kb);
+		for (auto [t, kb] : c.samples)
+			m.add_rate_sample(t, kb);
 		float n, mean, m2;
 		m.get_stats(n, mean, m2);
 		EXPECT_FLOAT_EQ(n, c.n);
@@ -71,7 +74,7 @@ TEST_F(url_reader_rate, reader_counts_every_transfer)
 	srv.serve("/m/gone.bin", faulty_route(http_fault::status_404));
 	reader_rig rig(srv.url("/m/"));
 	EXPECT_EQ(rig.reader->get_dl_rate_now(), 0.f);  // nothing fetched yet
-	EXPECT_EQ(rig.reader->meter.count, 1);           // the (0, 0) start
+	EXPECT_EQ(rig.reader->meter.count, 1);          // the (0, 0) start
 
 	rig.fetch("4k.bin");
 	float kb, seconds;

@@ -24,7 +24,8 @@ using encoded_ptr = std::unique_ptr<ins_encoded_file>;
 inline std::string pattern(size_t n, unsigned seed = 0)
 {
 	std::string s(n, '\0');
-	for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251 + seed) % 26);
+	for (size_t i = 0; i < n; ++i)
+		s[i] = static_cast<char>('a' + (i * 7 + i / 251 + seed) % 26);
 	return s;
 }
 
@@ -47,11 +48,16 @@ struct reader_rig {
 	~reader_rig()
 	{
 		reader.reset();
-		for (ins_encoded_file* f = nullptr; out.read(f, 0);) delete f;
-		for (ins_req_file* r = nullptr; in.read(r, 0);) delete r;
+		for (ins_encoded_file* f = nullptr; out.read(f, 0);)
+			delete f;
+		for (ins_req_file* r = nullptr; in.read(r, 0);)
+			delete r;
 	}
 
-	void send(const std::string& url, std::vector<int> slots = {0}) { in.write(new ins_req_file{std::move(slots), url}, -1); }
+	void send(const std::string& url, std::vector<int> slots = {0})
+	{
+		in.write(new ins_req_file{std::move(slots), url}, -1);
+	}
 	// The next record; null when none came within wait_ms.
 	encoded_ptr take(int wait_ms = -1)
 	{

@@ -24,7 +24,8 @@ protected:
 	{
 		std::vector<std::string> out;
 		for (const std::string& n : dest.names(rel))
-			if (ins_is_temp_name(n)) out.push_back(n);
+			if (ins_is_temp_name(n))
+				out.push_back(n);
 		return out;
 	}
 	// Runs fn in a child process limited to `limit` bytes per file; returns its wait status.
@@ -58,7 +59,8 @@ TEST_F(writer_atomic, reader_never_sees_a_partial_file)
 		do {
 			std::string seen = dest.read("f.bin");
 			++reads;
-			if (seen != a && seen != b) ++torn;
+			if (seen != a && seen != b)
+				++torn;
 		} while (!done.load());
 	});
 	go.arrive_and_wait();
@@ -117,24 +119,25 @@ TEST_F(writer_atomic, cleaning_removes_only_our_leftovers_and_never_follows_link
 	outside.write(".x.skytmp-1-2", "outside leftover");
 	dest.mkdirs("a/b");
 	dest.mkdirs(".f.skytmp-5-6");  // a folder is never removed
-	struct row { const char* name; bool removed; };
+	struct row {
+		const char* name;
+		bool removed;
+	};
 	const row rows[] = {
-	    {".f.bin.skytmp-123-4", true},
-	    {"a/b/.deep name.txt.skytmp-99-0", true},
-	    {"a/..hidden.skytmp-7-8", true},
-	    {".f.bin.skytmp-123-", false},
-	    {".f.bin.skytmp-x-4", false},
-	    {"f.bin.skytmp-1-2", false},
-	    {".f.bin.skytmp-1-2.txt", false},
-	    {".f.bin.unzip-1-2", false},
+	    {".f.bin.skytmp-123-4", true},    {"a/b/.deep name.txt.skytmp-99-0", true},
+	    {"a/..hidden.skytmp-7-8", true},  {".f.bin.skytmp-123-", false},
+	    {".f.bin.skytmp-x-4", false},     {"f.bin.skytmp-1-2", false},
+	    {".f.bin.skytmp-1-2.txt", false}, {".f.bin.unzip-1-2", false},
 	    {"a/ordinary.txt", false},
 	};
-	for (const row& r : rows) dest.write(r.name, "x");
+	for (const row& r : rows)
+		dest.write(r.name, "x");
 	dest.link(outside / "kept", ".link.skytmp-3-4");  // removed as a link; its target stays
-	dest.link(outside.path(), "a/outside_folder");     // never entered
+	dest.link(outside.path(), "a/outside_folder");    // never entered
 
 	EXPECT_EQ(clean_stray_temp_files(dest.path()), 4);
-	for (const row& r : rows) EXPECT_EQ(dest.exists(r.name), !r.removed) << r.name;
+	for (const row& r : rows)
+		EXPECT_EQ(dest.exists(r.name), !r.removed) << r.name;
 	EXPECT_FALSE(dest.exists(".link.skytmp-3-4"));
 	EXPECT_TRUE(dest.exists(".f.skytmp-5-6"));
 	EXPECT_EQ(outside.read("kept"), "outside");

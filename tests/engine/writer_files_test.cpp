@@ -42,7 +42,8 @@ protected:
 	static result_ptr write(std::vector<one_decoded_file> files)
 	{
 		auto* in = new ins_decoded_file;
-		for (const auto& f : files) in->slots.push_back(f.index);
+		for (const auto& f : files)
+			in->slots.push_back(f.index);
 		in->files = std::move(files);
 		return result_ptr(write_decoded_files(in));
 	}
@@ -66,13 +67,17 @@ protected:
 TEST_F(writer_files, regular_file_gets_its_mode_date_and_model_update)
 {
 	const mode_t fresh = 0660 & ~current_umask();
-	struct row { uint16_t mode; int existing; mode_t want; };
+	struct row {
+		uint16_t mode;
+		int existing;
+		mode_t want;
+	};
 	const row rows[] = {
 	    {0644, -1, 0644},
 	    {S_IFREG | 0755, -1, 0755},
 	    {S_IFREG | 04755, -1, 0755},  // no set-id bits from a download
 	    {0, -1, fresh},
-	    {0, 0750, 0750},              // no mode given: the replaced file's mode stays
+	    {0, 0750, 0750},  // no mode given: the replaced file's mode stays
 	    {0644, 0600, 0644},
 	};
 	for (const row& r : rows) {
@@ -104,9 +109,12 @@ TEST_F(writer_files, link_entry_replaces_what_is_at_the_target)
 		sim_info.clear();
 		dest.mkdirs("Resources");
 		unlink((dest / "Resources/current").c_str());
-		if (kind == regular) dest.write("Resources/current", "a regular file");
-		if (kind == old_link) dest.link("elsewhere", "Resources/current");
-		if (kind == link_outside) dest.link(outside / "victim", "Resources/current");
+		if (kind == regular)
+			dest.write("Resources/current", "a regular file");
+		if (kind == old_link)
+			dest.link("elsewhere", "Resources/current");
+		if (kind == link_outside)
+			dest.link(outside / "victim", "Resources/current");
 		int i = add("Resources/current", "../x");
 		EXPECT_EQ(write_one(entry(i, "../x", link_mode)), 0u);
 
@@ -120,10 +128,16 @@ TEST_F(writer_files, link_entry_replaces_what_is_at_the_target)
 
 TEST_F(writer_files, link_that_leads_out_of_the_folder_is_refused)
 {
-	struct row { const char* path; std::string target; };
+	struct row {
+		const char* path;
+		std::string target;
+	};
 	const row rows[] = {
-	    {"Resources/l", "../../x"}, {"l", "../x"}, {"Resources/l", "/etc/passwd"},
-	    {"Resources/l", ""},        {"Resources/l", std::string("a\0b", 3)},
+	    {"Resources/l", "../../x"},
+	    {"l", "../x"},
+	    {"Resources/l", "/etc/passwd"},
+	    {"Resources/l", ""},
+	    {"Resources/l", std::string("a\0b", 3)},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.path + (" -> " + r.target));
@@ -147,11 +161,20 @@ TEST_F(writer_files, link_that_leads_out_of_the_folder_is_refused)
 TEST_F(writer_files, chain_of_links_cannot_leave_the_folder)
 {
 	const err_code_t refused = err_make(err_dom_ins, ins_err_link_outside);
-	struct step { const char* path; const char* target; err_code_t want; };
-	struct row { const char* name; std::vector<step> steps; const char* planted; };
+	struct step {
+		const char* path;
+		const char* target;
+		err_code_t want;
+	};
+	struct row {
+		const char* name;
+		std::vector<step> steps;
+		const char* planted;
+	};
 	const row rows[] = {
 	    {"chain", {{"Resources/p", ".", 0}, {"Resources/q", "p/p/p/p/p/p/../../../../../..", refused}}, nullptr},
-	    {"chain, reversed", {{"Resources/q", "p/p/p/p/p/p/../../../../../..", refused}, {"Resources/p", ".", 0}},
+	    {"chain, reversed",
+	     {{"Resources/q", "p/p/p/p/p/p/../../../../../..", refused}, {"Resources/p", ".", 0}},
 	     nullptr},
 	    {"through a link to the folder", {{"Resources/p", ".", 0}, {"Resources/q", "p/p/p/data", 0}}, nullptr},
 	    {"through a planted link above it", {{"Resources/q", "up/Output", refused}}, "../.."},
@@ -163,7 +186,8 @@ TEST_F(writer_files, chain_of_links_cannot_leave_the_folder)
 		sim_info.clear();
 		std::filesystem::remove_all(dest / "Resources");
 		dest.mkdirs("Resources/data");
-		if (r.planted) dest.link(r.planted, "Resources/up");
+		if (r.planted)
+			dest.link(r.planted, "Resources/up");
 		for (const step& st : r.steps) {
 			SCOPED_TRACE(st.path + (" -> " + std::string(st.target)));
 			int i = add(st.path, st.target);
@@ -260,7 +284,10 @@ TEST_F(writer_files, installation_folder_may_itself_be_a_link)
 TEST_F(writer_files, unwritable_targets_give_stage_3_errors)
 {
 	dest.mkdirs("folder_here/inside");
-	struct row { const char* path; err_code_t err; };
+	struct row {
+		const char* path;
+		err_code_t err;
+	};
 	const row rows[] = {{"missing/a.txt", err_from_errno(ENOENT)},
 	                    {"folder_here", err_from_errno(EISDIR)},
 	                    {"../escaped.txt", err_make(err_dom_ins, ins_err_path_outside)},
@@ -279,7 +306,8 @@ TEST_F(writer_files, unwritable_targets_give_stage_3_errors)
 	EXPECT_FALSE(dest.exists("missing"));
 	EXPECT_FALSE(std::filesystem::exists(dest / "../escaped.txt"));
 	EXPECT_FALSE(std::filesystem::exists("/tmp/sky_writer_escaped.txt"));
-	for (const std::string& name : dest.names()) EXPECT_FALSE(ins_is_temp_name(name)) << name;
+	for (const std::string& name : dest.names())
+		EXPECT_FALSE(ins_is_temp_name(name)) << name;
 }
 
 }  // namespace

@@ -3,7 +3,4 @@
 
 #include "core/ui/log/log.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-	return SKY_FUZZ_ENTRY(data, size);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return SKY_FUZZ_ENTRY(data, size); }

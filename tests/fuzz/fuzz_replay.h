@@ -50,6 +50,8 @@ TEST_P(fuzz_replay, seeds_and_former_crashes_keep_every_promise)
 	}
 }
 
-#define SKY_FUZZ_REPLAY(...)                                                                     \
-	INSTANTIATE_TEST_SUITE_P(harnesses, fuzz_replay, ::testing::Values(__VA_ARGS__),               \
-	                         [](const ::testing::TestParamInfo<fuzz_replay_case>& i) { return std::string(i.param.name); })
+#define SKY_FUZZ_REPLAY(...)                                                                                           \
+	INSTANTIATE_TEST_SUITE_P(harnesses, fuzz_replay, ::testing::Values(__VA_ARGS__),                                   \
+	                         [](const ::testing::TestParamInfo<fuzz_replay_case>& i) {                                 \
+		return std::string(i.param.name);                                                                              \
+	})

@@ -236,11 +236,11 @@ TEST(gui_commander, KeyFilterBits)
 {
 	const struct {
 		int ch, vkey, flags, bit;
-	} cases[] = {{0, 8, 0, 0x004},   {0, 46, 0, 0x004},   {9, 9, 0, 0x001},    {13, 13, 0, 0x002},
-	             {0, 187, 0, 0x002}, {27, 27, 0, 0x008},  {0, 37, 0, 0x010},   {'+', 0, 0, 0x080},
-	             {'7', 0, 0, 0x040}, {'q', 81, 0, 0x020}, {' ', 32, 0, 0x100}, {3, 67, 4, 0x200},
-	             {1, 65, 4, 0x400}};
-	for (const auto& c : cases) EXPECT_EQ(gui_key_filter_bit(c.ch, c.vkey, c.flags), c.bit) << c.ch << "/" << c.vkey;
+	} cases[] = {{0, 8, 0, 0x004},    {0, 46, 0, 0x004}, {9, 9, 0, 0x001},   {13, 13, 0, 0x002}, {0, 187, 0, 0x002},
+	             {27, 27, 0, 0x008},  {0, 37, 0, 0x010}, {'+', 0, 0, 0x080}, {'7', 0, 0, 0x040}, {'q', 81, 0, 0x020},
+	             {' ', 32, 0, 0x100}, {3, 67, 4, 0x200}, {1, 65, 4, 0x400}};
+	for (const auto& c : cases)
+		EXPECT_EQ(gui_key_filter_bit(c.ch, c.vkey, c.flags), c.bit) << c.ch << "/" << c.vkey;
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ TEST_F(gui_frames, ModalDialogRunsFramesUntilAnsweredAndGivesTheRootBackUntouche
 	EXPECT_TRUE(dialog->is_done());
 	EXPECT_EQ(dialog->frames, 3);
 	EXPECT_EQ(dialog->activations, 1);
-	EXPECT_EQ(main->pre_frames, 0);   // the window behind was not served meanwhile
+	EXPECT_EQ(main->pre_frames, 0);     // the window behind was not served meanwhile
 	EXPECT_EQ(main->deactivations, 0);  // entering the loop does not deactivate it
 	EXPECT_EQ(main->activations, 1);    // nor does leaving it reactivate it
 	EXPECT_EQ(gui_widget_controller::get_root_controller(), main);
@@ -321,7 +321,7 @@ TEST_F(gui_frames, TabWrapsBothWaysAndSkipsWhatCannotBeSeen)
 	gui_commander::dispatch_keyboard_input(9, 9, tab_down);
 	EXPECT_TRUE(a->has_focus());  // wrapped
 	gui_commander::dispatch_keyboard_input(9, 9, shift_tab_down);
-	EXPECT_TRUE(b->has_focus());  // and back
+	EXPECT_TRUE(b->has_focus());                                             // and back
 	EXPECT_EQ(gui_commander::dispatch_keyboard_input(9, 9, gui_key_up), 1);  // key-up eaten, no move
 	EXPECT_TRUE(b->has_focus());
 	gui_widget_controller::set_root_controller(nullptr);

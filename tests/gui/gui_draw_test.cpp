@@ -15,7 +15,7 @@ namespace {
 class painted : public gui_unary_container {
 public:
 	painted(gui_widget* parent, int color, gui_widget_flags flags = gui_widget_no_flags)
-		: gui_unary_container(-1, parent, flags)
+	    : gui_unary_container(-1, parent, flags)
 	{
 		add_decorator(new gui_decorator_solid_bkgnd(this, color, 1.0f));
 	}
@@ -57,7 +57,8 @@ protected:
 	static bool near(const std::vector<int>& a, const std::vector<int>& b)
 	{
 		for (int i = 0; i < 3; ++i)
-			if (std::abs(a[i] - b[i]) > 3) return false;
+			if (std::abs(a[i] - b[i]) > 3)
+				return false;
 		return true;
 	}
 };
@@ -80,7 +81,7 @@ TEST_F(gui_draw, HiddenSubtreesAreNotDrawnAndClippingParentsCutTheirChildren)
 	EXPECT_TRUE(near(at(px, 200, 200), k_face));
 	EXPECT_TRUE(near(at(px, 120, 120), k_face));  // opacity 0
 	EXPECT_TRUE(near(at(px, 25, 20), k_white));
-	EXPECT_TRUE(near(at(px, 75, 20), k_face));    // outside the clipping parent
+	EXPECT_TRUE(near(at(px, 75, 20), k_face));  // outside the clipping parent
 
 	hidden->set_opacity(1);  // back without any layout pass
 	EXPECT_TRUE(near(at(draw(&root), 120, 120), k_white));
@@ -96,8 +97,8 @@ TEST_F(gui_draw, OffScreenChildIsCompositedByItsParent)
 	EXPECT_EQ(root.composited, 1);
 	// White over the face at half opacity.
 	const std::vector<int> half{(38 + 255) / 2, (50 + 255) / 2, (64 + 255) / 2};
-	EXPECT_TRUE(near(at(px, 128, 128), half)) << at(px, 128, 128)[0] << "," << at(px, 128, 128)[1] << ","
-	                                          << at(px, 128, 128)[2];
+	EXPECT_TRUE(near(at(px, 128, 128), half))
+	    << at(px, 128, 128)[0] << "," << at(px, 128, 128)[1] << "," << at(px, 128, 128)[2];
 	EXPECT_TRUE(near(at(px, 20, 20), k_face));
 }
 

@@ -15,7 +15,9 @@
 class fixed_widget : public gui_widget {
 public:
 	fixed_widget(gui_widget* parent, int w, int h, bool focusable = false)
-		: gui_widget(parent, gui_widget_no_flags), w_(w), h_(h), focusable_(focusable) {}
+	    : gui_widget(parent, gui_widget_no_flags), w_(w), h_(h), focusable_(focusable)
+	{
+	}
 	void minimum_width(int& w) override { w = w_; }
 	void minimum_height(int, int& h) override { h = h_; }
 	bool can_take_focus() override { return focusable_; }
@@ -31,17 +33,21 @@ private:
 class table_controller : public gui_layout_widget_controller {
 public:
 	explicit table_controller(const std::string& name, bool* deleted = nullptr)
-		: gui_layout_widget_controller(name), deleted_(deleted) {}
+	    : gui_layout_widget_controller(name), deleted_(deleted)
+	{
+	}
 	~table_controller() override
 	{
-		if (deleted_) *deleted_ = true;
+		if (deleted_)
+			*deleted_ = true;
 	}
 	float get_control_value(int id) override { return values[id]; }
 	void get_text(int id, std::string& out) override { out = texts[id]; }
 	void pre_per_frame() override
 	{
 		++pre_frames;
-		if (on_pre) on_pre(this);
+		if (on_pre)
+			on_pre(this);
 	}
 	void will_become_active(bool) override { ++activations; }
 	void did_become_inactive(bool) override { ++deactivations; }
@@ -61,7 +67,8 @@ protected:
 	{
 		gui_widget_controller::set_root_controller(nullptr);
 		// Scheduled deletions of a failed test must not leak into the next.
-		while (gui_widget_controller::garbage_collection_disabled()) gui_widget_controller::reenable_garbage_collection();
+		while (gui_widget_controller::garbage_collection_disabled())
+			gui_widget_controller::reenable_garbage_collection();
 		gui_widget_controller::end_widgets_per_frame();
 	}
 
@@ -74,7 +81,10 @@ protected:
 		gui_widget_controller::end_widgets_per_frame();
 	}
 
-	static std::array<int, 4> rect(const gui_widget* w) { return {w->bounds()[0], w->bounds()[1], w->bounds()[2], w->bounds()[3]}; }
+	static std::array<int, 4> rect(const gui_widget* w)
+	{
+		return {w->bounds()[0], w->bounds()[1], w->bounds()[2], w->bounds()[3]};
+	}
 
 private:
 	double now_ = 100.0;

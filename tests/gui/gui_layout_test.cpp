@@ -29,8 +29,10 @@ TEST_P(row_col_rows, PlacesChildrenAlongTheRow)
 	gui_row_col row(nullptr, gui_horizontal, gui_row_col::fill_normal, c.align, align_v_fill, "row");
 	row.set_padding(7, 0, 3, 0, 5);  // the inner left is at 7
 	std::vector<fixed_widget*> kids;
-	for (int w : {10, 20, 30}) kids.push_back(new fixed_widget(&row, w, 4));
-	for (size_t i = 0; i < c.weights.size(); ++i) row.set_weight(kids[i], c.weights[i]);
+	for (int w : {10, 20, 30})
+		kids.push_back(new fixed_widget(&row, w, 4));
+	for (size_t i = 0; i < c.weights.size(); ++i)
+		row.set_weight(kids[i], c.weights[i]);
 	const int b[4] = {0, 0, 7 + c.inner_width + 3, 50};
 	gui_repack_recursive(&row, b);
 	for (size_t i = 0; i < kids.size(); ++i) {
@@ -42,18 +44,28 @@ TEST_P(row_col_rows, PlacesChildrenAlongTheRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-	Cases, row_col_rows,
-	::testing::Values(
-		row_case{"left", align_left, 100, {}, {span{0, 10}, span{15, 35}, span{40, 70}}},
-		row_case{"center shifts the run by half the spare", align_h_center, 100, {}, {span{15, 25}, span{30, 50}, span{55, 85}}},
-		row_case{"right", align_right, 100, {}, {span{30, 40}, span{45, 65}, span{70, 100}}},
-		row_case{"weights share the spare", align_left, 100, {1, 0, 1}, {span{0, 25}, span{30, 50}, span{55, 100}}},
-		row_case{"alignment ignored once weights are set", align_h_center, 100, {1, 0, 1},
-		         {span{0, 25}, span{30, 50}, span{55, 100}}},
-		row_case{"overflow keeps the minimums", align_left, 50, {}, {span{0, 10}, span{15, 35}, span{40, 70}}},
-		row_case{"a weighted child shrinks below its minimum", align_left, 50, {1, 0, 1},
-		         {span{0, 0}, span{5, 25}, span{30, 50}}}),
-	[](const ::testing::TestParamInfo<row_case>& i) { return "case" + std::to_string(i.index); });
+    Cases, row_col_rows,
+    ::testing::Values(
+        row_case{"left", align_left, 100, {}, {span{0, 10}, span{15, 35}, span{40, 70}}},
+        row_case{"center shifts the run by half the spare",
+                 align_h_center,
+                 100,
+                 {},
+                 {span{15, 25}, span{30, 50}, span{55, 85}}},
+        row_case{"right", align_right, 100, {}, {span{30, 40}, span{45, 65}, span{70, 100}}},
+        row_case{"weights share the spare", align_left, 100, {1, 0, 1}, {span{0, 25}, span{30, 50}, span{55, 100}}},
+        row_case{"alignment ignored once weights are set",
+                 align_h_center,
+                 100,
+                 {1, 0, 1},
+                 {span{0, 25}, span{30, 50}, span{55, 100}}},
+        row_case{"overflow keeps the minimums", align_left, 50, {}, {span{0, 10}, span{15, 35}, span{40, 70}}},
+        row_case{"a weighted child shrinks below its minimum",
+                 align_left,
+                 50,
+                 {1, 0, 1},
+                 {span{0, 0}, span{5, 25}, span{30, 50}}}),
+    [](const ::testing::TestParamInfo<row_case>& i) { return "case" + std::to_string(i.index); });
 
 TEST_F(gui_frames, ColumnPutsChildZeroOnTopAndBottomAlignmentSitsOnTheInnerBottom)
 {

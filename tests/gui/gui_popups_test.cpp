@@ -29,7 +29,8 @@ protected:
 	gui_floating_window_controller* record(gui_widget_controller* c)
 	{
 		for (auto* w : mgr->windows)
-			if (w->content == c) return w;
+			if (w->content == c)
+				return w;
 		return nullptr;
 	}
 	gui_floating_window_mgr* mgr;
@@ -72,14 +73,16 @@ TEST_F(gui_windows, HidingDuringAShowReversesFromTheCurrentProgress)
 	frame();
 	mgr->set_window_visible(a, true, effect_fade, 1.0f);
 	gui_floating_window_frame* f = record(a)->frame;
-	for (int i = 0; i < 12; ++i) frame();  // 0.4 s of a 1 s fade in
+	for (int i = 0; i < 12; ++i)
+		frame();  // 0.4 s of a 1 s fade in
 	const float p = mgr->desktop()->get_window_xon_state(f);
 	EXPECT_NEAR(p, 0.4f, 0.01f);
 	mgr->set_window_visible(a, false, effect_fade, 1.0f);
 	frame();
 	EXPECT_NEAR(mgr->desktop()->get_window_xon_state(f), 0.4f - 1.0f / 30, 0.01f);
 	EXPECT_TRUE(a->get_parent_controller() != nullptr);  // still served while it fades
-	for (int i = 0; i < 12; ++i) frame();                 // p x duration = 0.4 s later it is gone
+	for (int i = 0; i < 12; ++i)
+		frame();  // p x duration = 0.4 s later it is gone
 	EXPECT_EQ(mgr->desktop()->get_window_xon_state(f), 0.0f);
 	EXPECT_EQ(f->get_parent(), nullptr);
 	EXPECT_EQ(record(a)->get_parent_controller(), nullptr);

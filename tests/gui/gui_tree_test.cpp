@@ -34,10 +34,10 @@ struct inval_case {
 TEST(gui_tree, InvalidationBitsTravelUpTransformed)
 {
 	const inval_case cases[] = {
-		{repack_self, 1, 2, 2},                      // 1 becomes 2 above
-		{repack_child, 2, 2, 2},                     // 2 stays 2
-		{repack_min_width, 4, 4 | 1, 4 | 1 | 2},     // 4 also asks the parent to lay out again
-		{repack_min_height, 8, 8 | 1, 8 | 1 | 2},
+	    {repack_self, 1, 2, 2},                   // 1 becomes 2 above
+	    {repack_child, 2, 2, 2},                  // 2 stays 2
+	    {repack_min_width, 4, 4 | 1, 4 | 1 | 2},  // 4 also asks the parent to lay out again
+	    {repack_min_height, 8, 8 | 1, 8 | 1 | 2},
 	};
 	for (const inval_case& c : cases) {
 		chain t;

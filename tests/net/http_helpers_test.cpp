@@ -26,7 +26,8 @@ TEST(http_helpers, network_class_errors)
 	    {0x1000002A, false}, {0x10000017, false}, {0x10000001, false}, {0x20000194, false},
 	    {0x40000007, false}, {0x20000007, false}, {0, false},          {0x50004E21, false},
 	};
-	for (const auto& [code, bad] : cases) EXPECT_EQ(UTL_http_is_error_bad_net(code), bad) << std::hex << code;
+	for (const auto& [code, bad] : cases)
+		EXPECT_EQ(UTL_http_is_error_bad_net(code), bad) << std::hex << code;
 }
 
 TEST(http_helpers, user_agent_and_platform_tag)

@@ -20,7 +20,8 @@ const err_code_t corrupt = err_make(err_dom_ins, ins_err_corrupt);
 std::string pattern(size_t n)
 {
 	std::string s(n, '\0');
-	for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+	for (size_t i = 0; i < n; ++i)
+		s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
 	return s;
 }
 
@@ -155,8 +156,10 @@ TEST_F(http_transfer, failures_end_in_state_2_with_their_code)
 		ASSERT_EQ(g.block_until_done(-1), 1);
 		EXPECT_TRUE(g.is_done());
 		EXPECT_FALSE(g.is_ok());
-		if (c.error) EXPECT_EQ(g.get_error(), c.error) << std::hex << g.get_error();
-		else EXPECT_EQ(err_domain(g.get_error()), err_dom_curl) << std::hex << g.get_error();
+		if (c.error)
+			EXPECT_EQ(g.get_error(), c.error) << std::hex << g.get_error();
+		else
+			EXPECT_EQ(err_domain(g.get_error()), err_dom_curl) << std::hex << g.get_error();
 		EXPECT_EQ(UTL_http_is_error_bad_net(g.get_error()), c.bad_net);
 		srv.release();
 	}

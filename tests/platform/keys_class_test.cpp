@@ -46,7 +46,8 @@ protected:
 		quit = UTL_command_find("sim/operation/quit");
 		shot = UTL_command_find("sim/operation/screenshot");
 		menu = UTL_command_find("sim/operation/show_menu");
-		for (int c : {quit, shot, menu}) keys_set_command_handler(c, record, nullptr);
+		for (int c : {quit, shot, menu})
+			keys_set_command_handler(c, record, nullptr);
 		g_sent.clear();
 		g_toolkit_keys.clear();
 		g_toolkit_takes = g_legacy_takes = 0;
@@ -62,7 +63,8 @@ protected:
 	void TearDown() override
 	{
 		// Nothing stays pressed between tests.
-		for (int c : {quit, shot, menu}) keys_send_command(c, key_cmnd_release);
+		for (int c : {quit, shot, menu})
+			keys_send_command(c, key_cmnd_release);
 		keys_set_command_handler(quit, nullptr, nullptr);
 		keys_set_command_handler(shot, nullptr, nullptr);
 		keys_set_command_handler(menu, nullptr, nullptr);
@@ -74,9 +76,13 @@ protected:
 TEST_F(KeysClass, DefaultBindingsAreTheSevenRows)
 {
 	ASSERT_EQ(keys.bindings.size(), 7u);
-	const char* names[7] = {"sim/none/none", "sim/operation/quit", "sim/operation/screenshot",
-	                        "sim/operation/show_menu", "sim/operation/make_current_aircraft_icons",
-	                        "sim/operation/make_single_icon", "sim/operation/make_missing_icons"};
+	const char* names[7] = {"sim/none/none",
+	                        "sim/operation/quit",
+	                        "sim/operation/screenshot",
+	                        "sim/operation/show_menu",
+	                        "sim/operation/make_current_aircraft_icons",
+	                        "sim/operation/make_single_icon",
+	                        "sim/operation/make_missing_icons"};
 	const int vkeys[7] = {0, 81, 32, 27, 0, 0, 0};
 	const int mods[7] = {0, 4, 1, 0, 0, 0, 0};
 	for (int i = 0; i < 7; ++i) {
@@ -103,9 +109,11 @@ class KeyBindings : public KeysClass, public ::testing::WithParamInterface<bindi
 TEST_P(KeyBindings, SendTheseCommands)
 {
 	const binding_case& c = GetParam();
-	for (auto [vkey, flags] : c.keys) keys.execute_key_cmnd(vkey, flags);
+	for (auto [vkey, flags] : c.keys)
+		keys.execute_key_cmnd(vkey, flags);
 	std::vector<sent> want;
-	for (auto [row, phase] : c.sent) want.push_back({keys.bindings[row].cmnd, phase});
+	for (auto [row, phase] : c.sent)
+		want.push_back({keys.bindings[row].cmnd, phase});
 	EXPECT_EQ(g_sent, want);
 	EXPECT_EQ(keys.bindings[1].held != 0, c.quit_held_after);
 }
@@ -114,16 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, KeyBindings,
     ::testing::Values(
         binding_case{"ctrl_q_press", {{81, 8 | 4}}, {{1, key_cmnd_press}}, true},
-        binding_case{"ctrl_q_press_release", {{81, 8 | 4}, {81, 16 | 4}}, {{1, key_cmnd_press}, {1, key_cmnd_release}}, false},
+        binding_case{
+            "ctrl_q_press_release", {{81, 8 | 4}, {81, 16 | 4}}, {{1, key_cmnd_press}, {1, key_cmnd_release}}, false},
         // The release matches whatever modifiers are held by then.
-        binding_case{"release_without_ctrl", {{81, 8 | 4}, {81, 16}}, {{1, key_cmnd_press}, {1, key_cmnd_release}}, false},
+        binding_case{
+            "release_without_ctrl", {{81, 8 | 4}, {81, 16}}, {{1, key_cmnd_press}, {1, key_cmnd_release}}, false},
         binding_case{"q_without_ctrl", {{81, 8}, {81, 16}}, {}, false},
         binding_case{"ctrl_shift_q_is_another_chord", {{81, 8 | 4 | 1}}, {}, false},
         binding_case{"repeat_sends_nothing", {{81, 8 | 4}, {81, 4}, {81, 4}}, {{1, key_cmnd_press}}, true},
         binding_case{"down_and_up_in_one", {{81, 8 | 16 | 4}}, {{1, key_cmnd_press}, {1, key_cmnd_release}}, false},
         // A combined event with other modifiers releases a held row without pressing it.
-        binding_case{"combined_other_mods_releases", {{81, 8 | 4}, {81, 8 | 16}}, {{1, key_cmnd_press}, {1, key_cmnd_release}}, false},
-        binding_case{"shift_space_screenshot", {{32, 8 | 1}, {32, 16 | 1}}, {{2, key_cmnd_press}, {2, key_cmnd_release}}, false},
+        binding_case{"combined_other_mods_releases",
+                     {{81, 8 | 4}, {81, 8 | 16}},
+                     {{1, key_cmnd_press}, {1, key_cmnd_release}},
+                     false},
+        binding_case{
+            "shift_space_screenshot", {{32, 8 | 1}, {32, 16 | 1}}, {{2, key_cmnd_press}, {2, key_cmnd_release}}, false},
         binding_case{"escape_menu", {{27, 8}}, {{3, key_cmnd_press}}, false},
         binding_case{"unbound_key", {{65, 8}, {65, 16}}, {}, false}),
     [](const ::testing::TestParamInfo<binding_case>& i) { return std::string(i.param.name); });
@@ -198,19 +212,18 @@ TEST_P(KeyRouting, FlagsLegacyWindowAndBindings)
 
 INSTANTIATE_TEST_SUITE_P(
     Router, KeyRouting,
-    ::testing::Values(
-        routing_case{"return_sets_flag", 0, false, 13, 8, 0, 1, 0, 0, false},
-        routing_case{"enter_sets_return_flag", 0, false, 187, 8, 0, 1, 0, 0, false},
-        routing_case{"backspace_and_delete", 0, false, 46, 8, 0, 0, 1, 0, false},
-        routing_case{"key_up_sets_no_flag", 0, false, 13, 16, 0, 0, 0, 0, false},
-        routing_case{"escape_reaches_binding", 0, false, 27, 8, 0, 0, 0, 1, true},
-        // A closable legacy window closes on Return or Escape and the key goes no further.
-        routing_case{"escape_closes_legacy_window", 5, false, 27, 8, 0, 0, 0, 1, false},
-        // The modal alert cannot be closed that way, and the key still stops.
-        routing_case{"escape_does_not_close_alert", 994, false, 27, 8, 994, 0, 0, 1, false},
-        routing_case{"window_1000_has_no_bindings", 1000, false, 81, 8 | 4, 1000, 0, 0, 0, false},
-        routing_case{"no_bindings_during_modal_frame", 0, true, 81, 8 | 4, 0, 0, 0, 0, false},
-        routing_case{"ctrl_q_in_normal_interface", 0, false, 81, 8 | 4, 0, 0, 0, 0, true}),
+    ::testing::Values(routing_case{"return_sets_flag", 0, false, 13, 8, 0, 1, 0, 0, false},
+                      routing_case{"enter_sets_return_flag", 0, false, 187, 8, 0, 1, 0, 0, false},
+                      routing_case{"backspace_and_delete", 0, false, 46, 8, 0, 0, 1, 0, false},
+                      routing_case{"key_up_sets_no_flag", 0, false, 13, 16, 0, 0, 0, 0, false},
+                      routing_case{"escape_reaches_binding", 0, false, 27, 8, 0, 0, 0, 1, true},
+                      // A closable legacy window closes on Return or Escape and the key goes no further.
+                      routing_case{"escape_closes_legacy_window", 5, false, 27, 8, 0, 0, 0, 1, false},
+                      // The modal alert cannot be closed that way, and the key still stops.
+                      routing_case{"escape_does_not_close_alert", 994, false, 27, 8, 994, 0, 0, 1, false},
+                      routing_case{"window_1000_has_no_bindings", 1000, false, 81, 8 | 4, 1000, 0, 0, 0, false},
+                      routing_case{"no_bindings_during_modal_frame", 0, true, 81, 8 | 4, 0, 0, 0, 0, false},
+                      routing_case{"ctrl_q_in_normal_interface", 0, false, 81, 8 | 4, 0, 0, 0, 0, true}),
     [](const ::testing::TestParamInfo<routing_case>& i) { return std::string(i.param.name); });
 
 TEST_F(KeysClass, CtrlQQuitsWhenNobodyHandlesQuit)
@@ -226,16 +239,37 @@ TEST_F(KeysClass, CtrlQQuitsWhenNobodyHandlesQuit)
 
 TEST(KeysNames, VkeyAndFlagTexts)
 {
-	const std::pair<int, const char*> vkeys[] = {
-	    {0, "<NONE>"}, {8, "Backspace"}, {13, "Return"}, {32, "Space"}, {47, "Help"}, {48, "0"},
-	    {57, "9"}, {65, "A"}, {90, "Z"}, {96, "Numpad-0"}, {105, "Numpad-9"}, {107, "Numpad-+"},
-	    {109, "Numpad--"}, {112, "F1"}, {135, "F24"}, {176, "="}, {183, ","}, {187, "Enter"},
-	    {188, "Numpad-Enter"}, {189, "Numpad-="}, {1, "KEY1"}, {108, "KEY108"}, {200, "KEY200"}};
-	for (auto [v, name] : vkeys) EXPECT_EQ(keys_class::vkey_to_str(v), name) << v;
+	const std::pair<int, const char*> vkeys[] = {{0, "<NONE>"},
+	                                             {8, "Backspace"},
+	                                             {13, "Return"},
+	                                             {32, "Space"},
+	                                             {47, "Help"},
+	                                             {48, "0"},
+	                                             {57, "9"},
+	                                             {65, "A"},
+	                                             {90, "Z"},
+	                                             {96, "Numpad-0"},
+	                                             {105, "Numpad-9"},
+	                                             {107, "Numpad-+"},
+	                                             {109, "Numpad--"},
+	                                             {112, "F1"},
+	                                             {135, "F24"},
+	                                             {176, "="},
+	                                             {183, ","},
+	                                             {187, "Enter"},
+	                                             {188, "Numpad-Enter"},
+	                                             {189, "Numpad-="},
+	                                             {1, "KEY1"},
+	                                             {108, "KEY108"},
+	                                             {200, "KEY200"}};
+	for (auto [v, name] : vkeys)
+		EXPECT_EQ(keys_class::vkey_to_str(v), name) << v;
 
-	const std::pair<int, const char*> flags[] = {
-	    {0, "<none>"}, {8, "<none>"}, {1, "Shift"}, {2, "Option"}, {4, "Ctrl"}, {7, "Shift+Option+Ctrl"}, {5 | 16, "Shift+Ctrl"}};
-	for (auto [f, text] : flags) EXPECT_EQ(keys_class::flag_to_str(f), text) << f;
+	const std::pair<int, const char*> flags[] = {{0, "<none>"},         {8, "<none>"}, {1, "Shift"},
+	                                             {2, "Option"},         {4, "Ctrl"},   {7, "Shift+Option+Ctrl"},
+	                                             {5 | 16, "Shift+Ctrl"}};
+	for (auto [f, text] : flags)
+		EXPECT_EQ(keys_class::flag_to_str(f), text) << f;
 }
 
 }  // namespace

@@ -82,9 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {false, true, SDL_SCANCODE_A, 'a', 0, "a"},
                        {true, false, SDL_SCANCODE_A, 'a', 0, nullptr}},
                       {{true, 'a', 65, 8}, {true, 'a', 65, 0}, {true, 'a', 65, 0}, {true, 'a', 65, 16}}},
-        sequence_case{"shifted_letter",
-                      {{false, false, SDL_SCANCODE_A, 'a', kShift, "A"}, {true, false, SDL_SCANCODE_A, 'a', kShift, nullptr}},
-                      {{true, 'A', 65, 8 | 1}, {true, 'A', 65, 16 | 1}}},
+        sequence_case{
+            "shifted_letter",
+            {{false, false, SDL_SCANCODE_A, 'a', kShift, "A"}, {true, false, SDL_SCANCODE_A, 'a', kShift, nullptr}},
+            {{true, 'A', 65, 8 | 1}, {true, 'A', 65, 16 | 1}}},
         sequence_case{"arrows_force_control_characters",
                       {{false, false, SDL_SCANCODE_LEFT, SDLK_LEFT, 0, nullptr},
                        {false, false, SDL_SCANCODE_UP, SDLK_UP, 0, nullptr},
@@ -105,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {false, false, SDL_SCANCODE_TAB, SDLK_TAB, kShift, nullptr},
                        {false, false, SDL_SCANCODE_DELETE, SDLK_DELETE, 0, nullptr},
                        {false, false, SDL_SCANCODE_INSERT, SDLK_INSERT, 0, nullptr}},
-                      {{true, 8, 8, 8}, {true, 13, 13, 8}, {true, 27, 27, 8}, {true, 9, 9, 8 | 1}, {true, 127, 46, 8},
+                      {{true, 8, 8, 8},
+                       {true, 13, 13, 8},
+                       {true, 27, 27, 8},
+                       {true, 9, 9, 8 | 1},
+                       {true, 127, 46, 8},
                        {true, 0, 47, 8}}},
         // The dead key's own event has no character and its vkey from the unshifted character;
         // the vowel carries the composed character.
@@ -157,7 +162,8 @@ TEST(KeyTranslation, AnonymousCodesRunOutAfterSeventyNineKeys)
 		WIN_translate_keys_in(st, raw, 0, {}, 1, 0, kWinKeyTable, &vkey, &ch);
 		got.push_back(vkey);
 	}
-	for (int i = 0; i < WIN_anon_vkey_count; ++i) EXPECT_EQ(got[i], kAnonymousVkeys[i]) << i;
+	for (int i = 0; i < WIN_anon_vkey_count; ++i)
+		EXPECT_EQ(got[i], kAnonymousVkeys[i]) << i;
 	EXPECT_EQ(got[WIN_anon_vkey_count], 0);
 	EXPECT_EQ(got[WIN_anon_vkey_count + 1], 0);
 	EXPECT_EQ(st.raw_to_anon_vkey.size(), static_cast<size_t>(WIN_anon_vkey_count));
@@ -185,29 +191,41 @@ TEST(KeyTranslation, NothingIsSentForAnAutoRepeatWithNoCodeAndNoCharacter)
 TEST(KeyTables, AnonymousCodesCollideWithNoOtherCode)
 {
 	std::set<int> taken;
-	for (const WIN_key_table_row* r = kWinKeyTable; r->vkey; ++r) taken.insert(r->vkey);
-	for (const WIN_ascii_mapping& m : kAsciiMappings) taken.insert(m.vkey);
+	for (const WIN_key_table_row* r = kWinKeyTable; r->vkey; ++r)
+		taken.insert(r->vkey);
+	for (const WIN_ascii_mapping& m : kAsciiMappings)
+		taken.insert(m.vkey);
 	std::set<int> anon(kAnonymousVkeys, kAnonymousVkeys + WIN_anon_vkey_count);
 	EXPECT_EQ(anon.size(), static_cast<size_t>(WIN_anon_vkey_count));
-	for (int a : anon) EXPECT_EQ(taken.count(a), 0u) << a;
+	for (int a : anon)
+		EXPECT_EQ(taken.count(a), 0u) << a;
 	EXPECT_EQ(anon.count(0), 0u);
 }
 
 TEST(KeyTables, CharacterMappings)
 {
-	const std::pair<int, int> cases[] = {{'a', 65}, {'z', 90}, {'0', 48}, {'9', 57}, {' ', 32}, {'.', 185},
-	                                     {'`', 186}, {'\\', 182}, {',', 183}, {'A', 0}, {'<', 0}, {0xE9, 0}};
-	for (auto [ch, vkey] : cases) EXPECT_EQ(WIN_ascii_to_vkey(ch), vkey) << ch;
+	const std::pair<int, int> cases[] = {{'a', 65},  {'z', 90},   {'0', 48},  {'9', 57}, {' ', 32}, {'.', 185},
+	                                     {'`', 186}, {'\\', 182}, {',', 183}, {'A', 0},  {'<', 0},  {0xE9, 0}};
+	for (auto [ch, vkey] : cases)
+		EXPECT_EQ(WIN_ascii_to_vkey(ch), vkey) << ch;
 }
 
 TEST(KeyTables, FirstUtf16UnitOfUtf8)
 {
 	const std::pair<const char*, int> cases[] = {
-	    {nullptr, 0},        {"", 0},        {"a", 'a'},         {"ab", 'a'},
-	    {"\xC3\xA9", 0xE9},  {"\xE2\x82\xAC", 0x20AC}, {"\xF0\x9F\x98\x80", 0xD83D},
-	    {"\xC3", 0},         {"\x80", 0},    {"\xED\xA0\x80", 0},  // a lone surrogate is not text
+	    {nullptr, 0},
+	    {"", 0},
+	    {"a", 'a'},
+	    {"ab", 'a'},
+	    {"\xC3\xA9", 0xE9},
+	    {"\xE2\x82\xAC", 0x20AC},
+	    {"\xF0\x9F\x98\x80", 0xD83D},
+	    {"\xC3", 0},
+	    {"\x80", 0},
+	    {"\xED\xA0\x80", 0},  // a lone surrogate is not text
 	};
-	for (auto [text, unit] : cases) EXPECT_EQ(WIN_utf8_first_unit(text), unit) << (text ? text : "(null)");
+	for (auto [text, unit] : cases)
+		EXPECT_EQ(WIN_utf8_first_unit(text), unit) << (text ? text : "(null)");
 }
 
 TEST(KeyTables, ModifierFlags)

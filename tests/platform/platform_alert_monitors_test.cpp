@@ -36,10 +36,11 @@ TEST(StandardAlert, WithoutADisplayTheTextGoesToStandardError)
 TEST(Monitors, DepthOfPixelFormats)
 {
 	const std::pair<Uint32, int> cases[] = {
-	    {SDL_PIXELFORMAT_RGB888, 32},   {SDL_PIXELFORMAT_ARGB8888, 32}, {SDL_PIXELFORMAT_ARGB2101010, 30},
-	    {SDL_PIXELFORMAT_RGB565, 16},   {SDL_PIXELFORMAT_RGB555, 16},   {SDL_PIXELFORMAT_INDEX8, 8},
-	    {SDL_PIXELFORMAT_UNKNOWN, 0},   {SDL_PIXELFORMAT_YV12, 0},      {SDL_PIXELFORMAT_INDEX1LSB, 0}};
-	for (auto [f, d] : cases) EXPECT_EQ(WIN_depth_of_pixel_format(f), d) << SDL_GetPixelFormatName(f);
+	    {SDL_PIXELFORMAT_RGB888, 32}, {SDL_PIXELFORMAT_ARGB8888, 32}, {SDL_PIXELFORMAT_ARGB2101010, 30},
+	    {SDL_PIXELFORMAT_RGB565, 16}, {SDL_PIXELFORMAT_RGB555, 16},   {SDL_PIXELFORMAT_INDEX8, 8},
+	    {SDL_PIXELFORMAT_UNKNOWN, 0}, {SDL_PIXELFORMAT_YV12, 0},      {SDL_PIXELFORMAT_INDEX1LSB, 0}};
+	for (auto [f, d] : cases)
+		EXPECT_EQ(WIN_depth_of_pixel_format(f), d) << SDL_GetPixelFormatName(f);
 }
 
 struct mode {
@@ -48,7 +49,8 @@ struct mode {
 
 TEST(Monitors, ModesAndSwitching)
 {
-	if (!WIN_video_available()) GTEST_SKIP() << "no display";
+	if (!WIN_video_available())
+		GTEST_SKIP() << "no display";
 	ASSERT_GE(UTL_count_monitors(), 1);
 	int l = -1, t = -1, w = 0, h = 0, d = -1, r = -1;
 	UTL_get_monitor_res(0, &l, &t, &w, &h, &d, &r);
@@ -62,9 +64,12 @@ TEST(Monitors, ModesAndSwitching)
 	EXPECT_EQ(w2, w);
 
 	std::vector<mode> modes;
-	UTL_get_all_monitor_modes(0, [](int mw, int mh, int md, int mr, void* ref) {
+	UTL_get_all_monitor_modes(
+	    0,
+	    [](int mw, int mh, int md, int mr, void* ref) {
 		static_cast<std::vector<mode>*>(ref)->push_back({mw, mh, md, mr});
-	}, &modes);
+	    },
+	    &modes);
 	ASSERT_FALSE(modes.empty());
 
 	// No mode has this refresh rate: nothing changes.

@@ -31,10 +31,11 @@ TEST(Cursor, HideCounterBalances)
 
 TEST(Cursor, Names)
 {
-	const std::pair<int, const char*> cases[] = {{0, "mc_default"}, {2, "mc_hidden"},  {3, "mc_rot1"},
+	const std::pair<int, const char*> cases[] = {{0, "mc_default"},   {2, "mc_hidden"},  {3, "mc_rot1"},
 	                                             {11, "mc_rot3_rgt"}, {19, "mc_handle"}, {24, "mc_splitter_v"},
-	                                             {25, "mc_default"}, {-1, "mc_default"}};
-	for (auto [type, name] : cases) EXPECT_STREQ(mouse_cursor_to_string(type), name) << type;
+	                                             {25, "mc_default"},  {-1, "mc_default"}};
+	for (auto [type, name] : cases)
+		EXPECT_STREQ(mouse_cursor_to_string(type), name) << type;
 }
 
 TEST(Cursor, BadImagesAreReported)
@@ -56,16 +57,19 @@ class WithVideo : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		if (!WIN_video_available()) GTEST_SKIP() << "no display";
+		if (!WIN_video_available())
+			GTEST_SKIP() << "no display";
 	}
 };
 
 TEST_F(WithVideo, CustomCursorFromBottomUpRowsWithPadding)
 {
-	if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "no cursors with this driver";
+	if (std::string(SDL_GetCurrentVideoDriver()) != "x11")
+		GTEST_SKIP() << "no cursors with this driver";
 	// 3 x 2 image, 4 bytes of padding per row.
 	std::vector<unsigned char> px(2 * (3 * 4 + 4), 0);
-	for (unsigned char& b : px) b = 200;
+	for (unsigned char& b : px)
+		b = 200;
 	testing::internal::CaptureStdout();
 	WIN_cursor_handle h = WIN_create_custom_cursor(3, 2, 4, px.data(), 1, 1);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -80,7 +84,8 @@ TEST_F(WithVideo, CustomCursorFromBottomUpRowsWithPadding)
 
 TEST_F(WithVideo, ClipboardRoundTrip)
 {
-	if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "no system clipboard with this driver";
+	if (std::string(SDL_GetCurrentVideoDriver()) != "x11")
+		GTEST_SKIP() << "no system clipboard with this driver";
 	WIN_clipboard_put_text("Skyvane \xC3\xA9t\xC3\xA9");
 	std::vector<std::string> got;
 	WIN_clipboard_get_text([](const char* t, void* ref) { static_cast<std::vector<std::string>*>(ref)->push_back(t); },

@@ -24,7 +24,8 @@ struct call {
 std::ostream& operator<<(std::ostream& os, const call& c)
 {
 	os << c.what << "(";
-	for (size_t i = 0; i < c.args.size(); ++i) os << (i ? "," : "") << c.args[i];
+	for (size_t i = 0; i < c.args.size(); ++i)
+		os << (i ? "," : "") << c.args[i];
 	return os << ")";
 }
 
@@ -52,7 +53,8 @@ class EventLoop : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		if (!platform_gl_usable()) GTEST_SKIP() << "no display for an OpenGL window";
+		if (!platform_gl_usable())
+			GTEST_SKIP() << "no display for an OpenGL window";
 		WIN_set_create_hidden(true);
 		w = WIN_ogl_window_create(30, 40, 200, 100, 0, 0, win_style_titled, nullptr);
 		ASSERT_NE(w, nullptr);
@@ -65,7 +67,8 @@ protected:
 	}
 	void TearDown() override
 	{
-		if (w) WIN_ogl_window_destroy(w);
+		if (w)
+			WIN_ogl_window_destroy(w);
 		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 	}
 
@@ -122,7 +125,8 @@ protected:
 		std::vector<call> out;
 		for (const call& c : g_calls)
 			for (const char* k : kinds)
-				if (c.what == k) out.push_back(c);
+				if (c.what == k)
+					out.push_back(c);
 		return out;
 	}
 
@@ -170,15 +174,14 @@ TEST_F(EventLoop, MouseButtonsMovesAndWheel)
 		push(e);
 	}
 	drain();
-	EXPECT_EQ(calls_of({"down", "up", "move", "wheel"}),
-	          (std::vector<call>{{"down", {5, 6, 1}},
-	                             {"down", {7, 8, 2}},
-	                             {"up", {9, 10, 2}},
-	                             {"move", {11, 12}},
-	                             {"wheel", {20, 21, 0, 1}},
-	                             {"wheel", {20, 21, 0, -3}},
-	                             {"wheel", {20, 21, 0, -1}},
-	                             {"wheel", {20, 21, 0, 0}}}));
+	EXPECT_EQ(calls_of({"down", "up", "move", "wheel"}), (std::vector<call>{{"down", {5, 6, 1}},
+	                                                                        {"down", {7, 8, 2}},
+	                                                                        {"up", {9, 10, 2}},
+	                                                                        {"move", {11, 12}},
+	                                                                        {"wheel", {20, 21, 0, 1}},
+	                                                                        {"wheel", {20, 21, 0, -3}},
+	                                                                        {"wheel", {20, 21, 0, -1}},
+	                                                                        {"wheel", {20, 21, 0, 0}}}));
 }
 
 TEST_F(EventLoop, TypedTextJoinsItsKeyDown)
@@ -198,9 +201,8 @@ TEST_F(EventLoop, DeadKeyDoesNotTakeTheVowelsText)
 	push(key(true, SDL_SCANCODE_E, 'e'));
 	push(text("\xC3\xA9"));
 	drain();
-	EXPECT_EQ(calls_of({"key_down", "key_up"}), (std::vector<call>{{"key_down", {0, 180, 8}},
-	                                                                {"key_up", {0, 180, 16}},
-	                                                                {"key_down", {0xE9, 69, 8}}}));
+	EXPECT_EQ(calls_of({"key_down", "key_up"}),
+	          (std::vector<call>{{"key_down", {0, 180, 8}}, {"key_up", {0, 180, 16}}, {"key_down", {0xE9, 69, 8}}}));
 }
 
 TEST_F(EventLoop, TextWithoutAKeyIsAPressOfNoKey)
@@ -246,7 +248,8 @@ TEST_F(EventLoop, ReshapeDuringReshapeIsDropped)
 		e.type = SDL_WINDOWEVENT;
 		e.window.windowID = id;
 		e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-		if (depth < 3) WIN_dispatch_event(e);
+		if (depth < 3)
+			WIN_dispatch_event(e);
 		--depth;
 	};
 	push(window_event(SDL_WINDOWEVENT_MOVED));
@@ -292,7 +295,8 @@ TEST_F(EventLoop, RunAppTurnsUntilQuit)
 	g_pre = g_post = 0;
 	auto pre = []() -> int { return ++g_pre; };
 	auto post = []() -> int {
-		if (++g_post == 3) WIN_quit_app();
+		if (++g_post == 3)
+			WIN_quit_app();
 		return 7;
 	};
 	EXPECT_EQ(WIN_event_loop_once(pre, post), 7);

@@ -76,7 +76,8 @@ TEST_F(HelperPrograms, OpenUrlReportsFailures)
 		if (k.handler) {
 			std::string body = k.handler;
 			size_t at = body.find("%DIR%");
-			if (at != std::string::npos) body.replace(at, 5, dir);
+			if (at != std::string::npos)
+				body.replace(at, 5, dir);
 			script("xdg-open", body);
 		}
 		testing::internal::CaptureStdout();
@@ -90,12 +91,14 @@ TEST_F(HelperPrograms, OpenUrlReportsFailures)
 std::string read_fifo(const std::string& path)
 {
 	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-	if (fd < 0) return "open failed";
+	if (fd < 0)
+		return "open failed";
 	std::string out;
 	bool writer_seen = false;
 	for (;;) {
 		pollfd p{fd, POLLIN, 0};
-		if (poll(&p, 1, 10000) <= 0) break;
+		if (poll(&p, 1, 10000) <= 0)
+			break;
 		char buf[512];
 		ssize_t n = read(fd, buf, sizeof buf);
 		if (n > 0) {
@@ -169,11 +172,16 @@ TEST_F(HelperPrograms, FolderChooserAnswers)
 	for (const c& k : cases) {
 		unlink((bin + "/zenity").c_str());
 		unlink((bin + "/kdialog").c_str());
-		if (!k.zenity.empty()) script("zenity", k.zenity);
-		if (!k.kdialog.empty()) script("kdialog", k.kdialog);
-		char* got = WIN_pick_folder("Pick a folder", "Where shall it go?", "Choose", ("file://" + dir + "/Start%20Here").c_str());
+		if (!k.zenity.empty())
+			script("zenity", k.zenity);
+		if (!k.kdialog.empty())
+			script("kdialog", k.kdialog);
+		char* got = WIN_pick_folder("Pick a folder", "Where shall it go?", "Choose",
+		                            ("file://" + dir + "/Start%20Here").c_str());
 		EXPECT_EQ(got != nullptr, k.want) << k.name;
-		if (got) EXPECT_EQ(std::string(got), chosen) << k.name;
+		if (got) {
+			EXPECT_EQ(std::string(got), chosen) << k.name;
+		}
 		free(got);
 	}
 }
@@ -203,7 +211,8 @@ TEST(UrlToLocalPath, Cases)
 	    {"file:///trailing%2", "/trailing%2"},
 	    {"relative/path", ""},
 	};
-	for (auto [url, path] : cases) EXPECT_EQ(WIN_url_to_local_path(url), path) << url;
+	for (auto [url, path] : cases)
+		EXPECT_EQ(WIN_url_to_local_path(url), path) << url;
 }
 
 }  // namespace

@@ -17,16 +17,19 @@
 inline bool platform_gl_usable()
 {
 	static int usable = -1;
-	if (usable >= 0) return usable == 1;
+	if (usable >= 0)
+		return usable == 1;
 	usable = 0;
-	if (!WIN_video_available()) return false;
+	if (!WIN_video_available())
+		return false;
 	SDL_Window* keep_win = SDL_GL_GetCurrentWindow();
 	SDL_GLContext keep_ctx = SDL_GL_GetCurrentContext();
 	WIN_set_create_hidden(true);
 	WIN_ogl_window* probe = WIN_ogl_window_create(0, 0, 16, 16, 0, 0, win_style_borderless, nullptr);
 	const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
 	usable = (probe || (driver != "offscreen" && driver != "dummy")) ? 1 : 0;
-	if (probe) WIN_ogl_window_destroy(probe);
+	if (probe)
+		WIN_ogl_window_destroy(probe);
 	SDL_GL_MakeCurrent(keep_win, keep_ctx);
 	return usable == 1;
 }

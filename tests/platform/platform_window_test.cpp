@@ -16,7 +16,8 @@ protected:
 	platform_state_keeper keep;
 	void SetUp() override
 	{
-		if (!platform_gl_usable()) GTEST_SKIP() << "no display for an OpenGL window";
+		if (!platform_gl_usable())
+			GTEST_SKIP() << "no display for an OpenGL window";
 		WIN_set_create_hidden(true);
 	}
 };
@@ -140,7 +141,8 @@ TEST_F(PlatformWindow, LoaderContextOnAnotherThreadSharesObjects)
 	GLuint made = 0;
 	std::thread t([&] {
 		attached = WIN_ogl_context_attach_to_thread(loader);
-		if (!attached) return;
+		if (!attached)
+			return;
 		glGenTextures(1, &made);
 		glBindTexture(GL_TEXTURE_2D, made);
 		const unsigned char px[4] = {1, 2, 3, 4};

@@ -53,7 +53,8 @@ TEST_F(PositionsFile, ReadsEntriesOfExistingMonitorsWithTheirDefaults)
 	const skyvane_window_prefs& a = got[0].prefs;
 	EXPECT_EQ(a.m_window_idx, 0);
 	const int wb[4] = {100, 50, 900, 650};
-	for (int i = 0; i < 4; ++i) EXPECT_EQ(a.m_window_bounds[i], wb[i]) << i;
+	for (int i = 0; i < 4; ++i)
+		EXPECT_EQ(a.m_window_bounds[i], wb[i]) << i;
 	EXPECT_EQ(a.m_arbitrary_bounds[2], 320);
 	EXPECT_EQ(a.m_arbitrary_bounds[0], 0);
 	EXPECT_EQ(a.m_bpp, 32);
@@ -96,7 +97,8 @@ TEST_F(PositionsFile, UnreadableFilesGiveNoEntries)
 	};
 	for (auto [name, text] : cases) {
 		unlink(path.c_str());
-		if (text) write(text);
+		if (text)
+			write(text);
 		EXPECT_TRUE(wmgr_read_window_positions(path, 2).empty()) << name;
 	}
 }
@@ -116,18 +118,24 @@ TEST(UsableModes, FilterLabelAndDeduplicate)
 		return m;
 	};
 	const std::vector<monitor_res_struct> all = {
-	    mode(1920, 1080, 32, 60), mode(1920, 1080, 32, 60),  // the same label twice
-	    mode(1920, 1080, 32, 59),                            // not a listed refresh rate
-	    mode(1280, 720, 32, 0),   mode(1280, 719, 32, 0),    // too low
-	    mode(799, 900, 32, 0),    mode(1024, 768, 16, 0),    // too narrow, not 32 bits
-	    mode(1600, 1200, 32, 1),                             // 1 Hz is not a listed rate
+	    mode(1920, 1080, 32, 60),  mode(1920, 1080, 32, 60),  // the same label twice
+	    mode(1920, 1080, 32, 59),                             // not a listed refresh rate
+	    mode(1280, 720, 32, 0),    mode(1280, 719, 32, 0),    // too low
+	    mode(799, 900, 32, 0),     mode(1024, 768, 16, 0),    // too narrow, not 32 bits
+	    mode(1600, 1200, 32, 1),                              // 1 Hz is not a listed rate
 	    mode(2560, 1440, 32, 140),
 	};
 	std::vector<monitor_res_struct> got = wmgr_usable_modes_of(all);
 	std::vector<std::string> labels;
-	for (const auto& m : got) labels.push_back(m.label);
-	EXPECT_EQ(labels, (std::vector<std::string>{"Default Monitor Settings", "1920\xC3\x97" "1080, 32 bit (60 hz)",
-	                                            "1280\xC3\x97" "720, 32 bit", "2560\xC3\x97" "1440, 32 bit (140 hz)"}));
+	for (const auto& m : got)
+		labels.push_back(m.label);
+	EXPECT_EQ(labels, (std::vector<std::string>{"Default Monitor Settings",
+	                                            "1920\xC3\x97"
+	                                            "1080, 32 bit (60 hz)",
+	                                            "1280\xC3\x97"
+	                                            "720, 32 bit",
+	                                            "2560\xC3\x97"
+	                                            "1440, 32 bit (140 hz)"}));
 	EXPECT_EQ(got[0].width, 0);
 	EXPECT_EQ(got[1].width, 1920);
 	EXPECT_EQ(got[3].refresh, 140);
@@ -141,11 +149,11 @@ TEST(StartupScale, OnlyWholeStepsOnLargeEnoughMonitors)
 	};
 	const c cases[] = {
 	    {1920, 1080, 1.0f, 1.0f}, {2560, 1260, 2.0f, 1.0f},  // more than 1680 x 1260 needed at 2
-	    {3840, 2160, 2.0f, 2.0f}, {1681, 1261, 2.0f, 2.0f},  {1680, 1261, 2.0f, 1.0f},
-	    {1920, 1080, 1.5f, 1.5f}, {1261, 946, 1.5f, 1.5f},   {1260, 946, 1.5f, 1.0f},
-	    {3840, 2160, 1.25f, 1.0f}, {3840, 2160, 3.0f, 1.0f},
+	    {3840, 2160, 2.0f, 2.0f}, {1681, 1261, 2.0f, 2.0f}, {1680, 1261, 2.0f, 1.0f},  {1920, 1080, 1.5f, 1.5f},
+	    {1261, 946, 1.5f, 1.5f},  {1260, 946, 1.5f, 1.0f},  {3840, 2160, 1.25f, 1.0f}, {3840, 2160, 3.0f, 1.0f},
 	};
-	for (const c& x : cases) EXPECT_EQ(wmgr_startup_scale(x.w, x.h, x.os), x.want) << x.w << "x" << x.h << "@" << x.os;
+	for (const c& x : cases)
+		EXPECT_EQ(wmgr_startup_scale(x.w, x.h, x.os), x.want) << x.w << "x" << x.h << "@" << x.os;
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ class WindowManager : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		if (!platform_gl_usable()) GTEST_SKIP() << "no display for an OpenGL window";
+		if (!platform_gl_usable())
+			GTEST_SKIP() << "no display for an OpenGL window";
 		WIN_set_create_hidden(true);
 		cmdline.force_no_alerts();
 		g_mouse.clear();
@@ -80,8 +81,8 @@ protected:
 		r.reset_state = [] { g_render.push_back("reset"); };
 		r.set_projection = [](float l, float b, float rt, float tp, int w, int h) {
 			g_render.push_back("proj " + std::to_string(int(l)) + " " + std::to_string(int(b)) + " " +
-			                   std::to_string(int(rt)) + " " + std::to_string(int(tp)) + " " + std::to_string(w) +
-			                   "x" + std::to_string(h));
+			                   std::to_string(int(rt)) + " " + std::to_string(int(tp)) + " " + std::to_string(w) + "x" +
+			                   std::to_string(h));
 		};
 		wmgr_set_render_hooks(r);
 		wmgr_set_backing_scale(1);
@@ -96,16 +97,20 @@ protected:
 	}
 	void TearDown() override
 	{
-		while (wmgr_count_windows() > 0) delete wmgr_get_nth_window(wmgr_count_windows() - 1);
+		while (wmgr_count_windows() > 0)
+			delete wmgr_get_nth_window(wmgr_count_windows() - 1);
 		wmgr_set_positions_path("");
 	}
 	skyvane_window* window(int left, int top, int w, int h, int floating = 0)
 	{
 		const int b[4] = {left, top, left + w, top + h};
-		return wmgr_create_new_window(wmgr_mode_window, floating ? wmgr_usage_misc_popout : wmgr_usage_normal_visuals, b,
-		                              0, nullptr, floating, 0, 0, 1);
+		return wmgr_create_new_window(wmgr_mode_window, floating ? wmgr_usage_misc_popout : wmgr_usage_normal_visuals,
+		                              b, 0, nullptr, floating, 0, 0, 1);
 	}
-	void write_positions(const std::string& body) { std::ofstream(dir + "/positions.prf") << "I\n10 version\n" << body; }
+	void write_positions(const std::string& body)
+	{
+		std::ofstream(dir + "/positions.prf") << "I\n10 version\n" << body;
+	}
 
 	platform_state_keeper keep;
 	int mon[4] = {0, 0, 0, 0};  // monitor 0: left, top, right, bottom
@@ -216,9 +221,8 @@ TEST_F(WindowManager, MousePointsMapIntoLogicalUnits)
 	skyvane_window* m = window(100, 100, 800, 600);
 	ASSERT_NE(m, nullptr);
 	const map_case cases[] = {
-	    {1.0f, 0, 0, 0, 600, 0, 600},      {1.0f, 100, 50, 100, 550, 100, 550},
-	    {1.0f, 799, 599, 799, 1, 799, 1},  {2.0f, 100, 50, 50, 275, 100, 550},
-	    {1.5f, 1, 1, 0, 399, 1, 599},      // 0.666, 399.33: truncated toward zero
+	    {1.0f, 0, 0, 0, 600, 0, 600},       {1.0f, 100, 50, 100, 550, 100, 550}, {1.0f, 799, 599, 799, 1, 799, 1},
+	    {2.0f, 100, 50, 50, 275, 100, 550}, {1.5f, 1, 1, 0, 399, 1, 599},  // 0.666, 399.33: truncated toward zero
 	};
 	for (const map_case& c : cases) {
 		wmgr_set_backing_scale(c.scale);
@@ -264,8 +268,8 @@ TEST_F(WindowManager, UnconsumedInputReachesTheShellsRecord)
 	// A move is a hover and a drag for both buttons.
 	g_mouse.clear();
 	wmgr_on_mouse_move(m, 20, 30);
-	EXPECT_EQ(g_mouse, (std::vector<mouse_call>{
-	                       {"move", 20, 570, -1, 0}, {"drag", 20, 570, 0, 0}, {"drag", 20, 570, 1, 0}}));
+	EXPECT_EQ(g_mouse,
+	          (std::vector<mouse_call>{{"move", 20, 570, -1, 0}, {"drag", 20, 570, 0, 0}, {"drag", 20, 570, 1, 0}}));
 	g_mouse.clear();
 	m->playing_back = true;
 	wmgr_on_mouse_move(m, 20, 30);
@@ -318,8 +322,8 @@ TEST_F(WindowManager, ResizingLowersTheScaleButNeverRaisesIt)
 		int w, h;
 		float from, want;
 	};
-	const c cases[] = {{1600, 1200, 2, 2}, {1599, 1200, 2, 1.5f}, {1200, 900, 2, 1.5f}, {1200, 899, 2, 1},
-	                   {1199, 2000, 2, 1},  {1200, 900, 1, 1}};
+	const c cases[] = {{1600, 1200, 2, 2}, {1599, 1200, 2, 1.5f}, {1200, 900, 2, 1.5f},
+	                   {1200, 899, 2, 1},  {1199, 2000, 2, 1},    {1200, 900, 1, 1}};
 	for (const c& k : cases) {
 		wmgr_set_backing_scale(k.from);
 		m->pixel_size[0] = 1;  // so that the size counts as changed
@@ -357,8 +361,10 @@ TEST_F(WindowManager, DesktopLayoutPlacesOverlapsRightAndPopOutsFarAway)
 		int x, y;
 		skyvane_window* want;
 	};
-	const q points[] = {{0, 0, m}, {799, 599, m}, {800, 0, second}, {800, 300, nullptr}, {100100, 50, popout}, {-1, 0, nullptr}};
-	for (const q& p : points) EXPECT_EQ(wmgr_get_virtual_monitor_for_point(p.x, p.y, b), p.want) << p.x << "," << p.y;
+	const q points[] = {{0, 0, m},           {799, 599, m},        {800, 0, second},
+	                    {800, 300, nullptr}, {100100, 50, popout}, {-1, 0, nullptr}};
+	for (const q& p : points)
+		EXPECT_EQ(wmgr_get_virtual_monitor_for_point(p.x, p.y, b), p.want) << p.x << "," << p.y;
 
 	const int box_centre_in_second[4] = {700, 0, 1100, 100};
 	EXPECT_EQ(wmgr_get_virtual_monitor_for_center_of_box(box_centre_in_second, b), second);
@@ -380,7 +386,7 @@ TEST_F(WindowManager, GlobalBoxesMapOntoTheOperatingSystemRectangle)
 	};
 	const c cases[] = {
 	    {{0, 0, 800, 600}, {240, 212, 1040, 812}},
-	    {{100, 100, 200, 300}, {340, 512, 440, 712}},  // y flips: global top 300 is 300 below the top
+	    {{100, 100, 200, 300}, {340, 512, 440, 712}},   // y flips: global top 300 is 300 below the top
 	    {{-50, -50, 900, 700}, {240, 212, 1040, 812}},  // clamped
 	};
 	for (const c& k : cases) {
@@ -412,7 +418,8 @@ TEST_F(WindowManager, DestroyingTheMainWindowKeepsItAsLongAsAnotherCanReplaceIt)
 	static int closes = 0;
 	closes = 0;
 	skyvane_window* other = window(50, 60, 640, 480);
-	wmgr_window_set_close_handler(other, [](skyvane_window*, void*) { ++closes; }, nullptr);
+	wmgr_window_set_close_handler(
+	    other, [](skyvane_window*, void*) { ++closes; }, nullptr);
 	int sentinel = 0;
 	other->hint = &sentinel;
 	wmgr_window_destroy(m);
@@ -430,8 +437,8 @@ TEST_F(WindowManager, DestroyingTheMainWindowKeepsItAsLongAsAnotherCanReplaceIt)
 	wmgr_window_destroy(popout);
 	EXPECT_EQ(wmgr_count_windows(), 1);
 	// Told of the windows that really went, not of the main window that stayed.
-	EXPECT_EQ(messages, (std::vector<std::pair<skyvane_window*, int>>{
-	                        {m, 0}, {popout, 0}, {other, 0}, {other, 1}, {popout, 1}}));
+	EXPECT_EQ(messages,
+	          (std::vector<std::pair<skyvane_window*, int>>{{m, 0}, {popout, 0}, {other, 0}, {other, 1}, {popout, 1}}));
 	wmgr_set_window_event_hook(nullptr);
 }
 

@@ -32,32 +32,32 @@ TEST_P(StartWin, SizesAndOffsets)
 	EXPECT_EQ(wins.offset_y, c.offset_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, StartWin,
-    ::testing::Values(
-        start_case{"before_first_frame", 800, 600, -1, 1024, 768, 0, 0},
-        start_case{"before_first_frame_large", 1280, 1000, -1, 1024, 768, 128, 116},
-        start_case{"normal_interface", 800, 600, 0, 800, 600, 0, 0},
-        start_case{"alert_centred", 800, 600, 994, 420, 260, 190, 170},
-        // Half away from zero: (801 - 420) / 2 = 190.5 gives 191.
-        start_case{"alert_odd_width", 801, 601, 994, 420, 260, 191, 171},
-        // Between two and three times as wide as high: centred on the first half.
-        start_case{"alert_wide_window", 2000, 800, 994, 420, 260, 290, 270},
-        start_case{"alert_exactly_twice_as_wide", 1600, 800, 994, 420, 260, 590, 270},
-        start_case{"alert_smaller_than_area", 300, 200, 994, 420, 260, 0, 0},
-        start_case{"other_number_takes_window_size", 640, 480, 5, 640, 480, 0, 0}),
-    [](const ::testing::TestParamInfo<start_case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Numbers, StartWin,
+                         ::testing::Values(start_case{"before_first_frame", 800, 600, -1, 1024, 768, 0, 0},
+                                           start_case{"before_first_frame_large", 1280, 1000, -1, 1024, 768, 128, 116},
+                                           start_case{"normal_interface", 800, 600, 0, 800, 600, 0, 0},
+                                           start_case{"alert_centred", 800, 600, 994, 420, 260, 190, 170},
+                                           // Half away from zero: (801 - 420) / 2 = 190.5 gives 191.
+                                           start_case{"alert_odd_width", 801, 601, 994, 420, 260, 191, 171},
+                                           // Between two and three times as wide as high: centred on the first half.
+                                           start_case{"alert_wide_window", 2000, 800, 994, 420, 260, 290, 270},
+                                           start_case{"alert_exactly_twice_as_wide", 1600, 800, 994, 420, 260, 590,
+                                                      270},
+                                           start_case{"alert_smaller_than_area", 300, 200, 994, 420, 260, 0, 0},
+                                           start_case{"other_number_takes_window_size", 640, 480, 5, 640, 480, 0, 0}),
+                         [](const ::testing::TestParamInfo<start_case>& i) { return std::string(i.param.name); });
 
 TEST(Wins, CanZapAndIsModal)
 {
 	platform_state_keeper keep;
-	const std::pair<int, bool> zap[] = {{-1, true}, {0, false}, {1, true},    {993, true},  {994, false},
+	const std::pair<int, bool> zap[] = {{-1, true},   {0, false},  {1, true},    {993, true},   {994, false},
 	                                    {997, false}, {998, true}, {999, false}, {1006, false}, {1007, true}};
 	for (auto [n, want] : zap) {
 		wins.number = n;
 		EXPECT_EQ(can_zap(), want) << n;
 	}
-	const std::pair<int, bool> modal[] = {{0, false}, {990, false}, {991, true}, {994, true}, {1007, true}, {1008, false}};
+	const std::pair<int, bool> modal[] = {{0, false},  {990, false}, {991, true},
+	                                      {994, true}, {1007, true}, {1008, false}};
 	for (auto [n, want] : modal) {
 		wins.number = n;
 		EXPECT_EQ(wins.is_modal(), want) << n;

@@ -26,10 +26,10 @@ struct draw_gl_env {
 	std::vector<unsigned char> read_all();
 };
 
-#define NEED_GL(env)                                   \
-	draw_gl_env* env = draw_gl_env::get();               \
-	if (!env)                                            \
-		GTEST_SKIP() << "no display for an OpenGL context"
+#define NEED_GL(env)                                                                                                   \
+	draw_gl_env* env = draw_gl_env::get();                                                                             \
+	if (!env)                                                                                                          \
+	GTEST_SKIP() << "no display for an OpenGL context"
 
 // A test that draws; skipped without a display.
 class draw_gl_test : public ::testing::Test {

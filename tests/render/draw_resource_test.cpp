@@ -51,16 +51,16 @@ TEST(DrawResourceNames, DensityVariantsAreTriedFirst)
 		std::string file;
 		float density;
 	} cases[] = {
-		{d + "btn.png", 1, d + "btn.png", 1},
-		{d + "btn.png", 2, d + "btn@2x.png", 2},
-		{d + "btn.png", 1.5f, d + "btn@1.5x.png", 1.5f},
-		{d + "btn.png", 3, d + "btn.png", 1},  // no @3x: the plain image
-		{d + "icon.png", 2, d + "icon.png", 1},
-		// A name ending in 2x is drawn at twice its size: the variant for twice the scale.
-		{d + "btn2x.png", 1, d + "btn@2x.png", 1},
-		{d + "big2x.png", 2, d + "big@4x.png", 2},
-		{d + "icon2x.png", 1, d + "icon.png", 0.5f},
-		{"white.png", 1, "RESOURCE:white.png", 1},
+	    {d + "btn.png", 1, d + "btn.png", 1},
+	    {d + "btn.png", 2, d + "btn@2x.png", 2},
+	    {d + "btn.png", 1.5f, d + "btn@1.5x.png", 1.5f},
+	    {d + "btn.png", 3, d + "btn.png", 1},  // no @3x: the plain image
+	    {d + "icon.png", 2, d + "icon.png", 1},
+	    // A name ending in 2x is drawn at twice its size: the variant for twice the scale.
+	    {d + "btn2x.png", 1, d + "btn@2x.png", 1},
+	    {d + "big2x.png", 2, d + "big@4x.png", 2},
+	    {d + "icon2x.png", 1, d + "icon.png", 0.5f},
+	    {"white.png", 1, "RESOURCE:white.png", 1},
 	};
 	for (const name_case& c : cases) {
 		SCOPED_TRACE(c.name + " at " + std::to_string(c.scale));
@@ -95,26 +95,82 @@ struct grid_case {
 TEST(DrawResourceGrid, PlacesAndSlicesPerAxis)
 {
 	const grid_case cases[] = {
-		{"nine-slice twice as wide keeps its thirds", 30, 12, {0, 0, 60, 12}, pos_nine_slice, pos_nine_slice, aspect_free,
-		 {0, 10, 50, 60}, {0, 4, 8, 12}, {0, 1 / 3.f, 2 / 3.f, 1}},
-		{"plain stretch scales uniformly", 30, 12, {0, 0, 60, 24}, pos_stretch, pos_stretch, aspect_free,
-		 {0, 20, 40, 60}, {0, 8, 16, 24}, {0, 1 / 3.f, 2 / 3.f, 1}},
-		{"natural size centred, rounded down", 10, 10, {0, 0, 25, 25}, pos_center, pos_center, aspect_free,
-		 {7, 7 + 10 / 3.f, 17 - 10 / 3.f, 17}, {7, 7 + 10 / 3.f, 17 - 10 / 3.f, 17}, {0, 1 / 3.f, 2 / 3.f, 1}},
-		{"start and end", 10, 10, {0, 0, 40, 40}, pos_start, pos_end, aspect_free,
-		 {0, 10 / 3.f, 20 / 3.f, 10}, {30, 30 + 10 / 3.f, 40 - 10 / 3.f, 40}, {0, 1 / 3.f, 2 / 3.f, 1}},
-		{"fit inside keeps the aspect, centred", 20, 10, {0, 0, 40, 40}, pos_stretch, pos_stretch, aspect_fit,
-		 {0, 40 / 3.f, 80 / 3.f, 40}, {10, 10 + 20 / 3.f, 30 - 20 / 3.f, 30}, {0, 1 / 3.f, 2 / 3.f, 1}},
-		{"cover keeps the aspect and overflows", 20, 10, {0, 0, 40, 40}, pos_stretch, pos_stretch, aspect_cover,
-		 {-20, -20 + 80 / 3.f, 60 - 80 / 3.f, 60}, {0, 40 / 3.f, 80 / 3.f, 40}, {0, 1 / 3.f, 2 / 3.f, 1}},
-		{"nine-slice smaller than its caps squeezes them", 30, 12, {0, 0, 12, 12}, pos_nine_slice, pos_nine_slice,
-		 aspect_free, {0, 6, 6, 12}, {0, 4, 8, 12}, {0, 1 / 3.f, 2 / 3.f, 1}},
+	    {"nine-slice twice as wide keeps its thirds",
+	     30,
+	     12,
+	     {0, 0, 60, 12},
+	     pos_nine_slice,
+	     pos_nine_slice,
+	     aspect_free,
+	     {0, 10, 50, 60},
+	     {0, 4, 8, 12},
+	     {0, 1 / 3.f, 2 / 3.f, 1}},
+	    {"plain stretch scales uniformly",
+	     30,
+	     12,
+	     {0, 0, 60, 24},
+	     pos_stretch,
+	     pos_stretch,
+	     aspect_free,
+	     {0, 20, 40, 60},
+	     {0, 8, 16, 24},
+	     {0, 1 / 3.f, 2 / 3.f, 1}},
+	    {"natural size centred, rounded down",
+	     10,
+	     10,
+	     {0, 0, 25, 25},
+	     pos_center,
+	     pos_center,
+	     aspect_free,
+	     {7, 7 + 10 / 3.f, 17 - 10 / 3.f, 17},
+	     {7, 7 + 10 / 3.f, 17 - 10 / 3.f, 17},
+	     {0, 1 / 3.f, 2 / 3.f, 1}},
+	    {"start and end",
+	     10,
+	     10,
+	     {0, 0, 40, 40},
+	     pos_start,
+	     pos_end,
+	     aspect_free,
+	     {0, 10 / 3.f, 20 / 3.f, 10},
+	     {30, 30 + 10 / 3.f, 40 - 10 / 3.f, 40},
+	     {0, 1 / 3.f, 2 / 3.f, 1}},
+	    {"fit inside keeps the aspect, centred",
+	     20,
+	     10,
+	     {0, 0, 40, 40},
+	     pos_stretch,
+	     pos_stretch,
+	     aspect_fit,
+	     {0, 40 / 3.f, 80 / 3.f, 40},
+	     {10, 10 + 20 / 3.f, 30 - 20 / 3.f, 30},
+	     {0, 1 / 3.f, 2 / 3.f, 1}},
+	    {"cover keeps the aspect and overflows",
+	     20,
+	     10,
+	     {0, 0, 40, 40},
+	     pos_stretch,
+	     pos_stretch,
+	     aspect_cover,
+	     {-20, -20 + 80 / 3.f, 60 - 80 / 3.f, 60},
+	     {0, 40 / 3.f, 80 / 3.f, 40},
+	     {0, 1 / 3.f, 2 / 3.f, 1}},
+	    {"nine-slice smaller than its caps squeezes them",
+	     30,
+	     12,
+	     {0, 0, 12, 12},
+	     pos_nine_slice,
+	     pos_nine_slice,
+	     aspect_free,
+	     {0, 6, 6, 12},
+	     {0, 4, 8, 12},
+	     {0, 1 / 3.f, 2 / 3.f, 1}},
 	};
 	for (const grid_case& c : cases) {
 		SCOPED_TRACE(c.what);
 		gui_resource_grid g;
-		gui_layout_resource_grid(c.nat_w, c.nat_h, 0, 1, 0, 1, c.box[0], c.box[1], c.box[2], c.box[3], c.h, c.v, c.aspect,
-		                         &g);
+		gui_layout_resource_grid(c.nat_w, c.nat_h, 0, 1, 0, 1, c.box[0], c.box[1], c.box[2], c.box[3], c.h, c.v,
+		                         c.aspect, &g);
 		for (int i = 0; i < 4; ++i) {
 			EXPECT_NEAR(g.x[i], c.want_x[i], 1e-4) << "x" << i;
 			EXPECT_NEAR(g.y[i], c.want_y[i], 1e-4) << "y" << i;
@@ -180,7 +236,7 @@ TEST_F(DrawResourcePixels, SameImageTwiceIsOneTextureAndOneColourCommand)
 TEST_F(DrawResourcePixels, SpriteCellAndTintColour)
 {
 	const std::string img =
-		bands_image("sprites.png", {{{255, 0, 0}}, {{0, 255, 0}}, {{0, 0, 255}}, {{255, 255, 255}}}, 8, 8);
+	    bands_image("sprites.png", {{{255, 0, 0}}, {{0, 255, 0}}, {{0, 0, 255}}, {{255, 255, 255}}}, 8, 8);
 	// Column 1 (green), stretched to 32 x 32.
 	gui_plot_resource(&ctx, img, 0, 0, 32, 32, 1.0f, 1, 0, 4, 1, pos_stretch, pos_stretch, aspect_free, 72);
 	// Column 3 (white) tinted with colour 65 (193, 39, 45) at half opacity over black.
@@ -209,8 +265,8 @@ TEST_F(DrawResourcePixels, BackgroundModesAndTiles)
 	EXPECT_GT(env->pixel(50, 14)[1], 200);
 	EXPECT_GT(env->pixel(50, 25)[1], 200);
 	EXPECT_EQ(env->pixel(50, 26)[1], 0);
-	EXPECT_GT(env->pixel(1, 55)[0], 200);   // left cap
-	EXPECT_GT(env->pixel(6, 55)[1], 200);   // middle copies
+	EXPECT_GT(env->pixel(1, 55)[0], 200);  // left cap
+	EXPECT_GT(env->pixel(6, 55)[1], 200);  // middle copies
 	EXPECT_GT(env->pixel(34, 55)[1], 200);
 	EXPECT_GT(env->pixel(38, 55)[2], 200);  // right cap
 }

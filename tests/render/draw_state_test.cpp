@@ -81,15 +81,15 @@ TEST_F(DrawState, OverflowAndUnderflowAreFatal)
 	for (const stack_case& c : cases) {
 		SCOPED_TRACE(c.pushes);
 		EXPECT_EXIT(
-			{
-				OGL_MatrixMode(c.mode);
-				if (c.pushes < 0)
-					OGL_PopMatrix();
-				for (int i = 0; i < c.pushes; ++i)
-					OGL_PushMatrix();
-				exit(0);
-			},
-			::testing::ExitedWithCode(1), "");
+		    {
+			    OGL_MatrixMode(c.mode);
+			    if (c.pushes < 0)
+				    OGL_PopMatrix();
+			    for (int i = 0; i < c.pushes; ++i)
+				    OGL_PushMatrix();
+			    exit(0);
+		    },
+		    ::testing::ExitedWithCode(1), "");
 	}
 	// One below the limit is fine.
 	OGL_MatrixMode(GL_PROJECTION);
@@ -108,10 +108,10 @@ TEST_F(DrawState, ScissorRectangleGoesThroughTheTransformToPixels)
 		float r[4];
 		int want[4];
 	} cases[] = {
-		{0, {10, 20, 30, 40}, {20, 40, 60, 80}},
-		{5, {10, 20, 30, 40}, {30, 40, 60, 80}},
-		{0, {10.2f, 20.2f, 10, 10}, {20, 40, 21, 21}},  // left and bottom down, right and top up
-		{0, {10, 10, -5, 4}, {10, 20, 10, 8}},           // a negative width flips, never negative
+	    {0, {10, 20, 30, 40}, {20, 40, 60, 80}},
+	    {5, {10, 20, 30, 40}, {30, 40, 60, 80}},
+	    {0, {10.2f, 20.2f, 10, 10}, {20, 40, 21, 21}},  // left and bottom down, right and top up
+	    {0, {10, 10, -5, 4}, {10, 20, 10, 8}},          // a negative width flips, never negative
 	};
 	for (const sc_case& c : cases) {
 		OGL_LoadIdentity();
@@ -128,14 +128,14 @@ TEST(DrawBlend, ModesCombineAsSpecified)
 	struct blend_case {
 		ogl_blend_func target;
 		ogl_blend_mode mode;
-		float src;      // white at this alpha over grey 0.5, alpha 0.5
+		float src;  // white at this alpha over grey 0.5, alpha 0.5
 		int want_rgb, want_a;
 	} cases[] = {
-		{ogl_blend_window, ogl_blend_normal, 0.5f, 191, 128},         // a: 0.5 x 0.5 + 0.5 x 0.5
-		{ogl_blend_window, ogl_blend_glow, 0.5f, 255, 191},
-		{ogl_blend_window, ogl_blend_premultiplied, 0.5f, 255, 191},  // src taken as already multiplied
-		{ogl_blend_texture, ogl_blend_normal, 0.5f, 191, 191},        // alpha: 1 x 0.5 + 0.5 x 0.5 = 0.75
-		{ogl_blend_texture, ogl_blend_glow, 0.5f, 255, 128},          // alpha kept
+	    {ogl_blend_window, ogl_blend_normal, 0.5f, 191, 128},  // a: 0.5 x 0.5 + 0.5 x 0.5
+	    {ogl_blend_window, ogl_blend_glow, 0.5f, 255, 191},
+	    {ogl_blend_window, ogl_blend_premultiplied, 0.5f, 255, 191},  // src taken as already multiplied
+	    {ogl_blend_texture, ogl_blend_normal, 0.5f, 191, 191},        // alpha: 1 x 0.5 + 0.5 x 0.5 = 0.75
+	    {ogl_blend_texture, ogl_blend_glow, 0.5f, 255, 128},          // alpha kept
 	};
 	for (const blend_case& c : cases) {
 		SCOPED_TRACE(std::to_string(c.target) + "/" + std::to_string(c.mode));

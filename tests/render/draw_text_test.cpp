@@ -51,7 +51,8 @@ TEST_F(DrawText, StyledTextDrawsInItsColourAtItsMeasuredWidth)
 	struct style_case {
 		int font, color;
 		unsigned char rgb[3];
-	} cases[] = {{font_roboto_24, 65, {193, 39, 45}}, {font_roboto_bold_14, 8, {255, 204, 51}},
+	} cases[] = {{font_roboto_24, 65, {193, 39, 45}},
+	             {font_roboto_bold_14, 8, {255, 204, 51}},
 	             {font_roboto_bold_14, 57, {29, 160, 242}}};
 	for (const style_case& c : cases) {
 		SCOPED_TRACE(c.font);
@@ -78,7 +79,9 @@ TEST_F(DrawText, StyledTextDrawsInItsColourAtItsMeasuredWidth)
 TEST_F(DrawText, AMissingGlyphLeavesNoGap)
 {
 	OGL_font* f = font_from_enum(font_roboto_24);
-	const std::string with = "A\xF4\x8F\xBF\xBD" "B", without = "AB";  // U+10FFFD is in no face
+	const std::string with = "A\xF4\x8F\xBF\xBD"
+	                         "B",
+	                  without = "AB";  // U+10FFFD is in no face
 	auto draw = [&](const std::string& s) {
 		return render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, 30, 100, s, 0, 0, just_left, 1.0f); });
 	};
@@ -92,7 +95,7 @@ TEST_F(DrawText, FallbackGlyphsAreDrawn)
 	OGL_font* f = font_from_enum(font_roboto_24);
 	const std::string kanji = "\xE6\x97\xA5";
 	const extent e = lit_pixels(
-		render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, 30, 100, kanji, 0, 0, just_left, 1.0f); }));
+	    render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, 30, 100, kanji, 0, 0, just_left, 1.0f); }));
 	EXPECT_GT(e.lit, 30);
 	const OGL_char_info* c = f->find_char(0x65E5);
 	ASSERT_NE(c, nullptr);
@@ -106,9 +109,8 @@ TEST_F(DrawText, OutlinedFontDrawsBothColours)
 	f->clear("RESOURCE:Roboto-Bold.ttf", fx_outline, 0.03f, 0, 40, 1);
 	ASSERT_TRUE(f->is_two_channel());
 	// Main colour yellow (8), outline red (65).
-	const extent e = lit_pixels(render([&](OGL_draw_context& ctx) {
-		ctx.draw_string(1, f.get(), 8, 65, 20, 100, "IO", 0, 0, just_left, 1.0f);
-	}));
+	const extent e = lit_pixels(render(
+	    [&](OGL_draw_context& ctx) { ctx.draw_string(1, f.get(), 8, 65, 20, 100, "IO", 0, 0, just_left, 1.0f); }));
 	ASSERT_GT(e.lit, 0);
 	const std::vector<unsigned char> px = env->read_all();
 	int yellow = 0, red = 0;
@@ -135,12 +137,12 @@ TEST_F(DrawText, JustificationWrappingAndWindowOffset)
 	for (const just_case& c : cases) {
 		SCOPED_TRACE(c.just);
 		const extent e = lit_pixels(
-			render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, c.x, 100, s, 0, 0, c.just, 1.0f); }));
+		    render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, c.x, 100, s, 0, 0, c.just, 1.0f); }));
 		EXPECT_NEAR(e.x0, c.want_left, 2.5f);
 	}
 	// Two words at a width that holds one: two lines, one line height apart.
 	const extent one = lit_pixels(
-		render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, 20, 150, "WIDE", 0, 0, just_left, 1.0f); }));
+	    render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, 20, 150, "WIDE", 0, 0, just_left, 1.0f); }));
 	const extent two = lit_pixels(render([&](OGL_draw_context& ctx) {
 		ctx.draw_string(1, f, 72, 72, 20, 150, "WIDE WIDE", 0, w + 5, just_left, 1.0f);
 	}));
@@ -150,7 +152,7 @@ TEST_F(DrawText, JustificationWrappingAndWindowOffset)
 	wins.offset_x = 7;
 	wins.offset_y = 3;
 	const extent moved = lit_pixels(
-		render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, 20, 150, "WIDE", 0, 0, just_left, 1.0f); }));
+	    render([&](OGL_draw_context& ctx) { ctx.draw_string(1, f, 72, 72, 20, 150, "WIDE", 0, 0, just_left, 1.0f); }));
 	wins.offset_x = wins.offset_y = 0;
 	EXPECT_EQ(moved.x0, one.x0 + 7);
 	EXPECT_EQ(moved.y0, one.y0 + 3);

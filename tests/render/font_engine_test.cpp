@@ -19,8 +19,8 @@ const char* const k_roboto = "RESOURCE:Roboto-Regular.ttf";
 const char* const k_fallback = "RESOURCE:TT_NewRodin-B.TTF";
 const unsigned k_nowhere = 0x10FFFD;  // a private-use code no face has
 
-std::unique_ptr<OGL_font> make_font(font_fx_type fx = fx_solid, float ratio = 0, float scale = 1,
-                                    bool fallback = true, OGL_font::char_range_t range = OGL_font::range_full)
+std::unique_ptr<OGL_font> make_font(font_fx_type fx = fx_solid, float ratio = 0, float scale = 1, bool fallback = true,
+                                    OGL_font::char_range_t range = OGL_font::range_full)
 {
 	cmdline.force_no_alerts();
 	auto f = std::make_unique<OGL_font>(range);
@@ -43,7 +43,7 @@ std::string utf8(unsigned cp)
 		s += char(0xE0 | (cp >> 12)), s += char(0x80 | ((cp >> 6) & 0x3F)), s += char(0x80 | (cp & 0x3F));
 	else
 		s += char(0xF0 | (cp >> 18)), s += char(0x80 | ((cp >> 12) & 0x3F)), s += char(0x80 | ((cp >> 6) & 0x3F)),
-			s += char(0x80 | (cp & 0x3F));
+		    s += char(0x80 | (cp & 0x3F));
 	return s;
 }
 
@@ -122,10 +122,10 @@ TEST(FontEngine, FitForwardStopsAtTheWidthOrTheLastSpace)
 		bool word_break;
 		size_t want;
 	} cases[] = {
-		{f->measure_string(s) + 1, false, s.size()},
-		{to_gam + 0.01f, false, std::string("alpha beta gam").size()},
-		{to_gam + 0.01f, true, std::string("alpha beta ").size()},
-		{0, true, 0},
+	    {f->measure_string(s) + 1, false, s.size()},
+	    {to_gam + 0.01f, false, std::string("alpha beta gam").size()},
+	    {to_gam + 0.01f, true, std::string("alpha beta ").size()},
+	    {0, true, 0},
 	};
 	for (const fit_case& c : cases) {
 		SCOPED_TRACE(c.width);
@@ -176,13 +176,13 @@ TEST(FontEngine, WrapsAtSpacesSeparatorsAndLineBreaks)
 		float width;
 		std::vector<std::string> want;
 	} cases[] = {
-		{"C:/Program Files/App", f->measure_string("C:/Program ") + 1, {"C:/Program", "Files/App"}},
-		{"C:/Program_Files/App", f->measure_string("Program_Files/") + 0.5f, {"C:/", "Program_Files/", "App"}},
-		{"/usr/share/skyvane/data", path_w, {"/usr/share/", "skyvane/data"}},
-		{"one\ntwo\r\nthree\rfour", 0, {"one", "two", "three", "four"}},
-		{"word   next", f->measure_string("word  ") + 0.5f, {"word ", "next"}},  // ends before the last space that fits
-		{"WWWWWWWW", f->measure_string("W") * 2.5f, {"WW", "WW", "WW", "WW"}},
-		{"W", 0.5f, {"W"}},  // never an empty line
+	    {"C:/Program Files/App", f->measure_string("C:/Program ") + 1, {"C:/Program", "Files/App"}},
+	    {"C:/Program_Files/App", f->measure_string("Program_Files/") + 0.5f, {"C:/", "Program_Files/", "App"}},
+	    {"/usr/share/skyvane/data", path_w, {"/usr/share/", "skyvane/data"}},
+	    {"one\ntwo\r\nthree\rfour", 0, {"one", "two", "three", "four"}},
+	    {"word   next", f->measure_string("word  ") + 0.5f, {"word ", "next"}},  // ends before the last space that fits
+	    {"WWWWWWWW", f->measure_string("W") * 2.5f, {"WW", "WW", "WW", "WW"}},
+	    {"W", 0.5f, {"W"}},  // never an empty line
 	};
 	for (const wrap_case& c : cases) {
 		SCOPED_TRACE(c.text);
@@ -300,7 +300,8 @@ TEST(FontTable, TypesAndStyles)
 
 	struct style_case {
 		int style, font, color;
-	} cases[] = {{0, 0, 72}, {1, 0, 96}, {2, 5, 53}, {17, 11, 72}, {25, 15, 55}, {47, 3, 53}, {50, 2, 72}, {51, -1, 72}};
+	} cases[] = {{0, 0, 72},   {1, 0, 96},  {2, 5, 53},  {17, 11, 72},
+	             {25, 15, 55}, {47, 3, 53}, {50, 2, 72}, {51, -1, 72}};
 	for (const style_case& c : cases) {
 		SCOPED_TRACE(c.style);
 		gui_font_style_info st;
@@ -362,12 +363,10 @@ TEST(FontUtf8, StepsOverWholeSequences)
 		std::string bytes;
 		std::vector<unsigned> cps;
 	} cases[] = {
-		{"a\xC3\xA9z", {'a', 0xE9, 'z'}},
-		{"\xE6\x97\xA5", {0x65E5}},
-		{"\xF0\x9F\x98\x80!", {0x1F600, '!'}},
-		{"\xE6\x97", {0xFFFD, 0xFFFD}},  // cut short
-		{"\x80x", {0xFFFD, 'x'}},        // a stray continuation byte
-		{"\xC3(", {0xFFFD, '('}},
+	    {"a\xC3\xA9z", {'a', 0xE9, 'z'}}, {"\xE6\x97\xA5", {0x65E5}}, {"\xF0\x9F\x98\x80!", {0x1F600, '!'}},
+	    {"\xE6\x97", {0xFFFD, 0xFFFD}},  // cut short
+	    {"\x80x", {0xFFFD, 'x'}},        // a stray continuation byte
+	    {"\xC3(", {0xFFFD, '('}},
 	};
 	for (const seq_case& c : cases) {
 		std::vector<unsigned> got;

@@ -40,9 +40,9 @@ decoded decode_png(const std::string& path, int format, int alpha_mode, bool pow
 }
 
 // Writes a PNG through libpng directly so the tests control colour type, palette and chunks.
-void write_raw_png(const std::string& path, int w, int h, int color_type, int depth, const std::vector<unsigned char>& rows_top_first,
-                   const std::vector<png_color>& palette = {}, const std::vector<unsigned char>& trns = {},
-                   const char* comment = nullptr)
+void write_raw_png(const std::string& path, int w, int h, int color_type, int depth,
+                   const std::vector<unsigned char>& rows_top_first, const std::vector<png_color>& palette = {},
+                   const std::vector<unsigned char>& trns = {}, const char* comment = nullptr)
 {
 	FILE* f = fopen(path.c_str(), "wb");
 	ASSERT_NE(f, nullptr);
@@ -162,15 +162,15 @@ TEST_F(TexCodec, PngAlphaModesSettleTheFormat)
 		int asked, mode, got;
 		std::vector<unsigned char> first_pixel;
 	} cases[] = {
-		{grey, TEX_fmt_rgba, png_alpha_follow, TEX_fmt_alpha, {10}},
-		{grey, TEX_fmt_rgba, png_alpha_keep, TEX_fmt_rgba, {10, 10, 10, 255}},
-		{grey, TEX_fmt_rgb, png_alpha_match, TEX_fmt_rgb, {10, 10, 10}},
-		{rgb, TEX_fmt_rgba, png_alpha_match, TEX_fmt_rgb, {1, 2, 3}},
-		{rgb, TEX_fmt_rgba, png_alpha_keep, TEX_fmt_rgba, {1, 2, 3, 255}},
-		{rgb, TEX_fmt_alpha, png_alpha_follow, TEX_fmt_rgb, {1, 2, 3}},
-		{rgba, TEX_fmt_rgb, png_alpha_match, TEX_fmt_rgba, {4, 5, 6, 7}},
-		{rgba, TEX_fmt_rgb, png_alpha_keep, TEX_fmt_rgb, {4, 5, 6}},
-		{rgba, TEX_fmt_rgb, png_alpha_follow, TEX_fmt_rgba, {4, 5, 6, 7}},
+	    {grey, TEX_fmt_rgba, png_alpha_follow, TEX_fmt_alpha, {10}},
+	    {grey, TEX_fmt_rgba, png_alpha_keep, TEX_fmt_rgba, {10, 10, 10, 255}},
+	    {grey, TEX_fmt_rgb, png_alpha_match, TEX_fmt_rgb, {10, 10, 10}},
+	    {rgb, TEX_fmt_rgba, png_alpha_match, TEX_fmt_rgb, {1, 2, 3}},
+	    {rgb, TEX_fmt_rgba, png_alpha_keep, TEX_fmt_rgba, {1, 2, 3, 255}},
+	    {rgb, TEX_fmt_alpha, png_alpha_follow, TEX_fmt_rgb, {1, 2, 3}},
+	    {rgba, TEX_fmt_rgb, png_alpha_match, TEX_fmt_rgba, {4, 5, 6, 7}},
+	    {rgba, TEX_fmt_rgb, png_alpha_keep, TEX_fmt_rgb, {4, 5, 6}},
+	    {rgba, TEX_fmt_rgb, png_alpha_follow, TEX_fmt_rgba, {4, 5, 6, 7}},
 	};
 	for (const mode_case& c : cases) {
 		SCOPED_TRACE(c.file + " mode " + std::to_string(c.mode) + " asked " + std::to_string(c.asked));
@@ -321,11 +321,13 @@ TEST_F(TexCodec, PngAskingForMoreThanItHoldsIsRefusedWithoutTakingIt)
 		std::vector<std::vector<unsigned char>> chunks;
 		std::vector<std::string> alerts;
 	} cases[] = {
-		{"text_chunk_of_2_gb", {png_chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}, 13), png_chunk("tEXt", {}, 0x7FFFFFF0u)},
-		 {"PING-FILE ERROR!"}},
-		{"16383_by_16384",
-		 {png_chunk("IHDR", {0, 0, 0x3F, 0xFF, 0, 0, 0x40, 0, 8, 6, 0, 0, 0}, 13), png_chunk("IDAT", {0x78, 1, 1, 0, 0}, 5)},
-		 {}},
+	    {"text_chunk_of_2_gb",
+	     {png_chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}, 13), png_chunk("tEXt", {}, 0x7FFFFFF0u)},
+	     {"PING-FILE ERROR!"}},
+	    {"16383_by_16384",
+	     {png_chunk("IHDR", {0, 0, 0x3F, 0xFF, 0, 0, 0x40, 0, 8, 6, 0, 0, 0}, 13),
+	      png_chunk("IDAT", {0x78, 1, 1, 0, 0}, 5)},
+	     {}},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -382,9 +384,9 @@ TEST_F(TexCodec, BmpDecodesEachFormat)
 		int format;
 		std::vector<unsigned char> want;
 	} cases[] = {
-		{TEX_fmt_rgb, rgb},
-		{TEX_fmt_rgba, {255, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255, 30, 60, 90, 255}},
-		{TEX_fmt_alpha, {85, 170, 255, 60}},
+	    {TEX_fmt_rgb, rgb},
+	    {TEX_fmt_rgba, {255, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255, 30, 60, 90, 255}},
+	    {TEX_fmt_alpha, {85, 170, 255, 60}},
 	};
 	for (const bmp_case& c : cases) {
 		SCOPED_TRACE(c.format);
@@ -444,8 +446,9 @@ TEST_F(TexCodec, LoadAnyPicksTheDecoderByContent)
 		unsigned char* px = nullptr;
 		TEX_image_desc d;
 		ASSERT_EQ(TEX_load_any(c.path, px, TEX_fmt_rgb, 0, png_alpha_keep, d), c.ok);
-		if (c.ok)
+		if (c.ok) {
 			EXPECT_EQ(std::vector<unsigned char>(px, px + 3), c.want);
+		}
 		free(px);
 	}
 }

@@ -12,8 +12,8 @@ TEST(TexPixels, BytesNeededFollowFormatAndPadding)
 	struct size_case {
 		int format, w, h, pad;
 		size_t want;
-	} cases[] = {{TEX_fmt_alpha, 3, 2, 1, 8},   {TEX_fmt_rg, 3, 2, 0, 12}, {TEX_fmt_rgb, 3, 2, 3, 24},
-	             {TEX_fmt_rgba, 3, 2, 0, 24},   {12345, 3, 2, 0, 0},        {TEX_fmt_rgba, 0, 2, 0, 0}};
+	} cases[] = {{TEX_fmt_alpha, 3, 2, 1, 8}, {TEX_fmt_rg, 3, 2, 0, 12}, {TEX_fmt_rgb, 3, 2, 3, 24},
+	             {TEX_fmt_rgba, 3, 2, 0, 24}, {12345, 3, 2, 0, 0},       {TEX_fmt_rgba, 0, 2, 0, 0}};
 	for (const size_case& c : cases) {
 		TEX_image_desc d;
 		d.format = c.format, d.width = c.w, d.height = c.h, d.row_padding = c.pad;
@@ -37,7 +37,8 @@ TEST(TexPixels, CleanEdgeGivesClearPixelsTheirNeighboursColour)
 	            {4, 0, 0, 100, 0},   {5, 0, 0, 100, 0}, {6, 0, 0, 100, 255}};
 	for (const px_case& w : want) {
 		const unsigned char* p = &px[w.x * 4];
-		EXPECT_EQ(std::vector<unsigned char>(p, p + 4), (std::vector<unsigned char>{w.r, w.g, w.b, w.a})) << "x " << w.x;
+		EXPECT_EQ(std::vector<unsigned char>(p, p + 4), (std::vector<unsigned char>{w.r, w.g, w.b, w.a}))
+		    << "x " << w.x;
 	}
 }
 
@@ -74,8 +75,8 @@ TEST(TexPixels, DownscaleAveragesBoxesAndDropsPadding)
 	EXPECT_EQ(d.width, 2);
 	EXPECT_EQ(d.height, 1);
 	EXPECT_EQ(d.row_padding, 0);
-	EXPECT_EQ(px[0], 55);   // (0 + 10 + 100 + 110) / 4
-	EXPECT_EQ(px[1], 80);   // (20 + 40 + 120 + 140) / 4
+	EXPECT_EQ(px[0], 55);  // (0 + 10 + 100 + 110) / 4
+	EXPECT_EQ(px[1], 80);  // (20 + 40 + 120 + 140) / 4
 }
 
 TEST(TexPixels, DownscaleLeavesImagesSmallerThanTheFactor)

@@ -56,8 +56,8 @@ struct http_route {
 	size_t rate_bytes = 64;
 	int tick_ms = 20;
 	std::string redirect_to;
-	bool chunked = false;       // send a healthy body without a length
-	int faulty_requests = -1;   // the fault applies to this many requests, then the body is served; -1 always
+	bool chunked = false;      // send a healthy body without a length
+	int faulty_requests = -1;  // the fault applies to this many requests, then the body is served; -1 always
 	std::string content_type = "application/octet-stream";
 	int status = 0;             // the code of http_fault::status
 	bool ignore_range = false;  // answer a Range request with the whole body and 200
@@ -95,7 +95,8 @@ public:
 		}
 		cv_.notify_all();
 		svr_.stop();
-		if (thread_.joinable()) thread_.join();
+		if (thread_.joinable())
+			thread_.join();
 	}
 	http_fixture(const http_fixture&) = delete;
 	http_fixture& operator=(const http_fixture&) = delete;
@@ -215,10 +216,12 @@ private:
 		const std::string& body = st.route.body;
 		for (size_t at = from; at < to;) {
 			size_t n = std::min(step, to - at);
-			if (!sink.is_writable() || !sink.write(body.data() + at, n)) return false;
+			if (!sink.is_writable() || !sink.write(body.data() + at, n))
+				return false;
 			count_sent(st, n);
 			at += n;
-			if (tick_ms > 0 && at < to && !pause(tick_ms)) return false;
+			if (tick_ms > 0 && at < to && !pause(tick_ms))
+				return false;
 		}
 		return true;
 	}
@@ -235,8 +238,7 @@ private:
 			if (it != routes_.end()) {
 				st = it->second;
 				st->records.push_back({req.method, req.path, req.body, req.get_header_value("Content-Type"),
-				                       req.get_header_value("User-Agent"), req.target,
-				                       req.get_header_value("Range")});
+				                       req.get_header_value("User-Agent"), req.target, req.get_header_value("Range")});
 				int n = static_cast<int>(st->records.size());
 				faulty = st->route.faulty_requests < 0 || n <= st->route.faulty_requests;
 				++st->active;
@@ -246,7 +248,8 @@ private:
 				--fail_next_;
 				res.status = fail_status_;
 				res.set_content("error page", "text/html");
-				if (st) --st->active;
+				if (st)
+					--st->active;
 				return;
 			}
 		}
@@ -274,54 +277,76 @@ private:
 			return;
 		case http_fault::wrong_bytes: {
 			std::string bad = r.body;
-			if (!bad.empty()) bad[r.fault_bytes % bad.size()] ^= 0xFF;
+			if (!bad.empty())
+				bad[r.fault_bytes % bad.size()] ^= 0xFF;
 			res.set_content(bad, r.content_type.c_str());
 			count_sent(*st, size);
 			end_response(*st);
 			return;
 		}
 		case http_fault::stall_after:
-			res.set_content_provider(size, r.content_type, [this, st, cut, gen](size_t, size_t, httplib::DataSink& sink) {
+			res.set_content_provider(
+			    size, r.content_type,
+			    [this, st, cut, gen](size_t, size_t, httplib::DataSink& sink) {
 				send_range(*st, sink, 0, cut, cut ? cut : 1, 0);
 				wait_release(gen);
 				return false;
-			}, done);
+			    },
+			    done);
 			return;
 		case http_fault::truncate:
 			// The server library answers a Range itself and hands the provider its offset.
-			res.set_content_provider(size, r.content_type, [this, st, cut](size_t from, size_t, httplib::DataSink& sink) {
-				if (cut > from) send_range(*st, sink, from, cut, cut - from, 0);
+			res.set_content_provider(
+			    size, r.content_type,
+			    [this, st, cut](size_t from, size_t, httplib::DataSink& sink) {
+				if (cut > from)
+					send_range(*st, sink, from, cut, cut - from, 0);
 				return false;
-			}, done);
+			    },
+			    done);
 			return;
 		case http_fault::drop_mid_body:
-			res.set_chunked_content_provider(r.content_type, [this, st, cut](size_t, httplib::DataSink& sink) {
+			res.set_chunked_content_provider(
+			    r.content_type,
+			    [this, st, cut](size_t, httplib::DataSink& sink) {
 				send_range(*st, sink, 0, cut, cut ? cut : 1, 0);
 				return false;
-			}, done);
+			    },
+			    done);
 			return;
 		case http_fault::slow_rate:
-			res.set_content_provider(size, r.content_type, [this, st, size](size_t, size_t, httplib::DataSink& sink) {
+			res.set_content_provider(
+			    size, r.content_type,
+			    [this, st, size](size_t, size_t, httplib::DataSink& sink) {
 				return send_range(*st, sink, 0, size, st->route.rate_bytes, st->route.tick_ms);
-			}, done);
+			    },
+			    done);
 			return;
 		case http_fault::none:
 			if (r.chunked) {
-				res.set_chunked_content_provider(r.content_type, [this, st, size](size_t, httplib::DataSink& sink) {
+				res.set_chunked_content_provider(
+				    r.content_type,
+				    [this, st, size](size_t, httplib::DataSink& sink) {
 					bool ok = send_range(*st, sink, 0, size, 16 * 1024, 0);
-					if (ok) sink.done();
+					if (ok)
+						sink.done();
 					return ok;
-				}, done);
+				    },
+				    done);
 				return;
 			}
 			if (r.ignore_range && !req.ranges.empty()) {
 				// A mirror that ignores ranges: the whole body, 200, no length.
 				res.status = 200;
-				res.set_chunked_content_provider(r.content_type, [this, st, size](size_t, httplib::DataSink& sink) {
+				res.set_chunked_content_provider(
+				    r.content_type,
+				    [this, st, size](size_t, httplib::DataSink& sink) {
 					bool ok = send_range(*st, sink, 0, size, 64 * 1024, 0);
-					if (ok) sink.done();
+					if (ok)
+						sink.done();
 					return ok;
-				}, done);
+				    },
+				    done);
 				return;
 			}
 			// The server library answers "bytes=N-" as a static server does (206, or 416 past the end).

@@ -18,9 +18,9 @@
 struct mirror_mode {
 	http_fault fault = http_fault::none;  // for every file of this mirror
 	size_t fault_bytes = 0;
-	int faulty_requests = -1;             // per file; -1 always
-	int status = 0;                       // the code of http_fault::status
-	bool refuse = false;                  // nobody listens
+	int faulty_requests = -1;  // per file; -1 always
+	int status = 0;            // the code of http_fault::status
+	bool refuse = false;       // nobody listens
 };
 
 class mirror_fixture {
@@ -80,7 +80,8 @@ public:
 	// Lets every stalled response end.
 	void release_all()
 	{
-		for (auto& s : servers_) s->release();
+		for (auto& s : servers_)
+			s->release();
 	}
 
 private:

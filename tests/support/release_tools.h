@@ -10,7 +10,10 @@
 #include "support/process_runner.h"
 
 // A file of the source tree, quoted for the shell.
-inline std::string source_path_quoted(const std::string& rel) { return shell_quote(std::string(SKY_SOURCE_DIR) + "/" + rel); }
+inline std::string source_path_quoted(const std::string& rel)
+{
+	return shell_quote(std::string(SKY_SOURCE_DIR) + "/" + rel);
+}
 
 // tools/<tool> with args: a .py by python3, a .sh by bash. Its exit status; its standard output
 // and error go to out when given.

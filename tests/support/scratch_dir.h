@@ -15,18 +15,20 @@ public:
 	scratch_dir()
 	{
 		char templ[] = "/tmp/sky_scratch_XXXXXX";
-		if (mkdtemp(templ)) dir_ = std::string(templ) + "/";
+		if (mkdtemp(templ))
+			dir_ = std::string(templ) + "/";
 		EXPECT_FALSE(dir_.empty()) << "mkdtemp failed";
 	}
 	~scratch_dir()
 	{
 		std::error_code ec;
-		if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+		if (!dir_.empty())
+			std::filesystem::remove_all(dir_, ec);
 	}
 	scratch_dir(const scratch_dir&) = delete;
 	scratch_dir& operator=(const scratch_dir&) = delete;
 
-	const std::string& path() const { return dir_; }  // ends with "/"
+	const std::string& path() const { return dir_; }                                              // ends with "/"
 	std::string folder() const { return dir_.empty() ? dir_ : dir_.substr(0, dir_.size() - 1); }  // without the "/"
 	std::string operator/(const std::string& rel) const { return dir_ + rel; }
 

@@ -21,7 +21,8 @@ inline uint32_t zip_link_attr() { return zip_unix_attr(S_IFLNK | 0777); }
 inline bool write_zip_file(const std::string& path, const std::vector<zip_test_entry>& entries)
 {
 	zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-	if (!zf) return false;
+	if (!zf)
+		return false;
 	bool ok = true;
 	for (const zip_test_entry& e : entries) {
 		zip_fileinfo info{};

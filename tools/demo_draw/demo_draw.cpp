@@ -111,8 +111,8 @@ void draw_frame(OGL_draw_context* ctx, const std::string& frame_img, const std::
 	font_style_from_enum(static_cast<gui_font_style>(10), &body);
 	font_style_from_enum(static_cast<gui_font_style>(8), &grey);
 	static const char* para =
-		"The installer checks every file of your copy against the release and fetches what changed "
-		"from several mirror servers at once. Folder: /home/pilot/Skyvane 11/Custom Scenery/";
+	    "The installer checks every file of your copy against the release and fetches what changed "
+	    "from several mirror servers at once. Folder: /home/pilot/Skyvane 11/Custom Scenery/";
 	gui_draw_styled_text(ctx, &body, 440, 290, para, para + strlen(para), 0, 300, just_left, 1.0f);
 	static const char* note = "Downloading 1,204 files (3.1 GB) \xE2\x80\x94 Ελληνικά, Русский, 日本語";
 	gui_draw_styled_text(ctx, &grey, 60, 180, note, note + strlen(note), 0, 0, just_left, 1.0f);

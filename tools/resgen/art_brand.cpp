@@ -32,10 +32,7 @@ void gear(canvas& c)
 	}
 }
 
-void check_small(canvas& c)
-{
-	polyline(c, {2.5f, 6.5f, 5, 9, 9.5f, 3.5f}, 2, k_c66);
-}
+void check_small(canvas& c) { polyline(c, {2.5f, 6.5f, 5, 9, 9.5f, 3.5f}, 2, k_c66); }
 
 // The help tip is white; its anchor is a small white wedge between the tip and the mouse.
 void anchor(canvas& c) { triangle(c, 0, 0, 10, 0, 5, 4, k_c72); }
@@ -47,18 +44,16 @@ float sd_letter(char ch, float x, float y)
 	const float w = 3;
 	auto seg = [&](float ax, float ay, float bx, float by) { return sd_segment(x, y, ax, ay, bx, by, w / 2); };
 	switch (ch) {
-	case 'S':
-		return sd_union(sd_arc(x, y, 6, 4.75f, 3.25f, 90, 330, w), sd_arc(x, y, 6, 11.25f, 3.25f, -90, 150, w));
+	case 'S': return sd_union(sd_arc(x, y, 6, 4.75f, 3.25f, 90, 330, w), sd_arc(x, y, 6, 11.25f, 3.25f, -90, 150, w));
 	case 'K':
-		return sd_union(seg(1.5f, 1.5f, 1.5f, 14.5f), sd_union(seg(10.5f, 1.5f, 1.5f, 9), seg(4.5f, 6.5f, 10.5f, 14.5f)));
-	case 'Y':
-		return sd_union(seg(1.5f, 1.5f, 6, 8), sd_union(seg(10.5f, 1.5f, 6, 8), seg(6, 8, 6, 14.5f)));
-	case 'V':
-		return sd_union(seg(1.5f, 1.5f, 6, 14.5f), seg(10.5f, 1.5f, 6, 14.5f));
-	case 'A':
-		return sd_union(seg(1.5f, 14.5f, 6, 1.5f), sd_union(seg(6, 1.5f, 10.5f, 14.5f), seg(3.5f, 10, 8.5f, 10)));
+		return sd_union(seg(1.5f, 1.5f, 1.5f, 14.5f),
+		                sd_union(seg(10.5f, 1.5f, 1.5f, 9), seg(4.5f, 6.5f, 10.5f, 14.5f)));
+	case 'Y': return sd_union(seg(1.5f, 1.5f, 6, 8), sd_union(seg(10.5f, 1.5f, 6, 8), seg(6, 8, 6, 14.5f)));
+	case 'V': return sd_union(seg(1.5f, 1.5f, 6, 14.5f), seg(10.5f, 1.5f, 6, 14.5f));
+	case 'A': return sd_union(seg(1.5f, 14.5f, 6, 1.5f), sd_union(seg(6, 1.5f, 10.5f, 14.5f), seg(3.5f, 10, 8.5f, 10)));
 	case 'N':
-		return sd_union(seg(1.5f, 14.5f, 1.5f, 1.5f), sd_union(seg(1.5f, 1.5f, 10.5f, 14.5f), seg(10.5f, 14.5f, 10.5f, 1.5f)));
+		return sd_union(seg(1.5f, 14.5f, 1.5f, 1.5f),
+		                sd_union(seg(1.5f, 1.5f, 10.5f, 14.5f), seg(10.5f, 14.5f, 10.5f, 1.5f)));
 	case 'E':
 		return sd_union(sd_union(seg(1.5f, 1.5f, 1.5f, 14.5f), seg(1.5f, 1.5f, 10, 1.5f)),
 		                sd_union(seg(1.5f, 8, 8.5f, 8), seg(1.5f, 14.5f, 10, 14.5f)));
@@ -144,11 +139,11 @@ void background(canvas& c)
 }  // namespace
 
 const art_entry k_art_brand[] = {
-	{"button_settings_gray.png", gear},
-	{"icon_check_sm.png", check_small},
-	{"help_tip_anchor.png", anchor},
-	{"help_tip_anchor_inverted.png", anchor_inverted},
-	{"logo_ins.png", logo},
-	{"image_background_screenshot_ins.png", background},
+    {"button_settings_gray.png", gear},
+    {"icon_check_sm.png", check_small},
+    {"help_tip_anchor.png", anchor},
+    {"help_tip_anchor_inverted.png", anchor_inverted},
+    {"logo_ins.png", logo},
+    {"image_background_screenshot_ins.png", background},
 };
 const int k_art_brand_count = sizeof(k_art_brand) / sizeof(k_art_brand[0]);

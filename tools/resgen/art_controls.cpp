@@ -70,11 +70,11 @@ struct toggle_look {
 };
 const toggle_look k_toggle[k_art_toggle_frames] = {
     {mix(k_c54, k_c62, 0.55f), 1, mix(k_c54, k_c62, 0.55f), 1, true, 0.55f},  // 0 on, dimmed
-    {k_c53, 0.5f, k_c56, 1, false, 0},                                         // 1 off, dimmed
-    {k_c53, 1, k_c55, 1, false, 0},                                            // 2 off
-    {k_c53, 1, k_c57, 1, false, 0},                                            // 3 off, hovered
-    {k_c58, 1, k_c57, 1, false, 0},                                            // 4 off, pressed
-    {k_c54, 1, k_c54, 1, true, 1},                                             // 5 on
+    {k_c53, 0.5f, k_c56, 1, false, 0},                                        // 1 off, dimmed
+    {k_c53, 1, k_c55, 1, false, 0},                                           // 2 off
+    {k_c53, 1, k_c57, 1, false, 0},                                           // 3 off, hovered
+    {k_c58, 1, k_c57, 1, false, 0},                                           // 4 off, pressed
+    {k_c54, 1, k_c54, 1, true, 1},                                            // 5 on
 };
 
 void checkbox(canvas& c)
@@ -198,22 +198,22 @@ void slider_thumb(canvas& c)
 }  // namespace
 
 const art_entry k_art_controls[] = {
-	{"button_minor.png", button_minor},
-	{"button_minor_disableable.png", button_minor_disableable},
-	{"button_tertiary.png", button_tertiary},
-	{"button_tertiary_disableable.png", button_tertiary_disableable},
-	{"dg_checkbox.png", checkbox},
-	{"dg_radiobutton.png", radio},
-	{"dg_radiobutton_large.png", radio},
-	{"dropdown.png", dropdown},
-	{"dropdown_expanded.png", dropdown_expanded},
-	{"dropdown_expanded_bottom.png", dropdown_bottom},
-	{"button_rad_v11_dropdown.png", dropdown_item},
-	{"dropdown_popup_separator.png", dropdown_separator},
-	{"fill_box_text.png", field},
-	{"fill_box_text_spacious.png", field},
-	{"slider_bg_graph.png", slider_track},
-	{"slider_fg_h_hover.png", slider_fill},
-	{"slider_handle_empty.png", slider_thumb},
+    {"button_minor.png", button_minor},
+    {"button_minor_disableable.png", button_minor_disableable},
+    {"button_tertiary.png", button_tertiary},
+    {"button_tertiary_disableable.png", button_tertiary_disableable},
+    {"dg_checkbox.png", checkbox},
+    {"dg_radiobutton.png", radio},
+    {"dg_radiobutton_large.png", radio},
+    {"dropdown.png", dropdown},
+    {"dropdown_expanded.png", dropdown_expanded},
+    {"dropdown_expanded_bottom.png", dropdown_bottom},
+    {"button_rad_v11_dropdown.png", dropdown_item},
+    {"dropdown_popup_separator.png", dropdown_separator},
+    {"fill_box_text.png", field},
+    {"fill_box_text_spacious.png", field},
+    {"slider_bg_graph.png", slider_track},
+    {"slider_fg_h_hover.png", slider_fill},
+    {"slider_handle_empty.png", slider_thumb},
 };
 const int k_art_controls_count = sizeof(k_art_controls) / sizeof(k_art_controls[0]);

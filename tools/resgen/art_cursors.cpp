@@ -91,7 +91,7 @@ void rot(canvas& c, const char* name, float rr, bool left_head, bool right_head)
 	body(c, sd);
 }
 
-#define ROT(fn, name, r, l, rt) \
+#define ROT(fn, name, r, l, rt)                                                                                        \
 	void fn(canvas& c) { rot(c, name, r, l, rt); }
 ROT(rot1, "mc_rot1.png", 12, true, true)
 ROT(rot1_l, "mc_rot1_lft.png", 9, true, false)
@@ -141,17 +141,20 @@ void button(canvas& c)
 	const hot h = hot_of("mc_button.png");
 	const float x = h.x, y = h.y;
 	body(c, [=](float px, float py) {
-		float d = sd_segment(px, py, x, y + 1.5f, x, y + 9, 2.2f);  // index finger
+		float d = sd_segment(px, py, x, y + 1.5f, x, y + 9, 2.2f);                    // index finger
 		d = sd_union(d, sd_box(px, py, x - 4.5f, y + 6, x + 8.5f, y + 17.5f, 3.5f));  // palm
-		d = sd_union(d, sd_segment(px, py, x - 4, y + 12, x - 7.5f, y + 8.5f, 2));  // thumb
-		for (int i = 0; i < 3; ++i)  // folded fingers
+		d = sd_union(d, sd_segment(px, py, x - 4, y + 12, x - 7.5f, y + 8.5f, 2));    // thumb
+		for (int i = 0; i < 3; ++i)                                                   // folded fingers
 			d = sd_union(d, sd_circle(px, py, x + 3.5f + 2.8f * i, y + 7.5f, 2.2f));
 		return d;
 	});
 	// Creases between the folded fingers.
 	for (int i = 0; i < 2; ++i)
-		c.fill([=](float px, float py) { return sd_segment(px, py, x + 4.9f + 2.8f * i, y + 7, x + 4.9f + 2.8f * i, y + 10, 0.4f); },
-		       k_c53, 0.8f);
+		c.fill(
+		    [=](float px, float py) {
+			return sd_segment(px, py, x + 4.9f + 2.8f * i, y + 7, x + 4.9f + 2.8f * i, y + 10, 0.4f);
+		    },
+		    k_c53, 0.8f);
 }
 
 // Open hand over the hot spot; the dragging variant is the closed hand.
@@ -228,13 +231,28 @@ void splitter_v(canvas& c) { splitter(c, false); }
 }  // namespace
 
 const art_entry k_art_cursor_drawers[] = {
-	{"mc_rot1.png", rot1},         {"mc_rot1_lft.png", rot1_l},       {"mc_rot1_rgt.png", rot1_r},
-	{"mc_rot2.png", rot2},         {"mc_rot2_lft.png", rot2_l},       {"mc_rot2_rgt.png", rot2_r},
-	{"mc_rot3.png", rot3},         {"mc_rot3_lft.png", rot3_l},       {"mc_rot3_rgt.png", rot3_r},
-	{"mc_up_dn.png", up_dn},       {"mc_dn.png", dn},                 {"mc_up.png", up},
-	{"mc_lft_rgt.png", lft_rgt},   {"mc_lft.png", lft},               {"mc_rgt.png", rgt},
-	{"mc_button.png", button},     {"mc_handle.png", handle},         {"mc_butn_up.png", butn_up},
-	{"mc_butn_dn.png", butn_dn},   {"mc_four_arrows.png", four_arrows}, {"mc_splitter_h.png", splitter_h},
-	{"mc_splitter_v.png", splitter_v}, {"mc_handle_dragging.png", handle_dragging},
+    {"mc_rot1.png", rot1},
+    {"mc_rot1_lft.png", rot1_l},
+    {"mc_rot1_rgt.png", rot1_r},
+    {"mc_rot2.png", rot2},
+    {"mc_rot2_lft.png", rot2_l},
+    {"mc_rot2_rgt.png", rot2_r},
+    {"mc_rot3.png", rot3},
+    {"mc_rot3_lft.png", rot3_l},
+    {"mc_rot3_rgt.png", rot3_r},
+    {"mc_up_dn.png", up_dn},
+    {"mc_dn.png", dn},
+    {"mc_up.png", up},
+    {"mc_lft_rgt.png", lft_rgt},
+    {"mc_lft.png", lft},
+    {"mc_rgt.png", rgt},
+    {"mc_button.png", button},
+    {"mc_handle.png", handle},
+    {"mc_butn_up.png", butn_up},
+    {"mc_butn_dn.png", butn_dn},
+    {"mc_four_arrows.png", four_arrows},
+    {"mc_splitter_h.png", splitter_h},
+    {"mc_splitter_v.png", splitter_v},
+    {"mc_handle_dragging.png", handle_dragging},
 };
 const int k_art_cursor_drawers_count = sizeof(k_art_cursor_drawers) / sizeof(k_art_cursor_drawers[0]);

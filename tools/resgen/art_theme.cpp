@@ -114,9 +114,9 @@ void focus_glow(canvas& c)
 	auto edge = [=](float x, float y) { return sd_box(x, y, 2, 2, w - 2, h - 2, k_radius); };
 	c.fill_paint([=](float x, float y) { return sd_inner_band(sd_box(x, y, 0, 0, w, h, k_radius + 2), 3); },
 	             [=](float x, float y) {
-		             const float t = std::clamp((edge(x, y) + 1) / 3.f, 0.f, 1.f);
-		             return rgba{k_c57.r, k_c57.g, k_c57.b, 0.75f * (1 - t) * (1 - t)};
-	             });
+		const float t = std::clamp((edge(x, y) + 1) / 3.f, 0.f, 1.f);
+		return rgba{k_c57.r, k_c57.g, k_c57.b, 0.75f * (1 - t) * (1 - t)};
+	});
 }
 
 // A hairline whose ends fade in over the caps, so it stops softly wherever it is stretched.
@@ -125,9 +125,9 @@ void separator(canvas& c)
 	const float w = fw(c), h = fh(c), cap = std::round(w / 3);
 	c.fill_paint([=](float x, float y) { return sd_box(x, y, 0, 0, w, h); },
 	             [=](float x, float) {
-		             const float t = std::min(std::min(x, w - x) / cap, 1.f);
-		             return rgba{k_c63.r, k_c63.g, k_c63.b, t};
-	             });
+		const float t = std::min(std::min(x, w - x) / cap, 1.f);
+		return rgba{k_c63.r, k_c63.g, k_c63.b, t};
+	});
 }
 
 // The chrome buttons of a titled floating window: close, then collapse.
@@ -149,24 +149,24 @@ void floating_window(canvas& c)
 }  // namespace
 
 const art_entry k_art_theme[] = {
-	{"scroll_btn_v.png", scroll_btn_v},
-	{"scroll_btn_h.png", scroll_btn_h},
-	{"scrollbar_v.png", scrollbar_v},
-	{"scrollbar_h.png", scrollbar_h},
-	{"scrollbar_thumb_v.png", thumb_v},
-	{"scrollbar_thumb_h.png", thumb_h},
-	{"scrollbar_corner.png", scroll_corner},
-	{"disclose.png", disclose},
-	{"splitter_v.png", splitter_v},
-	{"splitter_h.png", splitter_h},
-	{"focus_res_major.png", focus_major},
-	{"focus_res_minor.png", focus_minor},
-	{"focus_res_tertiary.png", focus_tertiary},
-	{"focus_res_tertiary_glow_only.png", focus_glow},
-	{"focus_res_checkbox.png", focus_checkbox},
-	{"focus_res_radio.png", focus_radio},
-	{"focus_res_square.png", focus_square},
-	{"separator_hor_tight.png", separator},
-	{"floating_window.png", floating_window},
+    {"scroll_btn_v.png", scroll_btn_v},
+    {"scroll_btn_h.png", scroll_btn_h},
+    {"scrollbar_v.png", scrollbar_v},
+    {"scrollbar_h.png", scrollbar_h},
+    {"scrollbar_thumb_v.png", thumb_v},
+    {"scrollbar_thumb_h.png", thumb_h},
+    {"scrollbar_corner.png", scroll_corner},
+    {"disclose.png", disclose},
+    {"splitter_v.png", splitter_v},
+    {"splitter_h.png", splitter_h},
+    {"focus_res_major.png", focus_major},
+    {"focus_res_minor.png", focus_minor},
+    {"focus_res_tertiary.png", focus_tertiary},
+    {"focus_res_tertiary_glow_only.png", focus_glow},
+    {"focus_res_checkbox.png", focus_checkbox},
+    {"focus_res_radio.png", focus_radio},
+    {"focus_res_square.png", focus_square},
+    {"separator_hor_tight.png", separator},
+    {"floating_window.png", floating_window},
 };
 const int k_art_theme_count = sizeof(k_art_theme) / sizeof(k_art_theme[0]);

@@ -93,10 +93,7 @@ float sd_box(float x, float y, float x0, float y0, float x1, float y1, float r)
 	return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
 }
 
-float sd_circle(float x, float y, float cx, float cy, float r)
-{
-	return std::hypot(x - cx, y - cy) - r;
-}
+float sd_circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 
 float sd_segment(float x, float y, float ax, float ay, float bx, float by, float r)
 {
@@ -116,7 +113,7 @@ float sd_polygon(float x, float y, const std::vector<float>& v)
 		const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.f, 1.f);
 		const float bx = wx - ex * t, by = wy - ey * t;
 		d = std::min(d, bx * bx + by * by);
-		const bool c1 = y >= v[2 * i + 1], c2 = y < v[2 * j + 1], c3 = ex * wy > ey * wx;
+		const bool c1 = y >= v[2 * i + 1], c2 = y<v[2 * j + 1], c3 = ex * wy> ey * wx;
 		if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
 			sign = -sign;
 	}

@@ -27,8 +27,7 @@ public:
 	// Paints colour c at opacity alpha wherever sd(x, y) < 0, blended over what is there.
 	void fill(const std::function<float(float, float)>& sd, rgb c, float alpha = 1);
 	// Same, but the colour varies with position (premultiplied blending of an arbitrary paint).
-	void fill_paint(const std::function<float(float, float)>& sd,
-	                const std::function<rgba(float, float)>& paint);
+	void fill_paint(const std::function<float(float, float)>& sd, const std::function<rgba(float, float)>& paint);
 	// A per-pixel painter for large backgrounds: f gets the pixel centre in logical units.
 	void paint_all(const std::function<rgba(float, float)>& f);
 	// Clears the current cell to transparent.
@@ -41,7 +40,7 @@ public:
 private:
 	void blend(int px, int py, rgba src, float cover);
 	int cw_, ch_, s_, cols_, rows_;
-	int ox_ = 0, oy_ = 0;  // pixel origin of the current cell, y down
+	int ox_ = 0, oy_ = 0;    // pixel origin of the current cell, y down
 	std::vector<float> px_;  // premultiplied RGBA, y down
 };
 

@@ -22,7 +22,8 @@ int main(int argc, char** argv)
 	main_dvd_self_launch();
 	bool wants_window = true;
 	for (int i = 1; i < argc; ++i)
-		if (std::string(argv[i]) == "--unattended") wants_window = false;
+		if (std::string(argv[i]) == "--unattended")
+			wants_window = false;
 	const bool window_ok = wants_window && ins_window_display_available();
 	if (window_ok)
 		ins_window_install();

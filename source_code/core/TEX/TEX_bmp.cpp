@@ -11,7 +11,10 @@ namespace {
 constexpr int k_max_side = 16384;
 
 unsigned rd16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-unsigned rd32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned>(p[3]) << 24); }
+unsigned rd32(const unsigned char* p)
+{
+	return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned>(p[3]) << 24);
+}
 
 void bmp_alert(const char* l1, const char* l2, const std::string& name)
 {
@@ -29,9 +32,7 @@ int TEX_load_bmp(const std::string& name, const xmap_class& mapped_file, unsigne
 	case TEX_fmt_alpha: bpp = 1; break;
 	case TEX_fmt_rgb: bpp = 3; break;
 	case TEX_fmt_rgba: bpp = 4; break;
-	default:
-		RADAVI_alert("Illegal desired format for bmp.", name, "", "", alert_mode_fatal);
-		return 0;
+	default: RADAVI_alert("Illegal desired format for bmp.", name, "", "", alert_mode_fatal); return 0;
 	}
 	const unsigned char* f = reinterpret_cast<const unsigned char*>(mapped_file.data());
 	const size_t size = mapped_file.size();
@@ -43,11 +44,13 @@ int TEX_load_bmp(const std::string& name, const xmap_class& mapped_file, unsigne
 	const int h_signed = static_cast<int>(rd32(f + 22));
 	const unsigned bits = rd16(f + 28), compression = rd32(f + 30);
 	if (bits != 24) {
-		bmp_alert("Skyvane attempted to load a bitmap texture with the wrong color depth.", "We need 24-bit color.", name);
+		bmp_alert("Skyvane attempted to load a bitmap texture with the wrong color depth.", "We need 24-bit color.",
+		          name);
 		return 0;
 	}
 	if (compression != 0) {
-		bmp_alert("Skyvane attempted to load a compressed bitmap texture.", "We do not support compressed bitmaps.", name);
+		bmp_alert("Skyvane attempted to load a compressed bitmap texture.", "We do not support compressed bitmaps.",
+		          name);
 		return 0;
 	}
 	// A negative height is a top-down file; negated in 64 bits, as INT32_MIN has no positive twin.

@@ -39,29 +39,19 @@ struct gl_format {
 bool format_for_code(int code, bool fp, gl_format& f)
 {
 	switch (code) {
-	case 1: case 4: case 5:
-		f = {fp ? GL_RGB16F : GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, TEX_fmt_rgb, false};
-		return true;
-	case 2: case 6:
-		f = {fp ? GL_RGBA16F : GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, TEX_fmt_rgba, false};
-		return true;
+	case 1:
+	case 4:
+	case 5: f = {fp ? GL_RGB16F : GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, TEX_fmt_rgb, false}; return true;
+	case 2:
+	case 6: f = {fp ? GL_RGBA16F : GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, TEX_fmt_rgba, false}; return true;
 	case 3:  // core profiles have no alpha textures: red, read as (1, 1, 1, r)
 		f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, TEX_fmt_alpha, true};
 		return true;
-	case 7:
-		f = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4, 0, false};
-		return true;
-	case 8:
-		f = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, 0, false};
-		return true;
-	case 9:
-		f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 0, false};
-		return true;
-	case 10:
-		f = {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2, TEX_fmt_rg, false};
-		return true;
-	default:
-		return false;
+	case 7: f = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4, 0, false}; return true;
+	case 8: f = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, 0, false}; return true;
+	case 9: f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 0, false}; return true;
+	case 10: f = {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2, TEX_fmt_rg, false}; return true;
+	default: return false;
 	}
 }
 
@@ -91,7 +81,7 @@ std::string with_ext(const std::string& path, const char* ext)
 
 TEX_obj::TEX_obj(int ref, const std::string& name, tex_filter_type options, tex_fail_mode fail_mode,
                  tex_load_time load_time)
-	: ref_(ref), name_(name), options_(options), fail_mode_(fail_mode), load_time_(load_time)
+    : ref_(ref), name_(name), options_(options), fail_mode_(fail_mode), load_time_(load_time)
 {
 	refs_.store(1);
 }
@@ -234,7 +224,8 @@ bool TEX_obj::load_file()
 	const int code = options_ & tex_fmt_mask;
 	gl_format f;
 	if (!format_for_code(code, false, f) || f.decode_fmt == 0) {
-		skyvane_log_write(log_error, "OGL", "Texture %s has no file pixel format (options 0x%x)", path.c_str(), options_);
+		skyvane_log_write(log_error, "OGL", "Texture %s has no file pixel format (options 0x%x)", path.c_str(),
+		                  options_);
 		return false;
 	}
 	static const unsigned char png_sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -249,7 +240,9 @@ bool TEX_obj::load_file()
 		ok = TEX_load_bmp(path, file, px, f.decode_fmt, 0, true, desc);
 		decoded_rgba_image = true;
 	} else if (file.size() >= 8 && memcmp(file.data(), png_sig, 8) == 0) {
-		const int alpha_mode = code == 4 ? png_alpha_follow : (code == 5 || code == 6) ? png_alpha_match : png_alpha_keep;
+		const int alpha_mode = code == 4                  ? png_alpha_follow
+		                       : (code == 5 || code == 6) ? png_alpha_match
+		                                                  : png_alpha_keep;
 		ok = TEX_load_png(path, file, px, f.decode_fmt, 0, true, alpha_mode, desc, nullptr);
 		decoded_rgba_image = true;
 	} else {
@@ -308,7 +301,8 @@ bool TEX_obj::upload(const unsigned char* px, int w, int h, int tex_w, int tex_h
 	const bool nearest = (options_ & tex_nearest) != 0;
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-	                mip ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (nearest ? GL_NEAREST : GL_LINEAR));
+	                mip ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
+	                    : (nearest ? GL_NEAREST : GL_LINEAR));
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (options_ & tex_clamp_s) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (options_ & tex_clamp_t) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
 	if (f.alpha_swizzle) {

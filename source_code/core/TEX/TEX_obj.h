@@ -7,10 +7,10 @@
 
 typedef int tex_filter_type;  // the option word, bits below
 typedef int tex_fail_mode;
-typedef int tex_load_time;    // 0, 1 or 2 (2: the loading screen may show progress)
+typedef int tex_load_time;  // 0, 1 or 2 (2: the loading screen may show progress)
 
 enum {
-	tex_fmt_mask = 0xF,           // 1 RGB, 2 RGBA, 3 alpha, 4/5 RGB, 6 RGBA, 7 depth, 8 BGRA, 9 red, 10 RG
+	tex_fmt_mask = 0xF,  // 1 RGB, 2 RGBA, 3 alpha, 4/5 RGB, 6 RGBA, 7 depth, 8 BGRA, 9 red, 10 RG
 	tex_mipmap_mask = 0xC0,
 	tex_nearest = 0x200,
 	tex_prefer_png = 0x1000,

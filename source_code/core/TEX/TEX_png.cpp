@@ -40,7 +40,10 @@ void png_error_fn(png_structp png, png_const_charp msg)
 	png_longjmp(png, 1);
 }
 
-void png_warning_fn(png_structp, png_const_charp msg) { skyvane_log_write(log_debug, "OGL", "libpng warning: %s", msg); }
+void png_warning_fn(png_structp, png_const_charp msg)
+{
+	skyvane_log_write(log_debug, "OGL", "libpng warning: %s", msg);
+}
 
 png_voidp png_malloc_fn(png_structp, png_alloc_size_t n) { return malloc(n); }
 void png_free_fn(png_structp, png_voidp p) { free(p); }
@@ -156,9 +159,7 @@ int bytes_per_pixel(int fmt, const std::string& name)
 	case TEX_fmt_rgba: return 4;
 	case TEX_fmt_rgb:
 	case TEX_fmt_rg: return 3;  // RG is decoded as RGB and packed afterwards
-	default:
-		RADAVI_alert("Illegal bits per pixel", name, "", "", alert_mode_fatal_loc);
-		return 3;
+	default: RADAVI_alert("Illegal bits per pixel", name, "", "", alert_mode_fatal_loc); return 3;
 	}
 }
 
@@ -298,9 +299,7 @@ bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const uns
 	case TEX_fmt_alpha: color_type = PNG_COLOR_TYPE_GRAY; break;
 	case TEX_fmt_rgb: color_type = PNG_COLOR_TYPE_RGB; break;
 	case TEX_fmt_rgba: color_type = PNG_COLOR_TYPE_RGBA; break;
-	default:
-		RADAVI_alert("Illegal pixel format for png-write.", path, "", "", alert_mode_fatal_loc);
-		return false;
+	default: RADAVI_alert("Illegal pixel format for png-write.", path, "", "", alert_mode_fatal_loc); return false;
 	}
 	if (!pixels || desc.width <= 0 || desc.height <= 0)
 		return false;
@@ -342,8 +341,7 @@ bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const uns
 	return ok;
 }
 
-bool write_png_to_disk(const std::string& path, int width, int height, int bytes_per_pixel,
-                       const unsigned char* pixels)
+bool write_png_to_disk(const std::string& path, int width, int height, int bytes_per_pixel, const unsigned char* pixels)
 {
 	TEX_image_desc d;
 	d.format = bytes_per_pixel == 4 ? TEX_fmt_rgba : TEX_fmt_rgb;

@@ -302,6 +302,7 @@ void TEX_init()
 	tman.white_ = tman.get_known_obj(tex_ref_white);
 	tman.black_ = tman.get_known_obj(tex_ref_black);
 	// Lines are drawn across this texture so their edges fade over one texel.
-	static const unsigned char ramp[4 * 4] = {255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0};
+	static const unsigned char ramp[4 * 4] = {255, 255, 255, 0,   255, 255, 255, 255,
+	                                          255, 255, 255, 255, 255, 255, 255, 0};
 	tman.load_texture_mem_idx(tex_ref_lines, 0x806402, ramp, 4, 1, "lines");
 }

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr err_code_t err_exists = 0x40000011u;      // EEXIST
-constexpr err_code_t err_dup_name = 0x3FFFFFD0u;    // classic "duplicate file name" (-48)
-constexpr err_code_t err_no_entry = 0x40000002u;    // ENOENT
+constexpr err_code_t err_exists = 0x40000011u;    // EEXIST
+constexpr err_code_t err_dup_name = 0x3FFFFFD0u;  // classic "duplicate file name" (-48)
+constexpr err_code_t err_no_entry = 0x40000002u;  // ENOENT
 constexpr size_t copy_block = size_t(1) << 20;
 
 std::string full(std::string p)

@@ -55,9 +55,10 @@ bool ouf_open(std::ofstream& stream, std::string path, int kind, int version, co
 		return true;
 	if (stream.is_open())
 		stream.close();
-	RADAVI_alert("The file could not be saved. Check that the directory still exists and is not flagged read-only.",
-	             path, "The file may be flagged as read-only.",
-	             "Change the permission on the file so it's not read-only, or create the folder listed in the file path.",
-	             alert_mode_warning);
+	RADAVI_alert(
+	    "The file could not be saved. Check that the directory still exists and is not flagged read-only.", path,
+	    "The file may be flagged as read-only.",
+	    "Change the permission on the file so it's not read-only, or create the folder listed in the file path.",
+	    alert_mode_warning);
 	return false;
 }

@@ -19,10 +19,10 @@ namespace {
 
 std::mutex s_app_lock;
 bool s_bundle_known = false;
-std::string s_bundle;       // the executable
-std::string s_this_app;     // its folder, ending with "/"
+std::string s_bundle;    // the executable
+std::string s_this_app;  // its folder, ending with "/"
 bool s_base_set = false;
-std::string s_base;         // prefix of relative paths
+std::string s_base;  // prefix of relative paths
 std::atomic<bool> s_resolve_case{true};
 
 void set_bundle_locked(const std::string& exe)
@@ -188,8 +188,7 @@ bool is_valid_utf8(const std::string& text)
 				return false;
 			cp = (cp << 6) | (s[i + k] & 0x3F);
 		}
-		if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-		    (cp >= 0xD800 && cp <= 0xDFFF))
+		if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
 			return false;
 		i += len;
 	}
@@ -269,12 +268,8 @@ void get_OS_abs_path(os_dir_type which, std::string& out)
 			out = with_slash(home) + "Desktop";
 		break;
 	}
-	case os_dir_temp:
-		out = temp_folder_path();
-		break;
-	case os_dir_prefs:
-		out = config_folder();
-		break;
+	case os_dir_temp: out = temp_folder_path(); break;
+	case os_dir_prefs: out = config_folder(); break;
 	}
 	finish_os_folder(out);
 }

@@ -170,8 +170,8 @@ void crunch_path(std::string& path)
 		size_t end = slash == std::string::npos ? path.size() : slash + 1;
 		std::string part = path.substr(pos, end - pos);
 		// Only a real folder name pairs with "..": not the root, not another "..", not a file.
-		bool can_pop = !parts.empty() && parts.back() != "/" && parts.back() != "../" &&
-		               parts.back() != "./" && parts.back().back() == '/';
+		bool can_pop = !parts.empty() && parts.back() != "/" && parts.back() != "../" && parts.back() != "./" &&
+		               parts.back().back() == '/';
 		if (part == "../" && can_pop)
 			parts.pop_back();
 		else

@@ -22,7 +22,10 @@ const char* const k_support_email = "support@skyvane.example";
 
 }  // namespace
 
-void xmap_class::set_granularity(int granularity) { s_granularity = granularity > 0 ? static_cast<size_t>(granularity) : 0; }
+void xmap_class::set_granularity(int granularity)
+{
+	s_granularity = granularity > 0 ? static_cast<size_t>(granularity) : 0;
+}
 
 xmap_class::xmap_class(const std::string& path, size_t offset, size_t length) : path_(path)
 {
@@ -47,8 +50,8 @@ xmap_class::xmap_class(const std::string& path, size_t offset, size_t length) : 
 	}
 	size_t file_size = static_cast<size_t>(st.st_size);
 	if (offset > file_size) {
-		std::printf("Warning: remaining file space is %zu and offset is %zu for file %s\n",
-		            file_size, offset, path_.c_str());
+		std::printf("Warning: remaining file space is %zu and offset is %zu for file %s\n", file_size, offset,
+		            path_.c_str());
 		::close(fd);
 		return;
 	}

@@ -39,9 +39,9 @@ public:
 	int check_file(int kind, const int* versions, const char* keyword, std::string* rest_of_version_line,
 	               xmap_header* why = nullptr);
 
-	void TXT_str_scan_eoln(std::string* out);   // rest of line (trailing blanks kept), then onto the next non-blank line
+	void TXT_str_scan_eoln(std::string* out);  // rest of line (trailing blanks kept), then onto the next non-blank line
 	void TXT_str_scan_space(std::string* out);  // one word; the cursor stays on the token end
-	int BIN_chr_scan();                          // the byte at the cursor; past the end: an alert and 0
+	int BIN_chr_scan();                         // the byte at the cursor; past the end: an alert and 0
 	void close();
 
 	bool is_open() const { return open_; }  // the file was opened (an empty file has no bytes)

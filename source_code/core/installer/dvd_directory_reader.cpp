@@ -89,7 +89,8 @@ int UTL_read_dvd_directory(sim_info_struct& info)
 	const std::string zip_path = info.dvd_root + info.install_name + "/" INS_DIRECTORY_FILE ".zip";
 	const std::string temp = dvd_temp_path_fn ? dvd_temp_path_fn() : std::string();
 	// Without a temporary folder the archive would land in the working folder.
-	const err_code_t err = temp.empty() ? err_from_errno(ENOENT) : zip_to_file(zip_path, temp, nullptr, 0, ins_read_max_bytes);
+	const err_code_t err =
+	    temp.empty() ? err_from_errno(ENOENT) : zip_to_file(zip_path, temp, nullptr, 0, ins_read_max_bytes);
 	if (err) {
 		skyvane_log_write(log_error, "INS", "Cannot extract %s into %s: %s", zip_path.c_str(), temp.c_str(),
 		                  error_str(err).c_str());

@@ -136,7 +136,8 @@ err_code_t eject_dvd(const std::string& path)
 			points.push_back(it->mount_path);
 	for (const std::string& m : points) {
 		if (is_system_mount(m)) {
-			skyvane_log_write(log_error, "INS", "Not ejecting %s: it holds the system folder %s", path.c_str(), m.c_str());
+			skyvane_log_write(log_error, "INS", "Not ejecting %s: it holds the system folder %s", path.c_str(),
+			                  m.c_str());
 			return err_from_errno(EPERM);
 		}
 	}

@@ -80,10 +80,7 @@ int UTIL_scan_dvd()
 	return r;
 }
 
-std::string dvd_download_name(int index)
-{
-	return ins_download_name(sim_info.files[index].cur());
-}
+std::string dvd_download_name(int index) { return ins_download_name(sim_info.files[index].cur()); }
 
 int UTIL_verify_disk()
 {

@@ -30,11 +30,13 @@ int ins_read_check_header(xmap_class& m, const int* versions, const char* keywor
 	}
 	switch (why) {
 	case xmap_header_newer:
-		skyvane_log_write(log_error, "INS", "The %s %s has a newer format than this installer knows", what, path.c_str());
+		skyvane_log_write(log_error, "INS", "The %s %s has a newer format than this installer knows", what,
+		                  path.c_str());
 		*result = ins_read_new_format;
 		break;
 	case xmap_header_older:
-		skyvane_log_write(log_error, "INS", "The %s %s has an older format than this installer reads", what, path.c_str());
+		skyvane_log_write(log_error, "INS", "The %s %s has an older format than this installer reads", what,
+		                  path.c_str());
 		*result = ins_read_old_format;
 		break;
 	default: {

@@ -59,7 +59,8 @@ int read_file_line(xmap_class& m, const std::string& prefix, int disk, file_vers
 	v.disk = disk;
 
 	if (!manifest_path_is_safe(v.path)) {
-		skyvane_log_write(log_error, "INS", "Manifest path refused (absolute, empty, '.', '..', NUL, '\\' or ':'): \"%s\"",
+		skyvane_log_write(log_error, "INS",
+		                  "Manifest path refused (absolute, empty, '.', '..', NUL, '\\' or ':'): \"%s\"",
 		                  v.path.c_str());
 		return ins_read_bad_path;
 	}
@@ -68,7 +69,8 @@ int read_file_line(xmap_class& m, const std::string& prefix, int disk, file_vers
 		return ins_read_bad_path;
 	}
 	if (!size_is_sound(download) || !size_is_sound(installed)) {
-		skyvane_log_write(log_error, "INS", "Manifest size refused (negative, not finite or above a terabyte) for \"%s\"",
+		skyvane_log_write(log_error, "INS",
+		                  "Manifest size refused (negative, not finite or above a terabyte) for \"%s\"",
 		                  v.path.c_str());
 		return ins_read_bad_value;
 	}

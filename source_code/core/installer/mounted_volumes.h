@@ -11,7 +11,7 @@ struct mounted_volume {
 	std::string mount_path;  // unescaped; no trailing "/" except for the root itself
 	std::string name;        // last component of mount_path ("" for the root)
 	std::string fs_type;
-	std::string source;      // what was mounted: "/dev/sr0", "tmpfs", ...
+	std::string source;  // what was mounted: "/dev/sr0", "tmpfs", ...
 };
 
 // Lines that are not well formed are skipped.

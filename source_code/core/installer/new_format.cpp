@@ -8,10 +8,7 @@
 
 namespace {
 
-void log_only(const std::string& url)
-{
-	skyvane_log_write(log_warn, "SYS", "No browser to open %s", url.c_str());
-}
+void log_only(const std::string& url) { skyvane_log_write(log_warn, "SYS", "No browser to open %s", url.c_str()); }
 
 void end_main_loop() { sim_is_done = true; }
 

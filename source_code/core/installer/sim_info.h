@@ -5,41 +5,33 @@
 
 enum ins_data_src {
 	ins_src_none = 0,
-	ins_src_net = 1,       // network update (beta or final install name)
-	ins_src_dvd = 2,       // DVD set; the only source whose DISK lines count
-	ins_src_net_full = 3   // network full install
+	ins_src_net = 1,      // network update (beta or final install name)
+	ins_src_dvd = 2,      // DVD set; the only source whose DISK lines count
+	ins_src_net_full = 3  // network full install
 };
 
-enum {
-	ins_pkg_regional = 0x10,
-	ins_pkg_global = 0x20
-};
+enum { ins_pkg_regional = 0x10, ins_pkg_global = 0x20 };
 
-enum {
-	ins_comp_stored = 0x00,
-	ins_comp_zip = 0x40,
-	ins_comp_7z = 0x80,
-	ins_comp_folder_zip = 0xC0
-};
+enum { ins_comp_stored = 0x00, ins_comp_zip = 0x40, ins_comp_7z = 0x80, ins_comp_folder_zip = 0xC0 };
 
 // One FILE line of the manifest.
 struct file_version_struct {
-	int os = 0;                // 0 every system, 1 macOS, 2 Windows, 3 Linux
-	int package_bits = 0;      // flags & 0x30
-	int compression = 0;       // flags & 0xC0
+	int os = 0;            // 0 every system, 1 macOS, 2 Windows, 3 Linux
+	int package_bits = 0;  // flags & 0x30
+	int compression = 0;   // flags & 0xC0
 	int aux_value = 0;
 	double download_kb = 0;
-	double disk_kb = 0;        // rounded up to whole 4 KB blocks
-	std::string sig_want;      // lower-case MD5, or "GONE"
-	std::string path;          // relative to the installation folder
-	int disk = -1;             // disc number for DVD sources, -1 otherwise
+	double disk_kb = 0;    // rounded up to whole 4 KB blocks
+	std::string sig_want;  // lower-case MD5, or "GONE"
+	std::string path;      // relative to the installation folder
+	int disk = -1;         // disc number for DVD sources, -1 otherwise
 	int is_scenery = 0;
 	int tile_lon_min = 0;
 	int tile_lat_min = 0;
 	int tile_lon_max = 0;
 	int tile_lat_max = 0;
 	// Results, written by the scan, the writer and the plan.
-	std::string sig_have;      // MD5 of the local copy, "NONE" when there is none
+	std::string sig_have;  // MD5 of the local copy, "NONE" when there is none
 	int local_ok = 0;
 	int want_install = 0;
 	int want_delete = 0;
@@ -105,16 +97,13 @@ struct UTL_server_info_list {
 inline std::string ins_download_name(const file_version_struct& v)
 {
 	switch (v.compression) {
-	case ins_comp_zip:
-		return v.path + ".zip";
-	case ins_comp_7z:
-		return v.path + ".7z";
+	case ins_comp_zip: return v.path + ".zip";
+	case ins_comp_7z: return v.path + ".7z";
 	case ins_comp_folder_zip: {
 		const size_t slash = v.path.rfind('/');
 		return (slash == std::string::npos ? std::string() : v.path.substr(0, slash)) + ".zip";
 	}
-	default:
-		return v.path;
+	default: return v.path;
 	}
 }
 

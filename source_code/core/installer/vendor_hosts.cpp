@@ -32,8 +32,8 @@ std::string option_or(const char* option, const char* fallback)
 	auto it = warned.find(option);
 	if (it == warned.end() || it->second != v) {
 		warned[option] = v;
-		skyvane_log_write(log_warn, "NET", "Ignoring %s=\"%s\": not a single host or name; using %s", option,
-		                  v.c_str(), fallback);
+		skyvane_log_write(log_warn, "NET", "Ignoring %s=\"%s\": not a single host or name; using %s", option, v.c_str(),
+		                  fallback);
 	}
 	return fallback;
 }

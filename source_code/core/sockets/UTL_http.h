@@ -22,7 +22,7 @@ public:
 constexpr uint64_t UTL_http_default_max_bytes = 64ull * 1024 * 1024;
 struct UTL_http_limits {
 	uint64_t max_bytes = UTL_http_default_max_bytes;
-	int stall_ms = 30000;         // no new byte for this long: timed out
+	int stall_ms = 30000;  // no new byte for this long: timed out
 	int connect_timeout_s = 60;
 };
 
@@ -30,8 +30,8 @@ class UTL_http_get_file {
 public:
 	// GET; dest_path may be empty (body kept in memory). unzip = 1: the body is a zip archive
 	// whose entries go into dest_path's folder.
-	UTL_http_get_file(const std::string& url, const std::string& dest_path, int unzip,
-	                  UTL_http_subscriber* subscriber, const UTL_http_limits& limits = UTL_http_limits());
+	UTL_http_get_file(const std::string& url, const std::string& dest_path, int unzip, UTL_http_subscriber* subscriber,
+	                  const UTL_http_limits& limits = UTL_http_limits());
 	// POST of *post_body as JSON when it is given and not empty, else GET; the body stays in memory.
 	UTL_http_get_file(const std::string& url, const std::string* post_body, UTL_http_subscriber* subscriber,
 	                  const UTL_http_limits& limits = UTL_http_limits());
@@ -61,8 +61,8 @@ private:
 	static size_t on_write(char* p, size_t size, size_t n, void* self);
 	static int on_progress(void* self, int64_t total, int64_t received, int64_t, int64_t);
 
-	std::atomic<int> progress{-1};    // percent of the body, -1 until the size is known
-	std::atomic<int32_t> state{0};    // 0 running, 1 finished, 2 failed
+	std::atomic<int> progress{-1};  // percent of the body, -1 until the size is known
+	std::atomic<int32_t> state{0};  // 0 running, 1 finished, 2 failed
 	std::atomic<int32_t> cancel{0};
 	std::atomic<err_code_t> error{0};
 	UTL_thread_handle thread{}, thread_id1{}, thread_id2{};
@@ -75,11 +75,11 @@ private:
 	std::string post_body;
 	std::string post_content_type = "application/json";
 	double last_received = 0;
-	int64_t last_data_time = 0;       // microseconds, monotonic
-	std::atomic<float> rate{0};       // body bytes per second over the whole transfer
+	int64_t last_data_time = 0;  // microseconds, monotonic
+	std::atomic<float> rate{0};  // body bytes per second over the whole transfer
 	UTL_http_subscriber* subscriber = nullptr;
 	UTL_http_limits limits;
-	bool over_limit = false;          // the body passed limits.max_bytes
+	bool over_limit = false;  // the body passed limits.max_bytes
 	bool stalled = false;
 };
 

@@ -21,23 +21,23 @@ int64_t now_usec()
 
 }  // namespace
 
-UTL_http_get_file::UTL_http_get_file(const std::string& u, const std::string& dest, int unz,
-                                     UTL_http_subscriber* sub, const UTL_http_limits& lim)
-	: dest_path(dest), url(u), unzip(unz), subscriber(sub), limits(lim)
+UTL_http_get_file::UTL_http_get_file(const std::string& u, const std::string& dest, int unz, UTL_http_subscriber* sub,
+                                     const UTL_http_limits& lim)
+    : dest_path(dest), url(u), unzip(unz), subscriber(sub), limits(lim)
 {
 	start();
 }
 
 UTL_http_get_file::UTL_http_get_file(const std::string& u, const std::string* body, UTL_http_subscriber* sub,
                                      const UTL_http_limits& lim)
-	: url(u), post_body(body ? *body : std::string()), subscriber(sub), limits(lim)
+    : url(u), post_body(body ? *body : std::string()), subscriber(sub), limits(lim)
 {
 	start();
 }
 
 UTL_http_get_file::UTL_http_get_file(const std::string& u, const std::string* body, const std::string& type,
                                      UTL_http_subscriber* sub, const UTL_http_limits& lim)
-	: url(u), post_body(body ? *body : std::string()), post_content_type(type), subscriber(sub), limits(lim)
+    : url(u), post_body(body ? *body : std::string()), post_content_type(type), subscriber(sub), limits(lim)
 {
 	start();
 }
@@ -46,7 +46,8 @@ void UTL_http_get_file::start()
 {
 	UTL_http_global_setup();
 	UTL_http_encode_url(url);
-	if (!dest_path.empty()) set_path_to_full(dest_path);
+	if (!dest_path.empty())
+		set_path_to_full(dest_path);
 	UTL_semaphore_create(&done_sem, 0);
 	UTL_thread_create(&UTL_http_get_file::thread_main, this, &thread, &thread_id1, &thread_id2);
 }
@@ -60,7 +61,8 @@ UTL_http_get_file::~UTL_http_get_file()
 
 int UTL_http_get_file::block_until_done(int ms)
 {
-	if (!UTL_semaphore_dec(done_sem, ms)) return 0;
+	if (!UTL_semaphore_dec(done_sem, ms))
+		return 0;
 	UTL_semaphore_inc(done_sem);
 	return 1;
 }
@@ -89,7 +91,8 @@ size_t UTL_http_get_file::on_write(char* p, size_t size, size_t n, void* self_v)
 int UTL_http_get_file::on_progress(void* self_v, int64_t total, int64_t received, int64_t, int64_t)
 {
 	UTL_http_get_file* self = static_cast<UTL_http_get_file*>(self_v);
-	if (self->cancel.load()) return 1;
+	if (self->cancel.load())
+		return 1;
 	int64_t now = now_usec();
 	if (static_cast<double>(received) > self->last_received) {
 		self->last_received = static_cast<double>(received);
@@ -104,7 +107,8 @@ int UTL_http_get_file::on_progress(void* self_v, int64_t total, int64_t received
 			self->over_limit = true;
 			return 1;
 		}
-		if (self->data.capacity() < static_cast<size_t>(total)) self->data.reserve(static_cast<size_t>(total));
+		if (self->data.capacity() < static_cast<size_t>(total))
+			self->data.reserve(static_cast<size_t>(total));
 		self->progress.store(static_cast<int>(received * 100 / total));
 	}
 	return 0;
@@ -148,7 +152,8 @@ void UTL_http_get_file::run()
 
 		CURLcode r = curl_easy_perform(h);
 		int64_t elapsed = now_usec() - start_time;
-		if (elapsed > 0) rate.store(static_cast<float>(static_cast<double>(data.size()) * 1000000.0 / elapsed));
+		if (elapsed > 0)
+			rate.store(static_cast<float>(static_cast<double>(data.size()) * 1000000.0 / elapsed));
 
 		if (r != CURLE_OK) {
 			if (cancel.load()) {
@@ -186,7 +191,9 @@ void UTL_http_get_file::run()
 		}
 	}
 	curl_slist_free_all(headers);
-	if (h) curl_easy_cleanup(h);
+	if (h)
+		curl_easy_cleanup(h);
 	UTL_semaphore_inc(done_sem);
-	if (subscriber) subscriber->request_complete();
+	if (subscriber)
+		subscriber->request_complete();
 }

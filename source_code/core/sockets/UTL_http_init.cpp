@@ -21,7 +21,8 @@ const char* curl_text(int code) { return curl_easy_strerror(static_cast<CURLcode
 
 void str_erase_all(std::string& s, const std::string& what)
 {
-	for (size_t at; (at = s.find(what)) != std::string::npos;) s.erase(at, what.size());
+	for (size_t at; (at = s.find(what)) != std::string::npos;)
+		s.erase(at, what.size());
 }
 
 // The system's version text: the distribution's name, else the kernel release.
@@ -30,7 +31,8 @@ std::string system_version_text()
 	std::string version = system_facts_read().os_pretty_name;
 	if (version.empty()) {
 		struct utsname u;
-		if (uname(&u) == 0) version = u.release;
+		if (uname(&u) == 0)
+			version = u.release;
 	}
 	return version;
 }
@@ -57,17 +59,20 @@ bool UTL_http_is_inited() { return s_inited.load(); }
 
 void UTL_http_shutdown()
 {
-	if (s_inited.exchange(false)) curl_global_cleanup();
+	if (s_inited.exchange(false))
+		curl_global_cleanup();
 }
 
 void UTL_http_encode_url(std::string& url)
 {
-	for (size_t at; (at = url.find(' ')) != std::string::npos;) url.replace(at, 1, "%20");
+	for (size_t at; (at = url.find(' ')) != std::string::npos;)
+		url.replace(at, 1, "%20");
 }
 
 bool UTL_http_is_error_bad_net(err_code_t code)
 {
-	if (err_domain(code) != err_dom_curl) return false;
+	if (err_domain(code) != err_dom_curl)
+		return false;
 	switch (err_value(code)) {
 	case CURLE_COULDNT_RESOLVE_PROXY:
 	case CURLE_COULDNT_RESOLVE_HOST:
@@ -83,14 +88,16 @@ bool UTL_http_is_error_bad_net(err_code_t code)
 
 bool UTL_http_is_error_try_later(err_code_t code)
 {
-	if (err_domain(code) != err_dom_http) return false;
+	if (err_domain(code) != err_dom_http)
+		return false;
 	const int s = err_value(code);
 	return (s >= 500 && s <= 599) || s == 408 || s == 429;
 }
 
 bool UTL_http_is_error_not_here(err_code_t code)
 {
-	if (err_domain(code) != err_dom_http) return false;
+	if (err_domain(code) != err_dom_http)
+		return false;
 	const int s = err_value(code);
 	return s == 403 || s == 404 || s == 410;
 }

@@ -193,8 +193,8 @@ void THREAD_make_workers()
 	UTL_runloop_init();
 }
 
-void THREAD_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle,
-                   UTL_thread_handle* out_id1, UTL_thread_handle* out_id2, int want_gl)
+void THREAD_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle, UTL_thread_handle* out_id1,
+                   UTL_thread_handle* out_id2, int want_gl)
 {
 	THREAD_gl_hooks hooks;
 	bool have_hooks;

@@ -14,8 +14,8 @@ bool THREAD_is_inited();
 void THREAD_make_workers();
 
 // Starts fn(arg) through THREAD_launch; returns once the new thread runs.
-void THREAD_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle,
-                   UTL_thread_handle* out_id1, UTL_thread_handle* out_id2, int want_gl);
+void THREAD_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle, UTL_thread_handle* out_id1,
+                   UTL_thread_handle* out_id2, int want_gl);
 
 // Routes an exception raised on any thread: modes 2 and 3 to the quit queue (and end
 // the calling thread unless it is the main thread), mode 1 to the warning queue.
@@ -35,10 +35,10 @@ void THREAD_set_threaded_gl_available(bool available);
 // Worker GL contexts are made by the render layer, which registers these hooks.
 // Without hooks, want_gl gives no context.
 struct THREAD_gl_hooks {
-	void* (*create_context)();          // a loader context sharing with the main one; null on failure
-	bool (*attach_context)(void* ctx);  // on the new thread
-	void (*set_defaults)();             // the thread's GL defaults, once attached
-	void (*release_context)(void* ctx); // detach (when attached) and destroy
+	void* (*create_context)();           // a loader context sharing with the main one; null on failure
+	bool (*attach_context)(void* ctx);   // on the new thread
+	void (*set_defaults)();              // the thread's GL defaults, once attached
+	void (*release_context)(void* ctx);  // detach (when attached) and destroy
 };
 void THREAD_set_gl_hooks(const THREAD_gl_hooks* hooks);  // null removes them
 

@@ -28,14 +28,12 @@ void UTL_broadcaster::RemoveListener(UTL_listener* l)
 	l->broadcasters_.erase(this);
 }
 
-UTL_postcard::UTL_postcard(UTL_listener* listener, long message_, long param_)
-	: message(message_), param(param_)
+UTL_postcard::UTL_postcard(UTL_listener* listener, long message_, long param_) : message(message_), param(param_)
 {
 	AddListener(listener);
 }
 
-UTL_postcard::UTL_postcard(const UTL_postcard& other)
-	: UTL_broadcaster(), message(other.message), param(other.param)
+UTL_postcard::UTL_postcard(const UTL_postcard& other) : UTL_broadcaster(), message(other.message), param(other.param)
 {
 	for (UTL_listener* l : other.listeners_)
 		AddListener(l);

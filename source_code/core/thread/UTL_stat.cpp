@@ -21,19 +21,18 @@ stat_registry& registry()
 }  // namespace
 
 UTL_stat::UTL_stat(float* target, const char* name, UTL_stat_type type)
-	: type_(type), float_target_(target), name_(name)
+    : type_(type), float_target_(target), name_(name)
 {
 	enlist();
 }
 
-UTL_stat::UTL_stat(int* target, const char* name, UTL_stat_type type)
-	: type_(type), int_target_(target), name_(name)
+UTL_stat::UTL_stat(int* target, const char* name, UTL_stat_type type) : type_(type), int_target_(target), name_(name)
 {
 	enlist();
 }
 
 UTL_stat::UTL_stat(const char* name, UTL_stat_type type, float initial_value)
-	: own_(initial_value), type_(type), float_target_(&own_), name_(name)
+    : own_(initial_value), type_(type), float_target_(&own_), name_(name)
 {
 	enlist();
 }

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <unistd.h>
 
-void UTL_thread_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle,
-                       UTL_thread_handle* out_id1, UTL_thread_handle* out_id2)
+void UTL_thread_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle, UTL_thread_handle* out_id1,
+                       UTL_thread_handle* out_id2)
 {
 	pthread_t t{};
 	int err = pthread_create(&t, nullptr, fn, arg);

@@ -5,8 +5,8 @@
 typedef pthread_t UTL_thread_handle;
 typedef void* (*UTL_thread_fn)(void*);
 
-void UTL_thread_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle,
-                       UTL_thread_handle* out_id1, UTL_thread_handle* out_id2);
+void UTL_thread_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle, UTL_thread_handle* out_id1,
+                       UTL_thread_handle* out_id2);
 void* UTL_thread_join(UTL_thread_handle handle);
 [[noreturn]] void UTL_thread_exit(void* result);
 UTL_thread_handle UTL_get_current_thread();

@@ -21,10 +21,10 @@ struct model_file {
 };
 
 const model_file k_model[] = {
-	{"Resources/plugins/one.txt", "one file\n", ins_comp_zip, 4},
-	{"Resources/folder/a.txt", "alpha\n", ins_comp_folder_zip, 4},
-	{"Resources/folder/b.txt", "bravo\n", ins_comp_folder_zip, 4},
-	{"Resources/stored.bin", "stored\n", ins_comp_stored, 4},
+    {"Resources/plugins/one.txt", "one file\n", ins_comp_zip, 4},
+    {"Resources/folder/a.txt", "alpha\n", ins_comp_folder_zip, 4},
+    {"Resources/folder/b.txt", "bravo\n", ins_comp_folder_zip, 4},
+    {"Resources/stored.bin", "stored\n", ins_comp_stored, 4},
 };
 
 void set_model()

@@ -10,8 +10,16 @@
 
 namespace {
 
-const std::string& disc() { static const std::string d = fuzz_scratch() + "disc/"; return d; }
-const std::string& temp() { static const std::string d = fuzz_scratch() + "temp/"; return d; }
+const std::string& disc()
+{
+	static const std::string d = fuzz_scratch() + "disc/";
+	return d;
+}
+const std::string& temp()
+{
+	static const std::string d = fuzz_scratch() + "temp/";
+	return d;
+}
 
 // The release "R1" on the disc, as the seeds name it.
 void make_release()
@@ -27,7 +35,8 @@ void make_release()
 	                             "FILE 8 0 1 2 3 4 1 1 d41d8cd98f00b204e9800998ecf8427e Custom Scenery/b.dsf\n";
 	zipFile zf = zipOpen((disc() + "R1/directory.txt.zip").c_str(), APPEND_STATUS_CREATE);
 	zip_fileinfo zi{};
-	if (!zf || zipOpenNewFileInZip(zf, "directory.txt", &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6) != ZIP_OK ||
+	if (!zf ||
+	    zipOpenNewFileInZip(zf, "directory.txt", &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6) != ZIP_OK ||
 	    zipWriteInFileInZip(zf, manifest.data(), static_cast<unsigned>(manifest.size())) != ZIP_OK ||
 	    zipCloseFileInZip(zf) != ZIP_OK || zipClose(zf, nullptr) != ZIP_OK)
 		fuzz_fail("the disc's zipped manifest could not be made", __FILE__, __LINE__);

@@ -31,7 +31,8 @@ int fuzz_manifest(const uint8_t* data, size_t size)
 				fuzz_check(v.disk_kb * 1024.0 < 1.8e19);
 				fuzz_check(src == ins_src_dvd || v.disk == -1);
 				if (v.is_scenery)
-					fuzz_check(v.tile_lon_min >= 0 && v.tile_lon_max < 36 && v.tile_lat_min >= 0 && v.tile_lat_max < 18);
+					fuzz_check(v.tile_lon_min >= 0 && v.tile_lon_max < 36 && v.tile_lat_min >= 0 &&
+					           v.tile_lat_max < 18);
 				total_kb += v.download_kb + v.disk_kb;
 			}
 		}

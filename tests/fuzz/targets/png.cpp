@@ -17,12 +17,11 @@ struct png_ask {
 
 // The input's length picks one way of asking, so every input is read the same way each time.
 const png_ask k_asks[] = {
-	{TEX_fmt_rgba, png_alpha_match, true, 0, true},  // a texture file
-	{TEX_fmt_rgba, png_alpha_keep, false, 0, false}, // cursors, region images
-	{TEX_fmt_rgb, png_alpha_follow, false, 0, false},// the palette
-	{TEX_fmt_alpha, png_alpha_keep, true, 0, true},
-	{TEX_fmt_rg, png_alpha_keep, false, 37, false},
-	{TEX_fmt_rgb, png_alpha_match, false, 5, false},
+    {TEX_fmt_rgba, png_alpha_match, true, 0, true},    // a texture file
+    {TEX_fmt_rgba, png_alpha_keep, false, 0, false},   // cursors, region images
+    {TEX_fmt_rgb, png_alpha_follow, false, 0, false},  // the palette
+    {TEX_fmt_alpha, png_alpha_keep, true, 0, true},   {TEX_fmt_rg, png_alpha_keep, false, 37, false},
+    {TEX_fmt_rgb, png_alpha_match, false, 5, false},
 };
 
 }  // namespace

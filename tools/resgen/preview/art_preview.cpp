@@ -126,8 +126,10 @@ void draw()
 
 	// Scroll bar with its buttons, thumb and corner.
 	gui_plot_resource(g_ctx, "scrollbar_v.png", 768, 214, 782, 300, 1, pos_start, pos_nine_slice);
-	gui_plot_resource(g_ctx, "scroll_btn_v.png", 768, 300, 782, 314, 1, 0, 1, 1, 2, pos_start, pos_start, aspect_free, 72);
-	gui_plot_resource(g_ctx, "scroll_btn_v.png", 768, 200, 782, 214, 1, 0, 0, 1, 2, pos_start, pos_start, aspect_free, 72);
+	gui_plot_resource(g_ctx, "scroll_btn_v.png", 768, 300, 782, 314, 1, 0, 1, 1, 2, pos_start, pos_start, aspect_free,
+	                  72);
+	gui_plot_resource(g_ctx, "scroll_btn_v.png", 768, 200, 782, 214, 1, 0, 0, 1, 2, pos_start, pos_start, aspect_free,
+	                  72);
 	gui_plot_resource(g_ctx, "scrollbar_thumb_v.png", 768, 250, 782, 292, 1, pos_start, pos_nine_slice);
 	gui_plot_resource(g_ctx, "scrollbar_corner.png", 768, 186, 782, 200, 1, pos_start, pos_start);
 

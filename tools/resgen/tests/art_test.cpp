@@ -243,8 +243,9 @@ TEST_F(art, double_density_images_average_down_to_the_plain_ones)
 						const unsigned char* p = im.at(px, py);
 						return k == 3 ? p[3] : p[k] * p[3] / 255.0;
 					};
-					const double down =
-					    (pm(b, 2 * x, 2 * y) + pm(b, 2 * x + 1, 2 * y) + pm(b, 2 * x, 2 * y + 1) + pm(b, 2 * x + 1, 2 * y + 1)) / 4;
+					const double down = (pm(b, 2 * x, 2 * y) + pm(b, 2 * x + 1, 2 * y) + pm(b, 2 * x, 2 * y + 1) +
+					                     pm(b, 2 * x + 1, 2 * y + 1)) /
+					                    4;
 					err += std::fabs(down - pm(a, x, y));
 				}
 		EXPECT_LT(err / (a.w * a.h * 4), 6.0);

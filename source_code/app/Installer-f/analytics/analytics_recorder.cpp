@@ -163,8 +163,8 @@ void ins_analytics_start()
 		// Registered after the network's teardown, so it runs before it: no transfer outlives libcurl.
 		RADAVI_add_teardown(analytics_teardown);
 	}
-	set_finished_download_reporter([](const dl_stats& stats, const sim_info_struct& info, bool complete,
-	                                  int fatal_errors, ins_install_type type) {
+	set_finished_download_reporter(
+	    [](const dl_stats& stats, const sim_info_struct& info, bool complete, int fatal_errors, ins_install_type type) {
 		g_analytics->finished_download(stats, info, complete, fatal_errors, type);
 	});
 	if (stg.send_analytics)

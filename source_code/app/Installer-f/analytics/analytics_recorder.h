@@ -18,7 +18,9 @@ template <class Client>
 class analytics_recorder : public Client {
 public:
 	template <class... Args>
-	explicit analytics_recorder(Args&&... args) : Client(std::forward<Args>(args)...) {}
+	explicit analytics_recorder(Args&&... args) : Client(std::forward<Args>(args)...)
+	{
+	}
 
 	bool has_started_session() const { return session_started; }
 	int sessions_started() const { return session_count; }
@@ -80,7 +82,10 @@ public:
 	void set_dl_source(int source) { data.set("DL Source", ga_dl_source_label(source)); }
 	void set_dl_complete(bool complete) { data.set("DL Complete?", complete ? "Complete" : "Incomplete"); }
 	void set_fatal_error_count(int count) { data.set("Fatal Error Count", ga_fatal_error_bucket(count)); }
-	void set_installation_type(int install_type) { data.set("Installation Type", ga_installation_type_label(install_type)); }
+	void set_installation_type(int install_type)
+	{
+		data.set("Installation Type", ga_installation_type_label(install_type));
+	}
 
 	ga_params to_map() const { return data.to_map(); }
 };

@@ -11,9 +11,9 @@
 bool google_analytics_desktop::s_debug = false;
 
 const char* const ga_custom_dimension_name[] = {
-	"File Count", "Chunk Count", "Total MB", "DL Time", "DL Rate", "DL Rate Deviation", "Retry Count",
-	"Product Type", "DL Source", "Screen", "DL Complete?", "Fatal Error Count", "Installation Type", "Platform",
-	"CPU Class", "GPU Class", "RAM Class",
+    "File Count",        "Chunk Count",  "Total MB",  "DL Time",   "DL Rate",      "DL Rate Deviation",
+    "Retry Count",       "Product Type", "DL Source", "Screen",    "DL Complete?", "Fatal Error Count",
+    "Installation Type", "Platform",     "CPU Class", "GPU Class", "RAM Class",
 };
 const int ga_custom_dimension_id[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19};
 const int ga_custom_dimension_count = sizeof ga_custom_dimension_id / sizeof ga_custom_dimension_id[0];
@@ -103,8 +103,8 @@ void google_analytics_desktop::attempt_post_request_send()
 	if (transfer || hit_queue.empty() || completion.load() == completion_stopped)
 		return;
 	const std::string url = "http://" + vendor_analytics_host() + "/collect";
-	transfer = new UTL_http_get_file(url, &hit_queue.front(), "application/x-www-form-urlencoded", this,
-	                                 collector_limits());
+	transfer =
+	    new UTL_http_get_file(url, &hit_queue.front(), "application/x-www-form-urlencoded", this, collector_limits());
 }
 
 void google_analytics_desktop::queue_hit(const std::string& payload)

@@ -76,7 +76,7 @@ private:
 	const std::string tracking_id;
 	std::string app_name;
 	std::string app_version;
-	std::list<std::string> hit_queue;       // oldest first; the head is the one in flight
+	std::list<std::string> hit_queue;  // oldest first; the head is the one in flight
 	UTL_http_get_file* transfer = nullptr;
 	std::atomic<int> completion{completion_idle};
 };

@@ -22,8 +22,8 @@ const char* file_conflict_answer_name(file_conflict_answer_t answer)
 void set_abort_answerer(abort_answerer_t fn) { s_abort_answerer = std::move(fn); }
 
 bool abort_alert(const std::string& title, const std::string& message, const std::string& abort_label,
-                 const std::string& abort_detail, const std::string& continue_label,
-                 const std::string& continue_detail, question_kind kind)
+                 const std::string& abort_detail, const std::string& continue_label, const std::string& continue_detail,
+                 question_kind kind)
 {
 	skyvane_log_write(log_info, "DLG", "Displaying alert:");
 	skyvane_log_write(log_info, "DLG", "\t%s", title.c_str());

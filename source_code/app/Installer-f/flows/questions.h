@@ -35,8 +35,8 @@ void set_abort_answerer(abort_answerer_t fn);
 
 // Logs the question, asks it, logs the answer ("abort" or "continue"); true = abort.
 bool abort_alert(const std::string& title, const std::string& message, const std::string& abort_label,
-                 const std::string& abort_detail, const std::string& continue_label,
-                 const std::string& continue_detail, question_kind kind = question_other);
+                 const std::string& abort_detail, const std::string& continue_label, const std::string& continue_detail,
+                 question_kind kind = question_other);
 
 // The changed-file question is asked through the plan's own seam: its answerer is installed with
 // set_file_conflict_answerer. One that answers for a person logs the question with

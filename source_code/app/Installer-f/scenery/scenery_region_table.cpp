@@ -5,61 +5,48 @@
 std::vector<tile_bitset> s_10x10_tiles_for_region;
 
 const char* const s_region_names[region_count] = {
-	"Eastern United States",
-	"Western United States",
-	"Eastern Canada, Greenland, & Iceland",
-	"Western Canada & Alaska",
-	"Mexico & Northern South America",
-	"Southern South America",
-	"Northwestern Africa",
-	"Southern Africa",
-	"Middle East",
-	"Western Europe",
-	"Eastern Europe",
-	"Scandinavia",
-	"Western Russia",
-	"Siberia",
-	"West-Central Asia",
-	"Southeast Asia",
-	"Southwestern Asia",
-	"China & Mongolia",
-	"Australia & New Zealand",
-	"Pacific Islands (Left)",
-	"Pacific Islands (Right)",
+    "Eastern United States",
+    "Western United States",
+    "Eastern Canada, Greenland, & Iceland",
+    "Western Canada & Alaska",
+    "Mexico & Northern South America",
+    "Southern South America",
+    "Northwestern Africa",
+    "Southern Africa",
+    "Middle East",
+    "Western Europe",
+    "Eastern Europe",
+    "Scandinavia",
+    "Western Russia",
+    "Siberia",
+    "West-Central Asia",
+    "Southeast Asia",
+    "Southwestern Asia",
+    "China & Mongolia",
+    "Australia & New Zealand",
+    "Pacific Islands (Left)",
+    "Pacific Islands (Right)",
 };
 
 const char* const s_map_region_assets[region_count] = {
-	"ins_map_region_eastern_us.png",
-	"ins_map_region_western_us.png",
-	"ins_map_region_eastern_canada.png",
-	"ins_map_region_western_canada.png",
-	"ins_map_region_central_america.png",
-	"ins_map_region_south_america.png",
-	"ins_map_region_northwest_africa.png",
-	"ins_map_region_southern_africa.png",
-	"ins_map_region_middle_east.png",
-	"ins_map_region_western_europe.png",
-	"ins_map_region_eastern_europe.png",
-	"ins_map_region_scandinavia.png",
-	"ins_map_region_western_russia.png",
-	"ins_map_region_siberia.png",
-	"ins_map_region_west_central_asia.png",
-	"ins_map_region_southeast_asia.png",
-	"ins_map_region_southwestern_asia.png",
-	"ins_map_region_china_mongolia.png",
-	"ins_map_region_australia.png",
-	"ins_map_region_islands_left.png",
-	"ins_map_region_islands_right.png",
+    "ins_map_region_eastern_us.png",        "ins_map_region_western_us.png",
+    "ins_map_region_eastern_canada.png",    "ins_map_region_western_canada.png",
+    "ins_map_region_central_america.png",   "ins_map_region_south_america.png",
+    "ins_map_region_northwest_africa.png",  "ins_map_region_southern_africa.png",
+    "ins_map_region_middle_east.png",       "ins_map_region_western_europe.png",
+    "ins_map_region_eastern_europe.png",    "ins_map_region_scandinavia.png",
+    "ins_map_region_western_russia.png",    "ins_map_region_siberia.png",
+    "ins_map_region_west_central_asia.png", "ins_map_region_southeast_asia.png",
+    "ins_map_region_southwestern_asia.png", "ins_map_region_china_mongolia.png",
+    "ins_map_region_australia.png",         "ins_map_region_islands_left.png",
+    "ins_map_region_islands_right.png",
 };
 
 namespace {
 
 // Boxes as stored, columns x1..x2 by rows y1..y2; rows below 3 and columns past 35 are
 // clipped away when the bits are set.
-Bbox2 box(int x1, int x2, int y1, int y2)
-{
-	return Bbox2{double(x1), double(y1), double(x2), double(y2)};
-}
+Bbox2 box(int x1, int x2, int y1, int y2) { return Bbox2{double(x1), double(y1), double(x2), double(y2)}; }
 
 std::map<region_t, std::vector<Bbox2>> region_boxes()
 {
@@ -94,19 +81,11 @@ struct extra_block {
 };
 
 const extra_block extra_blocks[] = {
-	{region_western_canada, 0, 14},
-	{region_northwest_africa, 22, 9},
-	{region_northwest_africa, 23, 9},
-	{region_middle_east, 22, 13},
-	{region_western_europe, 17, 15},
-	{region_western_russia, 21, 13},
-	{region_western_russia, 22, 13},
-	{region_western_russia, 26, 13},
-	{region_western_russia, 28, 13},
-	{region_southeast_asia, 33, 7},
-	{region_southwestern_asia, 28, 11},
-	{region_china_mongolia, 31, 13},
-	{region_islands_right, 32, 14},
+    {region_western_canada, 0, 14},  {region_northwest_africa, 22, 9},   {region_northwest_africa, 23, 9},
+    {region_middle_east, 22, 13},    {region_western_europe, 17, 15},    {region_western_russia, 21, 13},
+    {region_western_russia, 22, 13}, {region_western_russia, 26, 13},    {region_western_russia, 28, 13},
+    {region_southeast_asia, 33, 7},  {region_southwestern_asia, 28, 11}, {region_china_mongolia, 31, 13},
+    {region_islands_right, 32, 14},
 };
 
 }  // namespace

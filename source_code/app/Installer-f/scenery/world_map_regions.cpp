@@ -34,7 +34,10 @@ world_map_regions::~world_map_regions()
 		skyvane_log_write(log_debug, "SCN", "\t%s", s_region_names[r]);
 }
 
-void world_map_regions::pre_per_frame() { sync_regions_to_wrl_sel_internal(flags_, s_10x10_tiles_for_region, stg.wrl_sel); }
+void world_map_regions::pre_per_frame()
+{
+	sync_regions_to_wrl_sel_internal(flags_, s_10x10_tiles_for_region, stg.wrl_sel);
+}
 
 void world_map_regions::btn_command_received(int cmd)
 {
@@ -152,8 +155,8 @@ int least_cover_waste(unsigned chosen, const uint64_t* waste, const uint64_t* un
 // best so far. The branches left out could never change the result (the first cover found
 // with the least waste), and without this a scattered selection of a few hundred blocks walks
 // millions of masks and takes seconds.
-bool world_map_regions::may_beat(int chosen, const tile_bitset& uncovered, const tile_bitset& target,
-                                 int max_regions, int best_score) const
+bool world_map_regions::may_beat(int chosen, const tile_bitset& uncovered, const tile_bitset& target, int max_regions,
+                                 int best_score) const
 {
 	uint64_t waste[scn_tile_words] = {};
 	for (unsigned m = static_cast<unsigned>(chosen); m; m &= m - 1) {
@@ -211,7 +214,7 @@ void world_map_regions::build_covering_set_recursive(int& chosen, tile_bitset& u
 }
 
 std::vector<region_t> world_map_regions::find_optimal_covering_set(const int (*selection)[scn_grid_rows],
-                                                                  int max_regions) const
+                                                                   int max_regions) const
 {
 	tile_bitset target;
 	for (int x = 0; x < scn_grid_cols; ++x)
@@ -261,9 +264,10 @@ void world_map_regions::initialize_regions_from_wrl_sel()
 		skyvane_log_write(log_debug, "SCN", "\t%s", s_region_names[r]);
 
 	const long long usec =
-		std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+	    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
 	if (usec > 200)
-		std::printf("%s: %d usec\n", "ins_ui_world_map::initialize_regions_from_wrl_sel() > find_optimal_covering_set()",
+		std::printf("%s: %d usec\n",
+		            "ins_ui_world_map::initialize_regions_from_wrl_sel() > find_optimal_covering_set()",
 		            static_cast<int>(usec));
 }
 

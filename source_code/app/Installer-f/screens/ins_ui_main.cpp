@@ -82,7 +82,8 @@ void ins_ui_main::build()
 	b.PROP_row_col_set_padding(0, 8, 0, 8, 40);
 	b.PROP_row_col_set_fill_ratio(1);
 	b.START_col(align_h_fill, align_v_fill, "Steps list");
-	for (int row = 0; row < k_rows; ++row) build_wizard_step(b, row);
+	for (int row = 0; row < k_rows; ++row)
+		build_wizard_step(b, row);
 	b.END_col();
 	b.PROP_row_col_set_fill_ratio(3);
 	b.START_packer("Body container");
@@ -153,7 +154,8 @@ void ins_ui_main::build_wizard_step_inner(gui_builder& b, int row, int id, int c
 void ins_ui_main::pre_per_frame()
 {
 	wizard_func* cur = driver_.current();
-	if (!cur) return;
+	if (!cur)
+		return;
 	driver_.step_list(titles_, index_);
 	driver_.run_frame();
 	// The bindings watch this copy; its strings keep their addresses across frames.
@@ -183,9 +185,11 @@ void ins_ui_main::replace_body(wizard_func* new_step)
 		body_->schedule_delete();
 		body_ = nullptr;
 	}
-	if (!new_step) return;
+	if (!new_step)
+		return;
 	body_ = new_step->build_screen_body();
-	if (body_) add_sub_widget_controller(0, body_);
+	if (body_)
+		add_sub_widget_controller(0, body_);
 }
 
 void ins_ui_main::quit() { WIN_quit_app(); }
@@ -197,20 +201,24 @@ void ins_ui_main::get_text(int id, std::string& out)
 		out = UTL_translate_string(screen_.next_step == wiz_target_quit ? "Quit" : "Continue");
 	else if (id >= ins_id_step_row && id < ins_id_step_row + k_rows) {
 		const size_t i = static_cast<size_t>(id - ins_id_step_row);
-		if (i < titles_.size()) out = titles_[i];
+		if (i < titles_.size())
+			out = titles_[i];
 	} else if (id >= ins_id_menu_row && id < ins_id_menu_row + k_rows) {
 		const size_t i = static_cast<size_t>(id - ins_id_menu_row);
-		if (i < screen_.choice_labels.size()) out = screen_.choice_labels[i];
+		if (i < screen_.choice_labels.size())
+			out = screen_.choice_labels[i];
 	}
 }
 
 float ins_ui_main::get_control_value(int id)
 {
 	const bool quit_next = screen_.next_step == wiz_target_quit;
-	if (id == ins_id_message) return screen_.message.empty() ? 0.0f : 1.0f;
+	if (id == ins_id_message)
+		return screen_.message.empty() ? 0.0f : 1.0f;
 	if (id >= ins_id_step_row && id < ins_id_step_row + k_rows)
 		return id - ins_id_step_row < static_cast<int>(titles_.size()) ? 1.0f : 0.0f;
-	if (id >= ins_id_step_check && id < ins_id_step_check + k_rows) return id - ins_id_step_check < index_ ? 1.0f : 0.0f;
+	if (id >= ins_id_step_check && id < ins_id_step_check + k_rows)
+		return id - ins_id_step_check < index_ ? 1.0f : 0.0f;
 	if (id >= ins_id_step_look && id < ins_id_step_look + k_rows) {
 		const int row = id - ins_id_step_look;
 		return static_cast<float>(row == index_ ? ins_id_step_hilite + row : ins_id_step_plain + row);
@@ -225,7 +233,8 @@ float ins_ui_main::get_control_value(int id)
 	case ins_id_back_look: return static_cast<float>(screen_.back_step ? ins_id_back : ins_id_back_inactive);
 	case ins_id_back:
 	case ins_id_back_inactive: return screen_.back_step ? 1.0f : 0.0f;
-	case ins_id_continue_look: return static_cast<float>(screen_.next_step ? ins_id_continue : ins_id_continue_inactive);
+	case ins_id_continue_look:
+		return static_cast<float>(screen_.next_step ? ins_id_continue : ins_id_continue_inactive);
 	case ins_id_continue:
 	case ins_id_continue_inactive: return screen_.next_step ? 1.0f : 0.0f;
 	default: return 0.0f;
@@ -253,7 +262,8 @@ void ins_ui_main::btn_command_received(int id)
 	switch (id) {
 	case ins_id_cancel: driver_.press_cancel(); break;
 	case ins_id_settings:
-		if (s_settings) s_settings(this);
+		if (s_settings)
+			s_settings(this);
 		break;
 	case ins_id_back: driver_.press_back(); break;
 	case ins_id_continue: driver_.press_continue(); break;
@@ -263,7 +273,8 @@ void ins_ui_main::btn_command_received(int id)
 
 int ins_ui_main::handle_keyboard_input(int, int vkey, int flags)
 {
-	if (!(flags & gui_key_down)) return 0;
+	if (!(flags & gui_key_down))
+		return 0;
 	if ((vkey == 13 || vkey == 187) && is_cmnd_btn_enabled(ins_id_continue)) {
 		btn_command_received(ins_id_continue);
 		return 1;

@@ -34,9 +34,10 @@ void set_display()
 void open_main_window()
 {
 	const int bounds[4] = {60, 60, 60 + k_first_w, 60 + k_first_h};
-	skyvane_window* w = wmgr_create_new_window(wmgr_mode_window, wmgr_usage_normal_visuals, bounds, 0, nullptr, 0,
-	                                           640, 480, 1);
-	if (!w) return;  // the window layer has raised its fatal alert
+	skyvane_window* w =
+	    wmgr_create_new_window(wmgr_mode_window, wmgr_usage_normal_visuals, bounds, 0, nullptr, 0, 640, 480, 1);
+	if (!w)
+		return;  // the window layer has raised its fatal alert
 	TEX_init();
 	// 1 MB of vertices (4 floats each) and 16384 indices; each flush re-specifies the whole
 	// buffer, so a larger one costs the software renderer a clear of it every frame.
@@ -52,7 +53,8 @@ void widgets_frame() { ins_window_frame(); }
 void ins_window_frame()
 {
 	skyvane_window* main = wmgr_get_main_window();
-	if (!main) return;
+	if (!main)
+		return;
 	wmgr_window_begin_render(main, true);
 	int b[4];
 	ins_window_bounds(b);
@@ -83,7 +85,8 @@ void ins_window_install()
 ins_ui_main* ins_window_show_main(wizard_func* first_step)
 {
 	auto* ui = new ins_ui_main(first_step);
-	if (!g_window_mgr) return ui;
+	if (!g_window_mgr)
+		return ui;
 	g_window_mgr->create_window(ui, 0, window_style_none, true);
 	g_window_mgr->set_window_positioning_mode(ui, pos_mode_desktop, -1);
 	// Return and Escape reach the window through the focus chain.
@@ -107,5 +110,6 @@ void run_gui_and_nothing_else_one_frame()
 	WIN_event_loop_once(RADAVI_pre_event_proc, nullptr);
 	gui_widget_controller::reenable_garbage_collection();
 	gui_widget_controller::running_gui_in_hacked_mode = false;
-	while (shown-- > 0) WIN_hide_cursor();
+	while (shown-- > 0)
+		WIN_hide_cursor();
 }

@@ -127,9 +127,10 @@ void RADAVI_init(int argc, const char* const* argv)
 
 	UTL_http_init();
 	if (!UTL_http_is_inited())
-		RADAVI_alert("Skyvane could not initialize network services, probably because you are not connected to any network",
-		             "You can still fly, but you will not be able to use multiplayer or other network features.", "", "",
-		             alert_mode_warning);
+		RADAVI_alert(
+		    "Skyvane could not initialize network services, probably because you are not connected to any network",
+		    "You can still fly, but you will not be able to use multiplayer or other network features.", "", "",
+		    alert_mode_warning);
 	else
 		RADAVI_add_teardown(network_teardown);
 

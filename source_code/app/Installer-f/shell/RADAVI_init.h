@@ -5,8 +5,8 @@
 // The window-side steps join here once the display layer exists. Each may be null; they are
 // skipped in unattended mode.
 struct RADAVI_display_hooks {
-	void (*set_display)() = nullptr;       // display mode, buffers, draw context, textures
-	void (*open_main_window)() = nullptr;  // main window and the modal alert controllers
+	void (*set_display)() = nullptr;                                // display mode, buffers, draw context, textures
+	void (*open_main_window)() = nullptr;                           // main window and the modal alert controllers
 	void (*show_init)(const char* text, float fraction) = nullptr;  // a loading-screen line
 };
 void RADAVI_set_display_hooks(const RADAVI_display_hooks& hooks);

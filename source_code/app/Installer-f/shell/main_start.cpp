@@ -120,7 +120,8 @@ bool main_is_demo_install(const std::string& install_path)
 	std::vector<std::string> names;
 	std::vector<file_type_t> types;
 	// A folder that cannot be opened counts 0 entries.
-	int n = opensave_getitems(install_path + "Resources/bitmaps/Earth Orbit Textures/", list_filter_visible, names, types);
+	int n =
+	    opensave_getitems(install_path + "Resources/bitmaps/Earth Orbit Textures/", list_filter_visible, names, types);
 	if (n < 0)
 		n = 0;
 	return static_cast<int>(names.size()) < 50;
@@ -139,11 +140,9 @@ void main_log_os_folders()
 		os_dir_type type;
 		const char* label;
 	} rows[] = {
-		{os_dir_this_app, "os_dir_this_app\t\t="},
-		{os_dir_desktop, "os_dir_desktop\t\t="},
-		{os_dir_default_apps, "os_dir_default_apps\t="},
-		{os_dir_temp, "os_dir_temp\t\t\t="},
-		{os_dir_prefs, "os_dir_prefs\t\t\t="},
+	    {os_dir_this_app, "os_dir_this_app\t\t="},       {os_dir_desktop, "os_dir_desktop\t\t="},
+	    {os_dir_default_apps, "os_dir_default_apps\t="}, {os_dir_temp, "os_dir_temp\t\t\t="},
+	    {os_dir_prefs, "os_dir_prefs\t\t\t="},
 	};
 	for (const auto& r : rows) {
 		std::string folder;

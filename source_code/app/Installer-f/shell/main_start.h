@@ -8,15 +8,15 @@ class wizard_collection;
 
 // The wizard that the start-up decision asks for.
 enum start_wizard_kind {
-	start_wizard_update = 0,            // net_update_wizard(path, no parent, 0)
-	start_wizard_scenery = 1,           // add_remove_scenery_wizard(path, force_update, no parent)
-	start_wizard_full_install = 2,      // full_install_wizard(no parent, 0)
-	start_wizard_menu_existing = 3,     // main_menu_existing_install_wizard
-	start_wizard_menu_brand_new = 4     // main_menu_brand_new_wizard
+	start_wizard_update = 0,         // net_update_wizard(path, no parent, 0)
+	start_wizard_scenery = 1,        // add_remove_scenery_wizard(path, force_update, no parent)
+	start_wizard_full_install = 2,   // full_install_wizard(no parent, 0)
+	start_wizard_menu_existing = 3,  // main_menu_existing_install_wizard
+	start_wizard_menu_brand_new = 4  // main_menu_brand_new_wizard
 };
 
 struct start_inputs {
-	std::string cmd_line_path;               // prefixes already removed
+	std::string cmd_line_path;  // prefixes already removed
 	int go_scenery = 0;
 	int force_update = 0;                    // foce_update_after_scenery
 	bool dvd_usable = false;                 // only looked at without a path

@@ -72,7 +72,7 @@ void print_lines(FILE* out, const std::string& prefix, const std::string& text)
 }  // namespace
 
 unattended_session::unattended_session(const unattended_options& options, FILE* out)
-	: opt_(options), out_(out), driver_(this)
+    : opt_(options), out_(out), driver_(this)
 {
 }
 
@@ -230,12 +230,9 @@ bool unattended_session::act_on_offer(wizard_func* step)
 		if (opt_.accept_eula)
 			*offer.agreed = 1;
 		return false;
-	case wiz_offers_location:
-		return choose_location(offer);
-	case wiz_offers_install:
-		return judge_install_wait(offer);
-	default:
-		return false;
+	case wiz_offers_location: return choose_location(offer);
+	case wiz_offers_install: return judge_install_wait(offer);
+	default: return false;
 	}
 }
 
@@ -247,7 +244,8 @@ bool unattended_session::choose_location(const wizard_offer& location)
 		std::string failed;
 		const err_code_t err = make_missing_folders(opt_.dest_parent, failed);
 		if (err) {
-			skyvane_log_write(log_error, "WIZ", "Cannot make the folder %s: %s", failed.c_str(), error_str(err).c_str());
+			skyvane_log_write(log_error, "WIZ", "Cannot make the folder %s: %s", failed.c_str(),
+			                  error_str(err).c_str());
 			finish(unattended_failed, "Skyvane cannot be installed to the location “" + opt_.dest_parent +
 			                              "”: the folder “" + failed + "” cannot be made (" + error_str(err) + ").");
 			return true;
@@ -327,8 +325,8 @@ void unattended_session::turn()
 			idle_frames_ = 0;
 			return;
 		}
-		int st = cancelled_by_answer_ ? unattended_cancelled
-		                              : (cur->owner->error_code ? unattended_failed : unattended_ok);
+		int st =
+		    cancelled_by_answer_ ? unattended_cancelled : (cur->owner->error_code ? unattended_failed : unattended_ok);
 		if (opt_.launch && st == unattended_ok) {
 			for (size_t i = 0; i < s.choice_steps.size(); ++i)
 				if (s.choice_steps[i] == wiz_target_run_sim) {

@@ -5,10 +5,7 @@
 #include "core/files/launch_app.h"
 #include "core/ui/log/log.h"
 
-bool wizard_host::launch_sim()
-{
-	return launch_app(dest_dir_path + launch_app_name, "", 1) != -1;
-}
+bool wizard_host::launch_sim() { return launch_app(dest_dir_path + launch_app_name, "", 1) != -1; }
 
 namespace {
 

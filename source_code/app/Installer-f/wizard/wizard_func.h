@@ -43,7 +43,9 @@ struct wizard_offer {
 class wizard_func {
 public:
 	wizard_func(wizard_collection* owner, const std::string& title, const std::string& name)
-		: owner(owner), title(title), name(name) {}
+	    : owner(owner), title(title), name(name)
+	{
+	}
 	virtual ~wizard_func() = default;
 	wizard_func(const wizard_func&) = delete;
 	wizard_func& operator=(const wizard_func&) = delete;
@@ -69,9 +71,10 @@ public:
 };
 
 // Targets that are not steps. They are compared, never dereferenced.
-inline wizard_func* const wiz_target_none = nullptr;                                // button disabled
+inline wizard_func* const wiz_target_none = nullptr;                                       // button disabled
 inline wizard_func* const wiz_target_quit = reinterpret_cast<wizard_func*>(uintptr_t{1});  // end of the wizard
-inline wizard_func* const wiz_target_run_sim = reinterpret_cast<wizard_func*>(uintptr_t{3});  // launch the simulator and quit
+inline wizard_func* const wiz_target_run_sim =
+    reinterpret_cast<wizard_func*>(uintptr_t{3});  // launch the simulator and quit
 
 // True for a pointer to a real step.
 inline bool wiz_is_step(const wizard_func* target)

@@ -15,7 +15,7 @@ struct wizard_screen {
 	wizard_func* next_step = nullptr;  // none disables Continue; wiz_target_quit relabels it "Quit"
 	float progress = -1.0f;            // the bar is shown only above 0
 	std::string progress_text;
-	int show_settings = 0;             // and next_step is not wiz_target_quit
+	int show_settings = 0;                   // and next_step is not wiz_target_quit
 	std::vector<std::string> choice_labels;  // menu rows; the first wiz_max_choice_rows are shown
 	std::vector<wizard_func*> choice_steps;  // the target of each row
 

@@ -17,7 +17,8 @@ std::vector<abstract_2_way_binding_provider*>& registry()
 
 std::string upper(std::string s)
 {
-	for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+	for (char& c : s)
+		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 	return s;
 }
 }  // namespace
@@ -28,16 +29,21 @@ abstract_2_way_binding_provider::~abstract_2_way_binding_provider()
 {
 	auto& r = registry();
 	r.erase(std::remove(r.begin(), r.end(), this), r.end());
-	for (UTL_postcard* p : subscribers_) delete p;
+	for (UTL_postcard* p : subscribers_)
+		delete p;
 }
 
 float abstract_2_way_binding_provider::get_control_detent_spacing(int id)
 {
 	const float v = get_control_value(id);
-	if (v > 100) return 10;
-	if (v > 50) return 5;
-	if (v > 20) return 2;
-	if (v > 1) return 1;
+	if (v > 100)
+		return 10;
+	if (v > 50)
+		return 5;
+	if (v > 20)
+		return 2;
+	if (v > 1)
+		return 1;
 	return 0.1f;
 }
 
@@ -55,11 +61,14 @@ void abstract_2_way_binding_provider::update_2_way_bindings_per_frame()
 {
 	std::vector<abstract_2_way_binding_provider*> all = registry();
 	for (abstract_2_way_binding_provider* b : all) {
-		if (std::find(registry().begin(), registry().end(), b) == registry().end()) continue;
-		if (!b->data_model_changed_since_last_frame()) continue;
+		if (std::find(registry().begin(), registry().end(), b) == registry().end())
+			continue;
+		if (!b->data_model_changed_since_last_frame())
+			continue;
 		std::vector<UTL_postcard*> cards = b->subscribers_;
 		for (UTL_postcard* p : cards)
-			if (!p->dead()) p->send();
+			if (!p->dead())
+				p->send();
 	}
 }
 
@@ -83,7 +92,10 @@ bool int_2_way_binding_provider::data_model_changed_since_last_frame()
 }
 
 void bool_2_way_binding_provider::set_control_value(int, float v) { *v_ = std::lround(v) > 0; }
-void bool_2_way_binding_provider::get_text(int, std::string& out) { out = UTL_translate_string(*v_ ? "True" : "False"); }
+void bool_2_way_binding_provider::get_text(int, std::string& out)
+{
+	out = UTL_translate_string(*v_ ? "True" : "False");
+}
 bool bool_2_way_binding_provider::data_model_changed_since_last_frame()
 {
 	const bool changed = *v_ != seen_;
@@ -129,13 +141,18 @@ bool string_2_way_binding_provider::set_text(int, const std::string& t)
 
 bool string_2_way_binding_provider::data_model_changed_since_last_frame()
 {
-	if (*v_ == seen_) return false;
-	if (upper_) *v_ = upper(*v_);
+	if (*v_ == seen_)
+		return false;
+	if (upper_)
+		*v_ = upper(*v_);
 	seen_ = *v_;
 	return true;
 }
 
-abstract_2_way_binding_provider* bind_int(int* v, int min, int max) { return new int_2_way_binding_provider(v, min, max); }
+abstract_2_way_binding_provider* bind_int(int* v, int min, int max)
+{
+	return new int_2_way_binding_provider(v, min, max);
+}
 abstract_2_way_binding_provider* bind_bool(bool* v) { return new bool_2_way_binding_provider(v); }
 abstract_2_way_binding_provider* bind_ratio(float* v) { return new ratio_2_way_binding_provider<float>(v); }
 abstract_2_way_binding_provider* bind_string(std::string* v, bool upper_case)

@@ -20,7 +20,7 @@ const int k_button_cells = 4;
 }  // namespace
 
 gui_builder::gui_builder(gui_widget_controller* controller, gui_theme* theme, float scale)
-	: controller_(controller), theme_(theme), scale_(scale)
+    : controller_(controller), theme_(theme), scale_(scale)
 {
 }
 
@@ -31,8 +31,10 @@ std::string gui_builder::img(const std::string& name) const
 
 void gui_builder::push(gui_widget* w)
 {
-	if (top() && !w->get_parent()) w->set_parent(top());
-	if (!root_) root_ = w;
+	if (top() && !w->get_parent())
+		w->set_parent(top());
+	if (!root_)
+		root_ = w;
 	last_ = w;
 	stack_.push_back(w);
 }
@@ -44,18 +46,21 @@ void gui_builder::leaf(gui_widget* w)
 		delete w;
 		return;
 	}
-	if (!w->get_parent()) w->set_parent(top());
+	if (!w->get_parent())
+		w->set_parent(top());
 	last_ = w;
 }
 
 void gui_builder::finish()
 {
-	if (controller_ && root_) controller_->set_this_as_my_root_widget(root_);
+	if (controller_ && root_)
+		controller_->set_this_as_my_root_widget(root_);
 }
 
 void gui_builder::pack(gui_packer::side_t s)
 {
-	if (auto* p = dynamic_cast<gui_packer*>(top())) p->set_cur_pack_position(s);
+	if (auto* p = dynamic_cast<gui_packer*>(top()))
+		p->set_cur_pack_position(s);
 }
 
 void gui_builder::START_row(gui_row_col_align_h_t h, gui_row_col_align_v_t v, const std::string& name)
@@ -87,12 +92,13 @@ void gui_builder::START_frame(gui_row_col_align_h_t h, gui_row_col_align_v_t v, 
 	START_frame(h, v, 0, 0, 0, 0, 0, name);
 }
 
-void gui_builder::START_frame(gui_row_col_align_h_t h, gui_row_col_align_v_t v, int l, int b, int r, int t,
-                              int spacing, const std::string& name)
+void gui_builder::START_frame(gui_row_col_align_h_t h, gui_row_col_align_v_t v, int l, int b, int r, int t, int spacing,
+                              const std::string& name)
 {
 	auto* rc = new gui_row_col(top(), gui_horizontal, gui_row_col::fill_normal, h, v, name);
 	rc->set_padding(sc(l), sc(b), sc(r), sc(t), sc(spacing));
-	if (h == align_h_fill) rc->set_weight_for_new_children(1.0f);
+	if (h == align_h_fill)
+		rc->set_weight_for_new_children(1.0f);
 	push(rc);
 }
 
@@ -130,12 +136,13 @@ void gui_builder::ADD_action_button(const std::string& image, int id, const std:
 	leaf(b);
 }
 
-void gui_builder::ADD_action_button_dynamic_text(const std::string& image, int id, gui_font_style style, bool hover_look,
-                                                 bool stretch, gui_aspect_control_t aspect, bool whole_clickable)
+void gui_builder::ADD_action_button_dynamic_text(const std::string& image, int id, gui_font_style style,
+                                                 bool hover_look, bool stretch, gui_aspect_control_t aspect,
+                                                 bool whole_clickable)
 {
-	leaf(new gui_action_button_dynamic_text(id, top(), img(image),
-	                                        theme_ ? theme_->get_focus_res(scale_) : std::string(), k_button_cells, stretch, style,
-	                                        aspect, whole_clickable, hover_look, controller_, controller_));
+	leaf(new gui_action_button_dynamic_text(
+	    id, top(), img(image), theme_ ? theme_->get_focus_res(scale_) : std::string(), k_button_cells, stretch, style,
+	    aspect, whole_clickable, hover_look, controller_, controller_));
 }
 
 void gui_builder::ADD_image_static(const std::string& image, pos_t h, pos_t v, float opacity,
@@ -160,7 +167,8 @@ void gui_builder::ADD_slider(int id, const std::string& thumb, const std::string
 {
 	const std::string images[5] = {img(thumb), img(bg), img(bg_hover), img(fill), img(fill_hover)};
 	auto* s = new gui_slider(id, controller_, top(), images, swipe_aware, sc(length), 0.4f, false);
-	if (theme_) s->set_focus_res(theme_->get_focus_res(scale_));
+	if (theme_)
+		s->set_focus_res(theme_->get_focus_res(scale_));
 	leaf(s);
 }
 
@@ -170,7 +178,8 @@ void gui_builder::ADD_slider(abstract_2_way_binding_provider* binding, const std
 {
 	const std::string images[5] = {img(thumb), img(bg), img(bg_hover), img(fill), img(fill_hover)};
 	auto* s = new gui_slider(-1, binding, top(), images, swipe_aware, sc(length), 0.4f, true);
-	if (theme_) s->set_focus_res(theme_->get_focus_res(scale_));
+	if (theme_)
+		s->set_focus_res(theme_->get_focus_res(scale_));
 	leaf(s);
 }
 
@@ -179,61 +188,76 @@ void gui_builder::ADD_custom_widget(gui_widget* w) { leaf(w); }
 
 void gui_builder::PROP_set_id(int id)
 {
-	if (last_) last_->set_id(id);
+	if (last_)
+		last_->set_id(id);
 }
 void gui_builder::PROP_set_help_tip(const std::string& tip)
 {
-	if (last_) last_->set_help_tip(tip);
+	if (last_)
+		last_->set_help_tip(tip);
 }
 void gui_builder::PROP_set_focus_res(const std::string& image)
 {
-	if (last_) last_->set_focus_res(img(image));
+	if (last_)
+		last_->set_focus_res(img(image));
 }
 void gui_builder::PROP_text_set_just(just_t j)
 {
-	if (auto* t = dynamic_cast<gui_text*>(last_)) t->set_just(j);
+	if (auto* t = dynamic_cast<gui_text*>(last_))
+		t->set_just(j);
 }
 void gui_builder::PROP_text_set_wrapping(bool wrap)
 {
-	if (auto* t = dynamic_cast<gui_text*>(last_)) t->set_wrapping(wrap);
+	if (auto* t = dynamic_cast<gui_text*>(last_))
+		t->set_wrapping(wrap);
 }
 void gui_builder::PROP_button_set_phase_label(int phase, const std::string& label, int value)
 {
-	if (auto* b = dynamic_cast<gui_basic_button*>(last_)) b->set_phase_label(phase, label, value);
+	if (auto* b = dynamic_cast<gui_basic_button*>(last_))
+		b->set_phase_label(phase, label, value);
 }
 void gui_builder::PROP_button_set_phase_style(int phase, gui_font_style style)
 {
-	if (auto* b = dynamic_cast<gui_basic_button*>(last_)) b->set_phase_style(phase, style);
+	if (auto* b = dynamic_cast<gui_basic_button*>(last_))
+		b->set_phase_style(phase, style);
 }
 void gui_builder::PROP_button_set_width_minima(int left, int right)
 {
-	if (auto* b = dynamic_cast<gui_basic_button*>(last_)) b->set_width_minima(sc(left), sc(right));
+	if (auto* b = dynamic_cast<gui_basic_button*>(last_))
+		b->set_width_minima(sc(left), sc(right));
 }
 void gui_builder::PROP_row_col_set_padding(int l, int b, int r, int t)
 {
-	if (auto* rc = dynamic_cast<gui_row_col*>(top())) rc->set_padding(sc(l), sc(b), sc(r), sc(t));
+	if (auto* rc = dynamic_cast<gui_row_col*>(top()))
+		rc->set_padding(sc(l), sc(b), sc(r), sc(t));
 }
 void gui_builder::PROP_row_col_set_padding(int l, int b, int r, int t, int spacing)
 {
-	if (auto* rc = dynamic_cast<gui_row_col*>(top())) rc->set_padding(sc(l), sc(b), sc(r), sc(t), sc(spacing));
+	if (auto* rc = dynamic_cast<gui_row_col*>(top()))
+		rc->set_padding(sc(l), sc(b), sc(r), sc(t), sc(spacing));
 }
 void gui_builder::PROP_row_col_set_fill_ratio(float ratio)
 {
-	if (auto* rc = dynamic_cast<gui_row_col*>(top())) rc->set_weight_for_new_children(ratio);
+	if (auto* rc = dynamic_cast<gui_row_col*>(top()))
+		rc->set_weight_for_new_children(ratio);
 }
 void gui_builder::PROP_packer_set_padding(int h, int v)
 {
-	if (auto* p = dynamic_cast<gui_packer*>(top())) p->set_margins(sc(h), sc(v));
+	if (auto* p = dynamic_cast<gui_packer*>(top()))
+		p->set_margins(sc(h), sc(v));
 }
 void gui_builder::PROP_add_decorator_solid_bkgnd(int color, float alpha)
 {
-	if (last_) last_->add_decorator(new gui_decorator_solid_bkgnd(last_, color, alpha));
+	if (last_)
+		last_->add_decorator(new gui_decorator_solid_bkgnd(last_, color, alpha));
 }
 void gui_builder::PROP_add_decorator_rounded_solid_bkgnd(int radius, int color, float alpha)
 {
-	if (last_) last_->add_decorator(new gui_decorator_rounded_solid_bkgnd(last_, sc(radius), color, alpha));
+	if (last_)
+		last_->add_decorator(new gui_decorator_rounded_solid_bkgnd(last_, sc(radius), color, alpha));
 }
 void gui_builder::PROP_add_decorator_focus_ring(const std::string& image, bool force)
 {
-	if (last_) last_->add_decorator(new gui_decorator_focus_ring(last_, img(image), force));
+	if (last_)
+		last_->add_decorator(new gui_decorator_focus_ring(last_, img(image), force));
 }

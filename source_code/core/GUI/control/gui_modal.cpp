@@ -21,12 +21,14 @@ void restore_from_modal_state(int window_state, const std::pair<float, float>& x
 
 void gui_run_modal(gui_synchronous_widget_controller* dialog)
 {
-	if (!s_frame || !dialog) return;
+	if (!s_frame || !dialog)
+		return;
 	const int number = wins.number;
 	gui_widget_controller* old_root = gui_widget_controller::get_root_controller();
 	gui_widget_controller::set_root_controller(dialog, tight_loop_enter);
 	const std::pair<float, float> xy(static_cast<float>(wins.offset_x), static_cast<float>(wins.offset_y));
 	clear_win_xy();
-	while (!dialog->is_done()) s_frame();
+	while (!dialog->is_done())
+		s_frame();
 	restore_from_modal_state(number, xy, old_root);
 }

@@ -30,10 +30,12 @@ gui_widget_controller::gui_widget_controller(const std::string& name) : name_(na
 
 gui_widget_controller::~gui_widget_controller()
 {
-	if (s_root_controller == this) s_root_controller = nullptr;
+	if (s_root_controller == this)
+		s_root_controller = nullptr;
 	s_delete_worklist.erase(std::remove(s_delete_worklist.begin(), s_delete_worklist.end(), this),
 	                        s_delete_worklist.end());
-	if (parent_) parent_->remove_dying_child_widget_controller(this);
+	if (parent_)
+		parent_->remove_dying_child_widget_controller(this);
 	std::vector<gui_widget_controller*> kids;
 	kids.swap(children_);
 	for (gui_widget_controller* k : kids) {
@@ -44,18 +46,22 @@ gui_widget_controller::~gui_widget_controller()
 	root_widget_ = nullptr;
 	for (auto* list : {&control_push_, &text_push_})
 		for (push_entry& e : *list)
-			for (UTL_postcard* p : e.subscribers) delete p;
+			for (UTL_postcard* p : e.subscribers)
+				delete p;
 }
 
 void gui_widget_controller::debug_get_all_children(std::vector<gui_commander*>& out)
 {
-	if (root_widget_) out.push_back(root_widget_);
+	if (root_widget_)
+		out.push_back(root_widget_);
 }
 
 int gui_widget_controller::handle_keyboard_input(int, int vkey, int flags)
 {
-	if (vkey != 9 || !is_navigation_root()) return 0;
-	if (flags & gui_key_down) gui_tab_std_nav_handler((flags & gui_key_shift) != 0, root_widget_);
+	if (vkey != 9 || !is_navigation_root())
+		return 0;
+	if (flags & gui_key_down)
+		gui_tab_std_nav_handler((flags & gui_key_shift) != 0, root_widget_);
 	return 1;
 }
 
@@ -64,7 +70,8 @@ void gui_widget_controller::show_by_id(int id) { set_opacity_by_id(id, 1); }
 void gui_widget_controller::hide_by_id(int id) { set_opacity_by_id(id, 0); }
 void gui_widget_controller::set_opacity_by_id(int id, float o)
 {
-	if (gui_widget* w = find_by_id(id)) w->set_opacity(o);
+	if (gui_widget* w = find_by_id(id))
+		w->set_opacity(o);
 }
 
 void gui_widget_controller::bkgnd_erase_per_frame(const int*) { OGL_clear_color_and_depth(0, 0, 0, 0); }
@@ -82,7 +89,7 @@ void gui_widget_controller::text_subscribe(int id, UTL_listener* l, long msg, lo
 void gui_widget_controller::control_subscribe(int id, UTL_listener* l, long msg, long param)
 {
 	auto it =
-		std::find_if(control_push_.begin(), control_push_.end(), [id](const push_entry& e) { return e.id == id; });
+	    std::find_if(control_push_.begin(), control_push_.end(), [id](const push_entry& e) { return e.id == id; });
 	if (it == control_push_.end()) {
 		control_push_.push_back(push_entry{id, 0, 0, {}});
 		it = control_push_.end() - 1;
@@ -93,7 +100,8 @@ void gui_widget_controller::control_subscribe(int id, UTL_listener* l, long msg,
 void gui_widget_controller::set_control_value(int id, float v)
 {
 	for (push_entry& e : control_push_)
-		if (e.id == id) e.value = v;
+		if (e.id == id)
+			e.value = v;
 }
 
 void gui_widget_controller::send_and_prune(push_entry& e)
@@ -101,9 +109,11 @@ void gui_widget_controller::send_and_prune(push_entry& e)
 	// A postcard may outlive its listener; it is dropped when found dead.
 	std::vector<UTL_postcard*> cards = e.subscribers;
 	for (UTL_postcard* p : cards)
-		if (!p->dead()) p->send();
+		if (!p->dead())
+			p->send();
 	auto dead = std::remove_if(e.subscribers.begin(), e.subscribers.end(), [](UTL_postcard* p) {
-		if (!p->dead()) return false;
+		if (!p->dead())
+			return false;
 		delete p;
 		return true;
 	});
@@ -149,11 +159,14 @@ void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
 		delete root_widget_;
 	}
 	root_widget_ = w;
-	if (!w) return;
+	if (!w)
+		return;
 	w->set_owning_controller(this);
-	if (hang) w->set_parent(hang);
+	if (hang)
+		w->set_parent(hang);
 	gui_commander* target = get_default_focus_target();
-	if (target != this) set_latent_focus_to(target);
+	if (target != this)
+		set_latent_focus_to(target);
 }
 
 void gui_widget_controller::remove_dying_child_widget_controller(gui_widget_controller* child)
@@ -171,7 +184,8 @@ void gui_widget_controller::schedule_delete()
 bool gui_widget_controller::is_under_root_controller() const
 {
 	for (const gui_widget_controller* c = this; c; c = c->parent_)
-		if (c == s_root_controller) return true;
+		if (c == s_root_controller)
+			return true;
 	return false;
 }
 
@@ -184,7 +198,8 @@ void gui_widget_controller::walk_activation(bool become_active, bool flag)
 	// Handlers may add or remove controllers; a child that left the live list is skipped.
 	std::vector<gui_widget_controller*> kids = children_;
 	for (gui_widget_controller* k : kids)
-		if (std::find(children_.begin(), children_.end(), k) != children_.end()) k->walk_activation(become_active, flag);
+		if (std::find(children_.begin(), children_.end(), k) != children_.end())
+			k->walk_activation(become_active, flag);
 }
 
 void gui_widget_controller::walk_frame(bool pre)
@@ -197,7 +212,8 @@ void gui_widget_controller::walk_frame(bool pre)
 	}
 	std::vector<gui_widget_controller*> kids = children_;
 	for (gui_widget_controller* k : kids)
-		if (std::find(children_.begin(), children_.end(), k) != children_.end()) k->walk_frame(pre);
+		if (std::find(children_.begin(), children_.end(), k) != children_.end())
+			k->walk_frame(pre);
 }
 
 void gui_widget_controller::internal_add_child_widget_controller(gui_widget_controller* child, bool flag,
@@ -206,33 +222,41 @@ void gui_widget_controller::internal_add_child_widget_controller(gui_widget_cont
 	child->parent_ = this;
 	children_.push_back(child);
 	child->set_command_parent(command_parent);
-	if (is_under_root_controller()) child->walk_activation(true, flag);
+	if (is_under_root_controller())
+		child->walk_activation(true, flag);
 }
 
 void gui_widget_controller::internal_remove_child_widget_controller(gui_widget_controller* child, bool flag,
                                                                     gui_widget* widget)
 {
-	if (child->root_widget_) gui_event_dispatcher::widget_is_detaching(child->root_widget_);
-	if (is_under_root_controller()) child->walk_activation(false, flag);
+	if (child->root_widget_)
+		gui_event_dispatcher::widget_is_detaching(child->root_widget_);
+	if (is_under_root_controller())
+		child->walk_activation(false, flag);
 	child->parent_ = nullptr;
-	if (widget) child->set_command_parent(nullptr);
+	if (widget)
+		child->set_command_parent(nullptr);
 	children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
 void gui_widget_controller::set_root_controller(gui_widget_controller* c, gui_tight_loop_state state)
 {
-	if (c == s_root_controller) return;
-	if (state != tight_loop_enter && s_root_controller) s_root_controller->walk_activation(false, true);
+	if (c == s_root_controller)
+		return;
+	if (state != tight_loop_enter && s_root_controller)
+		s_root_controller->walk_activation(false, true);
 	gui_commander::set_root(c);
 	s_root_controller = c;
-	if (state != tight_loop_exit && c) c->walk_activation(true, true);
+	if (state != tight_loop_exit && c)
+		c->walk_activation(true, true);
 }
 
 void gui_widget_controller::begin_widgets_per_frame(const int* bounds)
 {
 	gui_timer::timers_per_frame();
 	gui_mark_frame();
-	if (!s_root_controller) return;
+	if (!s_root_controller)
+		return;
 	abstract_2_way_binding_provider::update_2_way_bindings_per_frame();
 	s_root_controller->walk_frame(true);
 	// A pre-frame handler may have switched or removed the root controller.
@@ -242,15 +266,18 @@ void gui_widget_controller::begin_widgets_per_frame(const int* bounds)
 
 void gui_widget_controller::monitor_widgets_per_frame(const int* bounds, const int* scissor)
 {
-	if (!s_root_controller) return;
+	if (!s_root_controller)
+		return;
 	s_root_controller->bkgnd_erase_per_frame(bounds);
 	gui_event_dispatcher::draw_loop(s_root_controller->root_widget_, bounds, scissor, true);
 }
 
 void gui_widget_controller::end_widgets_per_frame()
 {
-	if (s_root_controller) s_root_controller->walk_frame(false);
-	if (garbage_collection_disabled()) return;
+	if (s_root_controller)
+		s_root_controller->walk_frame(false);
+	if (garbage_collection_disabled())
+		return;
 	gui_defer::do_all_deferred_work();
 	gui_purge_unused();
 	gui_clean_fbo_cache_per_frame();
@@ -265,23 +292,29 @@ void gui_widget_controller::end_widgets_per_frame()
 void gui_widget_controller::debug_dump()
 {
 	std::fprintf(stderr, "Controller %s, %zu children\n", name_.c_str(), children_.size());
-	if (root_widget_) root_widget_->debug_dump(2);
-	for (gui_widget_controller* k : children_) k->debug_dump();
+	if (root_widget_)
+		root_widget_->debug_dump(2);
+	for (gui_widget_controller* k : children_)
+		k->debug_dump();
 }
 
 void gui_layout_widget_controller::add_sub_widget_controller(int placeholder_id, gui_widget_controller* child)
 {
 	gui_widget* ph = get_root_widget() ? get_root_widget()->find_by_id(placeholder_id) : nullptr;
-	if (!ph) return;
+	if (!ph)
+		return;
 	internal_add_child_widget_controller(child, true, ph);
-	if (child->get_root_widget()) child->get_root_widget()->set_parent_front(ph);
+	if (child->get_root_widget())
+		child->get_root_widget()->set_parent_front(ph);
 }
 
 void gui_layout_widget_controller::remove_sub_widget_controller(int placeholder_id, gui_widget_controller* child)
 {
 	gui_widget* ph = get_root_widget() ? get_root_widget()->find_by_id(placeholder_id) : nullptr;
-	if (child->get_root_widget()) child->get_root_widget()->set_parent(nullptr);
-	if (child->get_parent_controller()) internal_remove_child_widget_controller(child, true, ph);
+	if (child->get_root_widget())
+		child->get_root_widget()->set_parent(nullptr);
+	if (child->get_parent_controller())
+		internal_remove_child_widget_controller(child, true, ph);
 }
 
 void gui_defer::queue(gui_defer* work) { s_deferred.push_back(work); }

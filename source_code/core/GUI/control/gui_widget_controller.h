@@ -114,8 +114,8 @@ public:
 private:
 	struct push_entry {
 		int id;
-		float value;          // control entries
-		size_t hash;          // text entries
+		float value;  // control entries
+		size_t hash;  // text entries
 		std::vector<UTL_postcard*> subscribers;
 	};
 	static void send_and_prune(push_entry& e);

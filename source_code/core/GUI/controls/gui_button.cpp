@@ -20,8 +20,10 @@ std::vector<std::string> split_lines(const std::string& s)
 	std::vector<std::string> out;
 	std::stringstream in(s);
 	std::string line;
-	while (std::getline(in, line)) out.push_back(line);
-	if (out.empty()) out.push_back(std::string());
+	while (std::getline(in, line))
+		out.push_back(line);
+	if (out.empty())
+		out.push_back(std::string());
 	return out;
 }
 
@@ -33,30 +35,35 @@ const int k_flat_pad_h = 12, k_flat_pad_v = 8;
 gui_basic_button::gui_basic_button(int id, gui_widget* parent, const std::string& background,
                                    const std::string& focus_res, int frame_count, bool stretch, gui_font_style style,
                                    gui_aspect_control_t aspect, bool whole_bounds_clickable, bool hover_look)
-	: gui_widget(id, parent, gui_widget_no_flags), bkgnd_(background), frames_(std::max(1, frame_count)),
-	  stretch_(stretch), aspect_(aspect), hover_look_(hover_look), whole_clickable_(whole_bounds_clickable)
+    : gui_widget(id, parent, gui_widget_no_flags), bkgnd_(background), frames_(std::max(1, frame_count)),
+      stretch_(stretch), aspect_(aspect), hover_look_(hover_look), whole_clickable_(whole_bounds_clickable)
 {
 	set_focus_res(focus_res);
-	for (int p = 0; p < 7; ++p) set_phase_style(p, style);
-	if (frames_ < 4) std::fill(frame_, frame_ + 7, 0);
+	for (int p = 0; p < 7; ++p)
+		set_phase_style(p, style);
+	if (frames_ < 4)
+		std::fill(frame_, frame_ + 7, 0);
 }
 
 void gui_basic_button::set_all_label(const std::string& label, int)
 {
-	for (auto& l : label_) l = label;
+	for (auto& l : label_)
+		l = label;
 	inval_repack(repack_min_width | repack_min_height);
 }
 
 void gui_basic_button::set_phase_label(int phase, const std::string& label, int)
 {
-	if (phase < 0 || phase > 6) return;
+	if (phase < 0 || phase > 6)
+		return;
 	label_[phase] = label;
 	inval_repack(repack_min_width | repack_min_height);
 }
 
 void gui_basic_button::set_phase_style(int phase, gui_font_style style)
 {
-	if (phase < 0 || phase > 6) return;
+	if (phase < 0 || phase > 6)
+		return;
 	gui_font_style_info info;
 	font_style_from_enum(style, &info);
 	// A style that names no font keeps the face of the idle look, dimmed, so a disabled button
@@ -85,10 +92,14 @@ void gui_basic_button::reset_image_stack(int frame_count, const int frames[7], i
 
 int gui_basic_button::current_phase()
 {
-	if (!is_enabled()) return is_on() ? 6 : 5;
-	if (is_on()) return pressed_ ? 4 : 3;
-	if (pressed_) return 1;
-	if (hover_look_ && is_hovered()) return 2;
+	if (!is_enabled())
+		return is_on() ? 6 : 5;
+	if (is_on())
+		return pressed_ ? 4 : 3;
+	if (pressed_)
+		return 1;
+	if (hover_look_ && is_hovered())
+		return 2;
 	return 0;
 }
 
@@ -97,7 +108,8 @@ void gui_basic_button::get_background_bounds(int* out) { get_bounds(out); }
 void gui_basic_button::get_clickable_bounds(int* out)
 {
 	get_bounds(out);
-	if (whole_clickable_) return;
+	if (whole_clickable_)
+		return;
 	int bg[4];
 	get_background_bounds(bg);
 	const int grown[4] = {bg[0] - 10, bg[1] - 10, bg[2] + 10, bg[3] + 10};
@@ -115,7 +127,8 @@ gui_event_result gui_basic_button::click_down(float x, float y, int button, int 
 {
 	swipe_.inform_click_down(x, y, button, clicks);
 	pressed_ = inside_clickable(x, y);
-	if (pressed_) got_down_click();
+	if (pressed_)
+		got_down_click();
 	return gui_ate_it;
 }
 
@@ -123,7 +136,8 @@ gui_event_result gui_basic_button::click_drag(float x, float y, int button)
 {
 	swipe_.inform_click_drag(x, y, button);
 	if (swipe_.is_a_h_swipe(false) || swipe_.is_a_v_swipe(false)) {
-		if (pressed_) got_up_click();
+		if (pressed_)
+			got_up_click();
 		pressed_ = false;
 		swipe_.cancel_gesture();
 		return gui_pass_it_up;
@@ -135,7 +149,8 @@ void gui_basic_button::click_up(float x, float y, int button)
 {
 	swipe_.inform_click_up(x, y, button);
 	const bool fire = pressed_ && inside_clickable(x, y) && is_enabled();
-	if (fire) got_action_click();
+	if (fire)
+		got_action_click();
 	got_up_click();
 	pressed_ = false;
 }
@@ -149,7 +164,8 @@ void gui_basic_button::click_cancel(int button)
 
 gui_event_result gui_basic_button::cursor_adjust(float, float, mouse_cursor_type* c)
 {
-	if (!is_enabled() || !is_hovered()) return gui_pass_it_up;
+	if (!is_enabled() || !is_hovered())
+		return gui_pass_it_up;
 	*c = mc_button;
 	return gui_ate_it;
 }
@@ -162,13 +178,16 @@ void gui_basic_button::minimum_width(int& w)
 	int text = 0;
 	for (int p = 0; p < 7; ++p) {
 		OGL_font* f = style_[p].get_main_font();
-		if (!f) continue;
+		if (!f)
+			continue;
 		for (const std::string& l : split_lines(label_[p]))
 			text = std::max(text, static_cast<int>(std::ceil(f->measure_string(l))));
 	}
 	text += inset_l_ + inset_r_;
-	if (!art) text += 2 * k_flat_pad_h;
-	if (icon_offset_) text += img + icon_offset_;
+	if (!art)
+		text += 2 * k_flat_pad_h;
+	if (icon_offset_)
+		text += img + icon_offset_;
 	w = std::max(img, text);
 }
 
@@ -180,11 +199,13 @@ void gui_basic_button::minimum_height(int, int& h)
 	int block = 0;
 	for (int p = 0; p < 7; ++p) {
 		OGL_font* f = style_[p].get_main_font();
-		if (!f || label_[p].empty()) continue;
+		if (!f || label_[p].empty())
+			continue;
 		const int lines = static_cast<int>(split_lines(label_[p]).size());
 		block = std::max(block, static_cast<int>(std::ceil(lines * f->get_minimum_height_for_aligned_text())));
 	}
-	if (!art) block += 2 * k_flat_pad_v;
+	if (!art)
+		block += 2 * k_flat_pad_v;
 	h = std::max(img, block);
 }
 
@@ -224,7 +245,8 @@ void gui_basic_button::draw(OGL_draw_context* ctx, const int* b, const int* visi
 
 void gui_basic_button::draw_focus_if_necessary(OGL_draw_context* ctx)
 {
-	if (!has_focus() || !has_focus_res() || !gui_image_available(get_focus_res())) return;
+	if (!has_focus() || !has_focus_res() || !gui_image_available(get_focus_res()))
+		return;
 	int desktop[4];
 	wmgr_get_global_desktop_no_popouts(desktop);
 	gui_plot_focus_ring(ctx, bounds(), desktop, get_focus_res());
@@ -234,9 +256,9 @@ gui_action_button::gui_action_button(int id, gui_widget* parent, const std::stri
                                      const std::string& focus_res, int frame_count, bool stretch, gui_font_style style,
                                      gui_aspect_control_t aspect, bool whole_bounds_clickable, bool hover_look,
                                      gui_command_provider* provider)
-	: gui_basic_button(id, parent, background, focus_res, frame_count, stretch, style, aspect, whole_bounds_clickable,
-	                   hover_look),
-	  provider_(provider)
+    : gui_basic_button(id, parent, background, focus_res, frame_count, stretch, style, aspect, whole_bounds_clickable,
+                       hover_look),
+      provider_(provider)
 {
 }
 
@@ -244,25 +266,29 @@ bool gui_action_button::is_enabled() { return provider_ ? provider_->is_cmnd_btn
 
 void gui_action_button::got_action_click()
 {
-	if (provider_) provider_->btn_command_received(id_);
+	if (provider_)
+		provider_->btn_command_received(id_);
 }
 
 gui_action_button_dynamic_text::gui_action_button_dynamic_text(
-	int id, gui_widget* parent, const std::string& background, const std::string& focus_res, int frame_count,
-	bool stretch, gui_font_style style, gui_aspect_control_t aspect, bool whole_bounds_clickable, bool hover_look,
-	gui_command_provider* commands, gui_text_provider* texts)
-	: gui_action_button(id, parent, background, focus_res, frame_count, stretch, style, aspect, whole_bounds_clickable,
-	                    hover_look, commands),
-	  texts_(texts)
+    int id, gui_widget* parent, const std::string& background, const std::string& focus_res, int frame_count,
+    bool stretch, gui_font_style style, gui_aspect_control_t aspect, bool whole_bounds_clickable, bool hover_look,
+    gui_command_provider* commands, gui_text_provider* texts)
+    : gui_action_button(id, parent, background, focus_res, frame_count, stretch, style, aspect, whole_bounds_clickable,
+                        hover_look, commands),
+      texts_(texts)
 {
-	if (texts_) texts_->text_subscribe(id, this, 0, 0);
+	if (texts_)
+		texts_->text_subscribe(id, this, 0, 0);
 }
 
 void gui_action_button_dynamic_text::refresh_labels()
 {
-	if (!texts_) return;
+	if (!texts_)
+		return;
 	std::string t;
 	texts_->get_text(id_, t);
 	// Disabled looks show the same text, dimmed by their style.
-	for (auto& l : label_) l = t;
+	for (auto& l : label_)
+		l = t;
 }

@@ -7,25 +7,30 @@
 #include "core/OGL/draw/OGL_prims.h"
 #include "core/OGL/gl/OGL_resource.h"
 
-gui_slider::gui_slider(int id, gui_controls_provider* provider, gui_widget* parent, const std::string images[5],
-                       bool, int length, float, bool owns_provider)
-	: gui_widget(id, parent, gui_widget_no_flags), provider_(provider), length_(length), owns_(owns_provider)
+gui_slider::gui_slider(int id, gui_controls_provider* provider, gui_widget* parent, const std::string images[5], bool,
+                       int length, float, bool owns_provider)
+    : gui_widget(id, parent, gui_widget_no_flags), provider_(provider), length_(length), owns_(owns_provider)
 {
-	for (int i = 0; i < 5; ++i) img_[i] = images[i];
-	if (provider_) provider_->control_subscribe(id, this, 0, 0);
+	for (int i = 0; i < 5; ++i)
+		img_[i] = images[i];
+	if (provider_)
+		provider_->control_subscribe(id, this, 0, 0);
 }
 
 gui_slider::~gui_slider()
 {
-	if (owns_) delete provider_;
+	if (owns_)
+		delete provider_;
 }
 
 float gui_slider::fraction()
 {
-	if (!provider_) return 0;
+	if (!provider_)
+		return 0;
 	float lo = 0, hi = 1;
 	provider_->get_control_limits(id_, lo, hi);
-	if (hi == lo) return 0;
+	if (hi == lo)
+		return 0;
 	return std::clamp((provider_->get_control_value(id_) - lo) / (hi - lo), 0.0f, 1.0f);
 }
 
@@ -34,16 +39,19 @@ float gui_slider::value_at(float x)
 	float lo = 0, hi = 1;
 	provider_->get_control_limits(id_, lo, hi);
 	const float start = static_cast<float>(bounds()[0]), end = static_cast<float>(bounds()[2]);
-	if (end <= start) return (lo + hi) * 0.5f;
+	if (end <= start)
+		return (lo + hi) * 0.5f;
 	return std::clamp(lo + (x - grab_ - start) * (hi - lo) / (end - start), std::min(lo, hi), std::max(lo, hi));
 }
 
 gui_event_result gui_slider::click_down(float x, float, int, int)
 {
-	if (!provider_) return gui_pass_it_up;
+	if (!provider_)
+		return gui_pass_it_up;
 	float lo = 0, hi = 1;
 	provider_->get_control_limits(id_, lo, hi);
-	if (lo == hi) return gui_pass_it_up;
+	if (lo == hi)
+		return gui_pass_it_up;
 	grab_ = 0;
 	provider_->begin_control_edit(id_);
 	provider_->set_control_value(id_, value_at(x));
@@ -53,20 +61,19 @@ gui_event_result gui_slider::click_down(float x, float, int, int)
 
 gui_event_result gui_slider::click_drag(float x, float, int)
 {
-	if (editing_) provider_->set_control_value(id_, value_at(x));
+	if (editing_)
+		provider_->set_control_value(id_, value_at(x));
 	return gui_ate_it;
 }
 
 void gui_slider::click_up(float, float, int)
 {
-	if (editing_) provider_->end_control_edit(id_);
+	if (editing_)
+		provider_->end_control_edit(id_);
 	editing_ = false;
 }
 
-void gui_slider::minimum_height(int, int& h)
-{
-	h = gui_image_available(img_[1]) ? gui_resource_y(img_[1]) : 8;
-}
+void gui_slider::minimum_height(int, int& h) { h = gui_image_available(img_[1]) ? gui_resource_y(img_[1]) : 8; }
 
 void gui_slider::draw(OGL_draw_context* ctx, const int* b, const int*)
 {

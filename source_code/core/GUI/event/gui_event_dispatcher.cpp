@@ -18,7 +18,6 @@ std::vector<gui_widget*> gui_event_dispatcher::click_eligible_widgets[2];
 namespace {
 gui_widget* s_popup_focus = nullptr;
 
-
 gui_widget* root_widget()
 {
 	gui_widget_controller* c = gui_widget_controller::get_root_controller();
@@ -27,16 +26,19 @@ gui_widget* root_widget()
 
 void tell_down(gui_widget* w)
 {
-	if (gui_widget_controller* c = w->get_owning_controller()) c->control_mouse_down(w->get_id());
+	if (gui_widget_controller* c = w->get_owning_controller())
+		c->control_mouse_down(w->get_id());
 }
 void tell_up(gui_widget* w)
 {
-	if (gui_widget_controller* c = w->get_owning_controller()) c->control_mouse_up(w->get_id());
+	if (gui_widget_controller* c = w->get_owning_controller())
+		c->control_mouse_up(w->get_id());
 }
 
 bool half_open_in(gui_widget* w, const int* clip, float x, float y, int* out)
 {
-	if (w->own_opacity() <= 0) return false;
+	if (w->own_opacity() <= 0)
+		return false;
 	gui_rect_intersect(w->bounds(), clip, out);
 	return out[0] <= x && x < out[2] && out[1] <= y && y < out[3];
 }
@@ -44,18 +46,23 @@ bool half_open_in(gui_widget* w, const int* clip, float x, float y, int* out)
 void hover_walk(gui_widget* w, const int* clip, float x, float y)
 {
 	int mine[4];
-	if (!half_open_in(w, clip, x, y, mine)) return;
-	for (int i = 0; i < w->count_children(); ++i) hover_walk(w->get_nth_child(i), mine, x, y);
-	if (w != s_popup_focus) w->hover(x, y);
+	if (!half_open_in(w, clip, x, y, mine))
+		return;
+	for (int i = 0; i < w->count_children(); ++i)
+		hover_walk(w->get_nth_child(i), mine, x, y);
+	if (w != s_popup_focus)
+		w->hover(x, y);
 }
 
 template <class Fn>
 gui_widget* first_taker(gui_widget* w, const int* clip, float x, float y, Fn ask)
 {
 	int mine[4];
-	if (!half_open_in(w, clip, x, y, mine)) return nullptr;
+	if (!half_open_in(w, clip, x, y, mine))
+		return nullptr;
 	for (int i = 0; i < w->count_children(); ++i)
-		if (gui_widget* t = first_taker(w->get_nth_child(i), mine, x, y, ask)) return t;
+		if (gui_widget* t = first_taker(w->get_nth_child(i), mine, x, y, ask))
+			return t;
 	return ask(w) ? w : nullptr;
 }
 
@@ -65,14 +72,17 @@ void scrub(gui_widget* w, bool detaching)
 {
 	for (int b = 0; b < 2; ++b) {
 		if (gui_event_dispatcher::mouse_focus[b] == w) {
-			if (detaching) w->click_cancel(b);
+			if (detaching)
+				w->click_cancel(b);
 			gui_event_dispatcher::mouse_focus[b] = nullptr;
 		}
 		auto& list = gui_event_dispatcher::click_eligible_widgets[b];
 		list.erase(std::remove(list.begin(), list.end(), w), list.end());
 	}
-	if (s_popup_focus == w) s_popup_focus = nullptr;
-	for (int i = 0; i < w->count_children(); ++i) scrub(w->get_nth_child(i), detaching);
+	if (s_popup_focus == w)
+		s_popup_focus = nullptr;
+	for (int i = 0; i < w->count_children(); ++i)
+		scrub(w->get_nth_child(i), detaching);
 }
 }  // namespace
 
@@ -83,7 +93,8 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& info, int c
 {
 	gui_widget* root = root_widget();
 	const int b = info.button;
-	if (!root || b < 0 || b > 1) return 1;
+	if (!root || b < 0 || b > 1)
+		return 1;
 	if (mouse_focus[b]) {
 		tell_up(mouse_focus[b]);
 		mouse_focus[b] = nullptr;
@@ -119,18 +130,21 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& info, int c
 int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& info)
 {
 	const int b = info.button;
-	if (b < 0 || b > 1) return 1;
+	if (b < 0 || b > 1)
+		return 1;
 	recent_x[b] = info.x;
 	recent_y[b] = info.y;
 	gui_widget* w = mouse_focus[b];
-	if (!w) return 1;
+	if (!w)
+		return 1;
 	const float dx = info.x - orig_x[b], dy = info.y - orig_y[b];
 	gui_widget* root = root_widget();
 	if (root && w->is_in_tree(root)) {
 		const bool cancel = (std::fabs(dx) > 5 && w->has_flag(gui_widget_cancel_on_h_drag)) ||
 		                    (std::fabs(dy) > 5 && w->has_flag(gui_widget_cancel_on_v_drag));
 		if (!cancel) {
-			if (w->click_drag(info.x, info.y, b) != gui_pass_it_up) return 0;
+			if (w->click_drag(info.x, info.y, b) != gui_pass_it_up)
+				return 0;
 		} else {
 			w->click_cancel(b);
 		}
@@ -148,23 +162,27 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& info)
 		}
 	tell_up(w);
 	mouse_focus[b] = taker;
-	if (taker) tell_down(taker);
+	if (taker)
+		tell_down(taker);
 	return 0;
 }
 
 int gui_event_dispatcher::event_mouse_up(const click_event_info_t& info)
 {
 	const int b = info.button;
-	if (b < 0 || b > 1) return 1;
+	if (b < 0 || b > 1)
+		return 1;
 	gui_widget* w = mouse_focus[b];
-	if (!w) return 1;
+	if (!w)
+		return 1;
 	gui_widget* root = root_widget();
 	if (root && w->is_in_tree(root))
 		w->click_up(info.x, info.y, b);
 	else
 		w->click_cancel(b);
 	// The release handler may have deleted the widget; it scrubbed itself from our records.
-	if (mouse_focus[b]) tell_up(mouse_focus[b]);
+	if (mouse_focus[b])
+		tell_up(mouse_focus[b]);
 	mouse_focus[b] = nullptr;
 	click_eligible_widgets[b].clear();
 	return 0;
@@ -173,8 +191,10 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& info)
 int gui_event_dispatcher::event_mouse_move(float x, float y)
 {
 	gui_widget* root = root_widget();
-	if (!root) return 1;
-	if (s_popup_focus) s_popup_focus->hover(x, y);
+	if (!root)
+		return 1;
+	if (s_popup_focus)
+		s_popup_focus->hover(x, y);
 	hover_walk(root, k_everywhere, x, y);
 	return 1;
 }
@@ -182,7 +202,8 @@ int gui_event_dispatcher::event_mouse_move(float x, float y)
 int gui_event_dispatcher::event_mouse_wheel(float x, float y, int delta)
 {
 	gui_widget* root = root_widget();
-	if (!root) return 1;
+	if (!root)
+		return 1;
 	return first_taker(root, k_everywhere, x, y,
 	                   [&](gui_widget* w) { return w->scroll_wheel(x, y, delta) == gui_ate_it; })
 	           ? 0
@@ -192,10 +213,13 @@ int gui_event_dispatcher::event_mouse_wheel(float x, float y, int delta)
 int gui_event_dispatcher::event_cursor_adjust(float x, float y, mouse_cursor_type* cursor)
 {
 	gui_widget* root = root_widget();
-	if (!root) return 1;
+	if (!root)
+		return 1;
 	const mouse_cursor_type before = *cursor;
-	if (s_popup_focus && s_popup_focus->try_cursor_recursive(x, y, cursor)) return 0;
-	if (root->try_cursor_recursive(x, y, cursor)) return 0;
+	if (s_popup_focus && s_popup_focus->try_cursor_recursive(x, y, cursor))
+		return 0;
+	if (root->try_cursor_recursive(x, y, cursor))
+		return 0;
 	*cursor = before;
 	return 1;
 }
@@ -203,7 +227,8 @@ int gui_event_dispatcher::event_cursor_adjust(float x, float y, mouse_cursor_typ
 int gui_event_dispatcher::event_help_tip(float x, float y, std::string* tip)
 {
 	gui_widget* root = root_widget();
-	if (!root) return 1;
+	if (!root)
+		return 1;
 	const std::string before = *tip;
 	if (first_taker(root, k_everywhere, x, y, [&](gui_widget* w) { return w->get_help_tip(x, y, tip) == gui_ate_it; }))
 		return 0;
@@ -217,11 +242,13 @@ void gui_event_dispatcher::widget_is_dying(gui_widget* w)
 {
 	// Children are scrubbed by their own destructors.
 	for (int b = 0; b < 2; ++b) {
-		if (mouse_focus[b] == w) mouse_focus[b] = nullptr;
+		if (mouse_focus[b] == w)
+			mouse_focus[b] = nullptr;
 		auto& list = click_eligible_widgets[b];
 		list.erase(std::remove(list.begin(), list.end(), w), list.end());
 	}
-	if (s_popup_focus == w) s_popup_focus = nullptr;
+	if (s_popup_focus == w)
+		s_popup_focus = nullptr;
 }
 
 void gui_event_dispatcher::draw_loop(gui_widget* root, const int* bounds, const int* scissor, bool with_popups)
@@ -232,7 +259,8 @@ void gui_event_dispatcher::draw_loop(gui_widget* root, const int* bounds, const 
 		gui_draw_loop_recursive(ctx, root, 1.0f, bounds, bounds);
 		ctx->set_scissors_none();
 	}
-	if (with_popups && s_popup_focus) s_popup_focus->draw_popup(ctx);
+	if (with_popups && s_popup_focus)
+		s_popup_focus->draw_popup(ctx);
 	ctx->set_scissors_none();
 	ctx->stop_using_ctx();
 }
@@ -240,23 +268,28 @@ void gui_event_dispatcher::draw_loop(gui_widget* root, const int* bounds, const 
 namespace {
 void collect_tab(gui_widget* w, std::vector<gui_widget*>& out)
 {
-	if (w->get_opacity() == 0) return;
+	if (w->get_opacity() == 0)
+		return;
 	if (!w->is_focus_barrier())
-		for (int i = 0; i < w->count_children(); ++i) collect_tab(w->get_nth_child(i), out);
+		for (int i = 0; i < w->count_children(); ++i)
+			collect_tab(w->get_nth_child(i), out);
 	int b[4];
 	w->get_bounds(b);
 	// Nothing that cannot be seen takes focus (a collapsed row, an off-page switcher child).
 	int v[4];
-	if (w->can_take_focus() && w->get_visible_bounds(v)) out.push_back(w);
+	if (w->can_take_focus() && w->get_visible_bounds(v))
+		out.push_back(w);
 }
 }  // namespace
 
 bool gui_tab_std_nav_handler(bool backwards, gui_widget* root)
 {
-	if (!root) return false;
+	if (!root)
+		return false;
 	std::vector<gui_widget*> cand;
 	collect_tab(root, cand);
-	if (cand.empty()) return false;
+	if (cand.empty())
+		return false;
 	gui_commander* holder = gui_commander::get_command_focus();
 	auto it = std::find(cand.begin(), cand.end(), holder);
 	if (it == cand.end()) {

@@ -16,14 +16,12 @@ std::vector<gui_timer*>& running()
 
 gui_timer::~gui_timer() { timer_stop(); }
 
-bool gui_timer::timer_running() const
-{
-	return std::find(running().begin(), running().end(), this) != running().end();
-}
+bool gui_timer::timer_running() const { return std::find(running().begin(), running().end(), this) != running().end(); }
 
 void gui_timer::timer_start()
 {
-	if (timer_running()) return;
+	if (timer_running())
+		return;
 	running().push_back(this);
 	last_fired_ = xtim.real_time;
 }
@@ -36,10 +34,12 @@ void gui_timer::timer_stop()
 
 void gui_timer::timers_per_frame()
 {
-	if (gui_widget_controller::running_gui_in_hacked_mode) return;
+	if (gui_widget_controller::running_gui_in_hacked_mode)
+		return;
 	std::vector<gui_timer*> copy = running();
 	for (gui_timer* t : copy) {
-		if (!t->timer_running()) continue;
+		if (!t->timer_running())
+			continue;
 		if (xtim.real_time >= t->last_fired_ + t->interval_) {
 			t->last_fired_ += t->interval_;
 			t->timer_fired();

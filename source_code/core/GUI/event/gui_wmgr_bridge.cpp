@@ -35,7 +35,8 @@ int mouse_move(float x, float y)
 int mouse_drag(float x, float y, int button, double time)
 {
 	// Only a held button has a drag to route.
-	if (button < 0 || button > 1 || !gui_event_dispatcher::mouse_focus[button]) return 1;
+	if (button < 0 || button > 1 || !gui_event_dispatcher::mouse_focus[button])
+		return 1;
 	return gui_event_dispatcher::event_mouse_drag(info(x, y, button, time));
 }
 

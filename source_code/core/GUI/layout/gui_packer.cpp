@@ -8,7 +8,7 @@
 
 gui_packer::gui_packer(const std::string& background, bkgnd_mode_t mode, gui_widget* parent,
                        const std::string& second_res)
-	: gui_widget(parent, gui_widget_no_flags), bkgnd_(background), mode_(mode), second_res_(second_res)
+    : gui_widget(parent, gui_widget_no_flags), bkgnd_(background), mode_(mode), second_res_(second_res)
 {
 }
 
@@ -39,7 +39,8 @@ void gui_packer::child_removed(gui_widget* child)
 void gui_packer::background_size(int* w, int* h)
 {
 	*w = *h = 0;
-	if (bkgnd_.empty() || !gui_image_available(bkgnd_)) return;
+	if (bkgnd_.empty() || !gui_image_available(bkgnd_))
+		return;
 	*w = gui_resource_x(bkgnd_);
 	*h = gui_resource_y(bkgnd_);
 }
@@ -121,7 +122,8 @@ void gui_packer::minimum_height(int width, int& out)
 		int w = 0;
 		if (s == side_left || s == side_right || s == side_center) {
 			children_[i]->get_minimum_width(w);
-			if (s != side_center) left -= w + h_margin_;
+			if (s != side_center)
+				left -= w + h_margin_;
 			widths[i] = w;
 		} else {
 			widths[i] = left;
@@ -151,6 +153,7 @@ void gui_packer::minimum_height(int width, int& out)
 
 void gui_packer::draw(OGL_draw_context* ctx, const int*, const int* visible)
 {
-	if (bkgnd_.empty() || !gui_image_available(bkgnd_)) return;
+	if (bkgnd_.empty() || !gui_image_available(bkgnd_))
+		return;
 	gui_plot_bkgnd(ctx, bkgnd_, mode_, visible[0], visible[1], visible[2], visible[3], get_opacity());
 }

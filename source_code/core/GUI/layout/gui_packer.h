@@ -29,7 +29,7 @@ private:
 	std::string bkgnd_;
 	bkgnd_mode_t mode_;
 	std::string second_res_;
-	std::vector<side_t> sides_;              // in child order
+	std::vector<side_t> sides_;             // in child order
 	std::vector<gui_widget*> side_owners_;  // the child each side belongs to
 	side_t cur_side_ = side_fill;
 	int h_margin_ = 0, v_margin_ = 0;

@@ -7,7 +7,7 @@
 
 gui_row_col::gui_row_col(gui_widget* parent, gui_orientation_t o, fill_t fill, gui_row_col_align_h_t h,
                          gui_row_col_align_v_t v, const std::string& name)
-	: gui_widget(parent, gui_widget_no_flags), name_(name), orient_(o), align_h_(h), align_v_(v), fill_(fill)
+    : gui_widget(parent, gui_widget_no_flags), name_(name), orient_(o), align_h_(h), align_v_(v), fill_(fill)
 {
 }
 
@@ -42,7 +42,8 @@ std::vector<float> gui_row_col::normalised_weights(float* sum)
 		w[i] = it == weights_.end() ? 0.0f : it->second;
 		s += w[i];
 	}
-	for (float& x : w) x = s != 0 ? x / s : 0.0f;
+	for (float& x : w)
+		x = s != 0 ? x / s : 0.0f;
 	*sum = s;
 	return w;
 }
@@ -50,7 +51,8 @@ std::vector<float> gui_row_col::normalised_weights(float* sum)
 void gui_row_col::repack()
 {
 	const int n = count_children();
-	if (!n) return;
+	if (!n)
+		return;
 	float s = 0;
 	const std::vector<float> wt = normalised_weights(&s);
 	const bool prop = fill_ == fill_proportional;
@@ -62,15 +64,18 @@ void gui_row_col::repack()
 		int total = spacing_ * (n - 1);
 		for (int i = 0; i < n; ++i) {
 			m[i] = 0;
-			if (!prop) children_[i]->get_minimum_width(m[i]);
+			if (!prop)
+				children_[i]->get_minimum_width(m[i]);
 			total += m[i];
 		}
 		const int extra = (ir - il) - total;
 		int remaining = std::max(0, extra);
 		int x = il;
 		if (s == 0) {
-			if (align_h_ == align_h_center) x += extra / 2;
-			if (align_h_ == align_right) x += extra;
+			if (align_h_ == align_h_center)
+				x += extra / 2;
+			if (align_h_ == align_right)
+				x += extra;
 		}
 		for (int i = 0; i < n; ++i) {
 			const int share = std::min(static_cast<int>(wt[i] * extra), remaining);
@@ -83,7 +88,8 @@ void gui_row_col::repack()
 				rects[i][3] = it;
 			} else {
 				int h = 0;
-				if (!prop) children_[i]->get_minimum_height(rects[i][2] - rects[i][0], h);
+				if (!prop)
+					children_[i]->get_minimum_height(rects[i][2] - rects[i][0], h);
 				const float f = align_v_ == align_top ? 1.0f : align_v_ == align_bottom ? 0.0f : 0.5f;
 				rects[i][1] = ib + static_cast<int>((it - ib - h) * f);
 				rects[i][3] = rects[i][1] + h;
@@ -96,7 +102,8 @@ void gui_row_col::repack()
 				rects[i][2] = ir;
 			} else {
 				int w = 0;
-				if (!prop) children_[i]->get_minimum_width(w);
+				if (!prop)
+					children_[i]->get_minimum_width(w);
 				const float f = align_h_ == align_left ? 0.0f : align_h_ == align_right ? 1.0f : 0.5f;
 				rects[i][0] = il + static_cast<int>((ir - il - w) * f);
 				rects[i][2] = rects[i][0] + w;
@@ -105,15 +112,18 @@ void gui_row_col::repack()
 		int total = spacing_ * (n - 1);
 		for (int i = 0; i < n; ++i) {
 			m[i] = 0;
-			if (!prop) children_[i]->get_minimum_height(rects[i][2] - rects[i][0], m[i]);
+			if (!prop)
+				children_[i]->get_minimum_height(rects[i][2] - rects[i][0], m[i]);
 			total += m[i];
 		}
 		const int extra = (it - ib) - total;
 		int remaining = std::max(0, extra);
 		int y = it;
 		if (s == 0) {
-			if (align_v_ == align_v_center) y -= extra / 2;
-			if (align_v_ == align_bottom) y = ib + total;
+			if (align_v_ == align_v_center)
+				y -= extra / 2;
+			if (align_v_ == align_bottom)
+				y = ib + total;
 		}
 		for (int i = 0; i < n; ++i) {
 			const int share = std::min(static_cast<int>(wt[i] * extra), remaining);
@@ -125,14 +135,16 @@ void gui_row_col::repack()
 	}
 	// Children may detach themselves when resized; place from a copy.
 	std::vector<gui_widget*> kids = children_;
-	for (int i = 0; i < n; ++i) kids[i]->set_bounds(rects[i].data());
+	for (int i = 0; i < n; ++i)
+		kids[i]->set_bounds(rects[i].data());
 }
 
 void gui_row_col::minimum_width(int& out)
 {
 	const int n = count_children();
 	out = 0;
-	if (!n) return;
+	if (!n)
+		return;
 	if (orient_ == gui_vertical) {
 		for (gui_widget* c : children_) {
 			int w = 0;
@@ -154,7 +166,8 @@ void gui_row_col::minimum_width(int& out)
 	const std::vector<float> wt = normalised_weights(&s);
 	int biggest = 0;
 	for (int i = 0; i < n; ++i) {
-		if (wt[i] == 0) continue;
+		if (wt[i] == 0)
+			continue;
 		int w = 0;
 		children_[i]->get_minimum_width(w);
 		biggest = std::max(biggest, static_cast<int>(std::ceil(w / wt[i])));
@@ -166,7 +179,8 @@ void gui_row_col::minimum_height(int width, int& out)
 {
 	const int n = count_children();
 	out = 0;
-	if (!n) return;
+	if (!n)
+		return;
 	float s = 0;
 	const std::vector<float> wt = normalised_weights(&s);
 	const bool prop = fill_ == fill_proportional;
@@ -174,16 +188,19 @@ void gui_row_col::minimum_height(int width, int& out)
 		std::vector<int> h(n);
 		for (int i = 0; i < n; ++i) {
 			int at = width - pad_[0] - pad_[2];
-			if (align_h_ != align_h_fill) children_[i]->get_minimum_width(at);
+			if (align_h_ != align_h_fill)
+				children_[i]->get_minimum_width(at);
 			children_[i]->get_minimum_height(at, h[i]);
 		}
 		out = pad_[1] + pad_[3] + spacing_ * (n - 1);
 		if (!prop) {
-			for (int v : h) out += v;
+			for (int v : h)
+				out += v;
 		} else {
 			int biggest = 0;
 			for (int i = 0; i < n; ++i)
-				if (wt[i] != 0) biggest = std::max(biggest, static_cast<int>(std::ceil(h[i] / wt[i])));
+				if (wt[i] != 0)
+					biggest = std::max(biggest, static_cast<int>(std::ceil(h[i] / wt[i])));
 			out += biggest;
 		}
 		return;

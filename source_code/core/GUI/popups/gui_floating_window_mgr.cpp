@@ -12,27 +12,29 @@
 gui_floating_window_mgr* g_window_mgr = nullptr;
 
 gui_floating_window_frame::gui_floating_window_frame(gui_floating_window_controller* owner, gui_window_style style)
-	: gui_widget(nullptr, style == window_style_none ? gui_widget_flush_per_child
-	                                                  : gui_widget_flush_per_child | gui_widget_blocks_clicks),
-	  gui_timer(0.0f), owner_(owner)
+    : gui_widget(nullptr, style == window_style_none ? gui_widget_flush_per_child
+                                                     : gui_widget_flush_per_child | gui_widget_blocks_clicks),
+      gui_timer(0.0f), owner_(owner)
 {
 }
 
 void gui_floating_window_frame::timer_fired()
 {
 	timer_stop();
-	if (g_window_mgr) g_window_mgr->finalize_hide(owner_);
+	if (g_window_mgr)
+		g_window_mgr->finalize_hide(owner_);
 }
 
 void gui_floating_window_frame::repack()
 {
 	// The content's root fills the frame (styles without chrome).
-	for (int i = 0; i < count_children(); ++i) get_nth_child(i)->set_bounds(bounds());
+	for (int i = 0; i < count_children(); ++i)
+		get_nth_child(i)->set_bounds(bounds());
 }
 
 gui_floating_window_controller::gui_floating_window_controller(gui_floating_window_mgr*, gui_widget_controller* c,
                                                                gui_window_layer l, gui_window_style s)
-	: gui_widget_controller("Floating window"), content(c), layer(l), style(s)
+    : gui_widget_controller("Floating window"), content(c), layer(l), style(s)
 {
 	frame = new gui_floating_window_frame(this, s);
 	frame->set_opacity(0);
@@ -40,7 +42,7 @@ gui_floating_window_controller::gui_floating_window_controller(gui_floating_wind
 }
 
 gui_desktop_widget::gui_desktop_widget(gui_floating_window_mgr* mgr)
-	: gui_widget(nullptr, gui_widget_composites), mgr_(mgr)
+    : gui_widget(nullptr, gui_widget_composites), mgr_(mgr)
 {
 }
 
@@ -53,7 +55,8 @@ gui_event_result gui_desktop_widget::click_down(float, float, int, int)
 float gui_desktop_widget::get_window_xon_state(gui_floating_window_frame* f)
 {
 	auto it = xons.find(f);
-	if (it == xons.end()) return f->own_opacity() > 0 ? 1.0f : 0.0f;
+	if (it == xons.end())
+		return f->own_opacity() > 0 ? 1.0f : 0.0f;
 	const gui_window_xon_info& x = it->second;
 	const double now = xtim.real_time;
 	if (now >= x.end_time) {
@@ -61,7 +64,8 @@ float gui_desktop_widget::get_window_xon_state(gui_floating_window_frame* f)
 		xons.erase(it);
 		return target;
 	}
-	float p = static_cast<float>(x.start_p + (now - x.start_time) * (x.target - x.start_p) / (x.end_time - x.start_time));
+	float p =
+	    static_cast<float>(x.start_p + (now - x.start_time) * (x.target - x.start_p) / (x.end_time - x.start_time));
 	const float lo = std::min(x.start_p, x.target), hi = std::max(x.start_p, x.target);
 	return std::clamp(p, lo, hi);
 }
@@ -69,10 +73,13 @@ float gui_desktop_widget::get_window_xon_state(gui_floating_window_frame* f)
 int gui_desktop_widget::want_composite_child(int, gui_widget* child, const int*)
 {
 	auto* f = dynamic_cast<gui_floating_window_frame*>(child);
-	if (!f) return 1;
+	if (!f)
+		return 1;
 	const float p = get_window_xon_state(f);
-	if (p <= 0) return 0;
-	if (p >= 1) return 1;
+	if (p <= 0)
+		return 0;
+	if (p >= 1)
+		return 1;
 	return 2;
 }
 
@@ -86,7 +93,8 @@ void gui_desktop_widget::do_composite_child(int, gui_widget* child, OGL_framebuf
 	if (it != xons.end() && it->second.effect == effect_zoom) {
 		const float from[4] = {float(bounds()[0] + 10), float(bounds()[1] + 10), float(bounds()[0] + 40),
 		                       float(bounds()[1] + 40)};
-		for (int i = 0; i < 4; ++i) r[i] = from[i] + (r[i] - from[i]) * p;
+		for (int i = 0; i < 4; ++i)
+			r[i] = from[i] + (r[i] - from[i]) * p;
 	}
 	OGL_draw_texture_quad(OGL_main_draw_context(), fbo->color_texture(), r, uv, p);
 }
@@ -112,8 +120,10 @@ void gui_desktop_widget::repack()
 		case pos_mode_center_monitor: {
 			int w0 = r[2] - r[0], h0 = r[3] - r[1];
 			if (w->mode == pos_mode_center_main) {
-				if (w->min_w >= 0) w0 = std::max(w0, w->min_w);
-				if (w->min_h >= 0) h0 = std::max(h0, w->min_h);
+				if (w->min_w >= 0)
+					w0 = std::max(w0, w->min_w);
+				if (w->min_h >= 0)
+					h0 = std::max(h0, w->min_h);
 				w0 = std::min(w0, w->max_w), h0 = std::min(h0, w->max_h);
 			}
 			r[0] = (b[0] + b[2] - w0) / 2, r[1] = (b[1] + b[3] - h0) / 2;
@@ -142,13 +152,15 @@ gui_floating_window_mgr::~gui_floating_window_mgr()
 			delete w;
 		}
 	windows.clear();
-	if (g_window_mgr == this) g_window_mgr = nullptr;
+	if (g_window_mgr == this)
+		g_window_mgr = nullptr;
 }
 
 gui_floating_window_controller* gui_floating_window_mgr::find(gui_widget_controller* content)
 {
 	for (gui_floating_window_controller* w : windows)
-		if (w->content == content) return w;
+		if (w->content == content)
+			return w;
 	return nullptr;
 }
 
@@ -157,7 +169,8 @@ void gui_floating_window_mgr::create_window(gui_widget_controller* content, gui_
 {
 	auto* w = new gui_floating_window_controller(this, content, layer, style);
 	w->internal_add_child_widget_controller(content, true, w->frame);
-	if (content->get_root_widget()) content->get_root_widget()->set_parent(w->frame);
+	if (content->get_root_widget())
+		content->get_root_widget()->set_parent(w->frame);
 	auto it = std::find_if(windows.begin(), windows.end(),
 	                       [layer](gui_floating_window_controller* o) { return o->layer < layer; });
 	windows.insert(it, w);
@@ -170,13 +183,17 @@ void gui_floating_window_mgr::create_window(gui_widget_controller* content, gui_
 void gui_floating_window_mgr::destroy_window(gui_widget_controller* content, gui_window_destruction_policy policy)
 {
 	gui_floating_window_controller* w = find(content);
-	if (!w) return;
+	if (!w)
+		return;
 	windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
 	desktop_->xons.erase(w->frame);
-	if (w->get_parent_controller()) internal_remove_child_widget_controller(w, true, nullptr);
+	if (w->get_parent_controller())
+		internal_remove_child_widget_controller(w, true, nullptr);
 	w->internal_remove_child_widget_controller(content, true, nullptr);
-	if (content->get_root_widget()) content->get_root_widget()->set_parent(nullptr);
-	if (policy == destroy_delete_content) content->schedule_delete();
+	if (content->get_root_widget())
+		content->get_root_widget()->set_parent(nullptr);
+	if (policy == destroy_delete_content)
+		content->schedule_delete();
 	w->frame->set_parent(nullptr);
 	w->schedule_delete();
 }
@@ -195,10 +212,12 @@ void gui_floating_window_mgr::sync_child_order()
 {
 	std::vector<gui_widget*> order;
 	for (gui_floating_window_controller* w : windows)
-		if (w->frame->get_parent() == desktop_) order.push_back(w->frame);
+		if (w->frame->get_parent() == desktop_)
+			order.push_back(w->frame);
 	for (int i = 0; i < desktop_->count_children(); ++i) {
 		gui_widget* c = desktop_->get_nth_child(i);
-		if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+		if (std::find(order.begin(), order.end(), c) == order.end())
+			order.push_back(c);
 	}
 	desktop_->swizzle_children(order);
 }
@@ -208,7 +227,8 @@ void gui_floating_window_mgr::show(gui_floating_window_controller* w, gui_window
 	const float p = desktop_->get_window_xon_state(w->frame);
 	move_within_layer(w, true);
 	w->frame->set_opacity(1);
-	if (w->frame->get_parent() != desktop_) w->frame->set_parent(desktop_);
+	if (w->frame->get_parent() != desktop_)
+		w->frame->set_parent(desktop_);
 	sync_child_order();
 	w->visible = true;
 	const double now = xtim.real_time;
@@ -240,18 +260,21 @@ void gui_floating_window_mgr::hide(gui_floating_window_controller* w, gui_window
 void gui_floating_window_mgr::finalize_hide(gui_floating_window_controller* w)
 {
 	move_within_layer(w, false);
-	if (w->get_parent_controller()) internal_remove_child_widget_controller(w, true, nullptr);
+	if (w->get_parent_controller())
+		internal_remove_child_widget_controller(w, true, nullptr);
 	w->frame->set_opacity(0);
 	w->frame->set_parent(nullptr);
 }
 
-void gui_floating_window_mgr::set_window_visible(gui_widget_controller* content, bool visible,
-                                                 gui_window_effect effect, float duration)
+void gui_floating_window_mgr::set_window_visible(gui_widget_controller* content, bool visible, gui_window_effect effect,
+                                                 float duration)
 {
 	gui_floating_window_controller* w = find(content);
-	if (!w) return;
+	if (!w)
+		return;
 	if (visible) {
-		if (!w->get_parent_controller()) internal_add_child_widget_controller(w, true, desktop_);
+		if (!w->get_parent_controller())
+			internal_add_child_widget_controller(w, true, desktop_);
 		show(w, effect, duration);
 	} else {
 		hide(w, effect, duration);
@@ -272,8 +295,8 @@ void gui_floating_window_mgr::set_window_position(gui_widget_controller* content
 	}
 }
 
-void gui_floating_window_mgr::set_window_positioning_mode(gui_widget_controller* content,
-                                                          gui_window_position_mode mode, int monitor)
+void gui_floating_window_mgr::set_window_positioning_mode(gui_widget_controller* content, gui_window_position_mode mode,
+                                                          int monitor)
 {
 	if (gui_floating_window_controller* w = find(content)) {
 		w->mode = mode;
@@ -285,7 +308,8 @@ void gui_floating_window_mgr::set_window_positioning_mode(gui_widget_controller*
 void gui_floating_window_mgr::ensure_bounds_fit_within_monitor(gui_widget_controller* content)
 {
 	gui_floating_window_controller* w = find(content);
-	if (!w) return;
+	if (!w)
+		return;
 	const int* d = desktop_->bounds();
 	int* r = w->rect;
 	const int dx = std::max(0, d[0] - r[0]) - std::max(0, r[2] - d[2]);

@@ -10,11 +10,21 @@
 #include "core/GUI/tree/gui_widget.h"
 
 typedef int gui_window_layer;
-enum gui_window_style { window_style_none = 0, window_style_plain = 1, window_style_2 = 2, window_style_3 = 3,
-                        window_style_chrome = 4 };
+enum gui_window_style {
+	window_style_none = 0,
+	window_style_plain = 1,
+	window_style_2 = 2,
+	window_style_3 = 3,
+	window_style_chrome = 4
+};
 enum gui_window_effect { effect_none = 0, effect_blur = 1, effect_fade = 2, effect_zoom = 3 };
-enum gui_window_position_mode { pos_mode_free = 0, pos_mode_center_monitor = 1, pos_mode_center_main = 2,
-                                pos_mode_desktop = 3, pos_mode_os_window = 4 };
+enum gui_window_position_mode {
+	pos_mode_free = 0,
+	pos_mode_center_monitor = 1,
+	pos_mode_center_main = 2,
+	pos_mode_desktop = 3,
+	pos_mode_os_window = 4
+};
 enum gui_window_destruction_policy { destroy_keep_content = 0, destroy_delete_content = 1 };
 
 class gui_floating_window_mgr;

@@ -18,7 +18,8 @@ void gui_container::repack()
 void gui_unary_container::compute_child_area(const int* own, int index, int* out)
 {
 	if (index == count_children() - 1) {
-		for (int i = 0; i < 4; ++i) out[i] = own[i];
+		for (int i = 0; i < 4; ++i)
+			out[i] = own[i];
 	} else {
 		get_nth_child(index)->get_bounds(out);
 	}
@@ -27,13 +28,15 @@ void gui_unary_container::compute_child_area(const int* own, int index, int* out
 void gui_unary_container::minimum_width(int& w)
 {
 	w = 0;
-	if (count_children()) get_nth_child(count_children() - 1)->get_minimum_width(w);
+	if (count_children())
+		get_nth_child(count_children() - 1)->get_minimum_width(w);
 }
 
 void gui_unary_container::minimum_height(int width, int& h)
 {
 	h = 0;
-	if (count_children()) get_nth_child(count_children() - 1)->get_minimum_height(width, h);
+	if (count_children())
+		get_nth_child(count_children() - 1)->get_minimum_height(width, h);
 }
 
 gui_barrier_widget::gui_barrier_widget(gui_widget* parent) : gui_widget(parent, gui_widget_no_flags)

@@ -14,7 +14,9 @@ public:
 class gui_unary_container : public gui_container {
 public:
 	gui_unary_container(int id, gui_widget* parent, gui_widget_flags flags = gui_widget_no_flags)
-		: gui_container(id, parent, flags) {}
+	    : gui_container(id, parent, flags)
+	{
+	}
 	void compute_child_area(const int* own_bounds, int index, int* out) override;
 	void minimum_width(int& w) override;
 	void minimum_height(int width, int& h) override;
@@ -24,7 +26,9 @@ public:
 class gui_spacer : public gui_widget {
 public:
 	gui_spacer(int width, int height, gui_widget* parent)
-		: gui_widget(parent, gui_widget_no_flags), w_(width), h_(height) {}
+	    : gui_widget(parent, gui_widget_no_flags), w_(width), h_(height)
+	{
+	}
 	void minimum_width(int& w) override { w = w_; }
 	void minimum_height(int, int& h) override { h = h_; }
 

@@ -13,7 +13,8 @@ bool gui_image_available(const std::string& name)
 {
 	static std::map<std::string, bool> known;
 	auto it = known.find(name);
-	if (it != known.end()) return it->second;
+	if (it != known.end())
+		return it->second;
 	std::string path;
 	float density = 1;
 	const bool ok = !name.empty() && resource_exists(name, wmgr_get_backing_scale(), &path, &density);
@@ -36,7 +37,8 @@ bool gui_plot_image_or_fill(OGL_draw_context* ctx, const std::string& name, cons
 		                  static_cast<pos_t>(h_pos), static_cast<pos_t>(v_pos), aspect_free, 72);
 		return true;
 	}
-	if (fallback_color >= 0) gui_fill_rect(ctx, box, fallback_color, alpha);
+	if (fallback_color >= 0)
+		gui_fill_rect(ctx, box, fallback_color, alpha);
 	return false;
 }
 
@@ -44,14 +46,16 @@ void gui_decorator_solid_bkgnd::draw_before(OGL_draw_context* ctx, float alpha, 
 {
 	int color = color_;
 	float a = alpha_;
-	if (source_) source_->get_color(&color, &a);
+	if (source_)
+		source_->get_color(&color, &a);
 	const float box[4] = {float(bounds[0]), float(bounds[1]), float(bounds[2]), float(bounds[3])};
 	gui_fill_rect(ctx, box, color, a * widget_->get_opacity());
 }
 
 int gui_decorator_rounded_solid_bkgnd::clamp_radius(int radius, const int* v)
 {
-	if (radius < 0) return 0;
+	if (radius < 0)
+		return 0;
 	return std::min(radius, std::max(v[2] - v[0], v[3] - v[1]) / 2);
 }
 
@@ -60,14 +64,17 @@ void gui_decorator_rounded_solid_bkgnd::draw_before(OGL_draw_context* ctx, float
 {
 	int color = color_;
 	float a = alpha_;
-	if (source_) source_->get_color(&color, &a);
+	if (source_)
+		source_->get_color(&color, &a);
 	OGL_draw_rounded_box(ctx, bounds, clamp_radius(radius_, visible), color, a * alpha);
 }
 
 void gui_decorator_focus_ring::draw_after(OGL_draw_context* ctx, float, const int* bounds, const int*)
 {
-	if (!force_ && !widget_->has_focus()) return;
-	if (!gui_image_available(res_)) return;
+	if (!force_ && !widget_->has_focus())
+		return;
+	if (!gui_image_available(res_))
+		return;
 	int desktop[4];
 	wmgr_get_global_desktop_no_popouts(desktop);
 	gui_plot_focus_ring(ctx, bounds, desktop, res_);

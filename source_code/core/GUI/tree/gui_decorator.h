@@ -27,7 +27,9 @@ public:
 class gui_decorator_solid_bkgnd : public gui_decorator {
 public:
 	gui_decorator_solid_bkgnd(gui_widget* w, int color, float alpha, gui_decorator_color_source* src = nullptr)
-		: gui_decorator(w), color_(color), alpha_(alpha), source_(src) {}
+	    : gui_decorator(w), color_(color), alpha_(alpha), source_(src)
+	{
+	}
 	void draw_before(OGL_draw_context* ctx, float alpha, const int* bounds, const int* visible) override;
 
 private:
@@ -40,7 +42,9 @@ class gui_decorator_rounded_solid_bkgnd : public gui_decorator {
 public:
 	gui_decorator_rounded_solid_bkgnd(gui_widget* w, int radius, int color, float alpha,
 	                                  gui_decorator_color_source* src = nullptr)
-		: gui_decorator(w), radius_(radius), color_(color), alpha_(alpha), source_(src) {}
+	    : gui_decorator(w), radius_(radius), color_(color), alpha_(alpha), source_(src)
+	{
+	}
 	void draw_before(OGL_draw_context* ctx, float alpha, const int* bounds, const int* visible) override;
 	// The radius drawn for a visible rectangle: 0 when negative, at most half the larger side.
 	static int clamp_radius(int radius, const int* visible);
@@ -54,7 +58,9 @@ private:
 class gui_decorator_focus_ring : public gui_decorator {
 public:
 	gui_decorator_focus_ring(gui_widget* w, const std::string& res, bool force)
-		: gui_decorator(w), res_(res), force_(force) {}
+	    : gui_decorator(w), res_(res), force_(force)
+	{
+	}
 	void draw_after(OGL_draw_context* ctx, float alpha, const int* bounds, const int* visible) override;
 
 private:

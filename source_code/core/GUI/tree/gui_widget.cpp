@@ -23,16 +23,19 @@ bool inside_closed(const int* b, float x, float y) { return !(x < b[0] || x > b[
 int bits_for_parent(int bits)
 {
 	int up = 0;
-	if (bits & (repack_self | repack_child)) up |= repack_child;
-	if (bits & repack_min_width) up |= repack_min_width | repack_self;
-	if (bits & repack_min_height) up |= repack_min_height | repack_self;
+	if (bits & (repack_self | repack_child))
+		up |= repack_child;
+	if (bits & repack_min_width)
+		up |= repack_min_width | repack_self;
+	if (bits & repack_min_height)
+		up |= repack_min_height | repack_self;
 	return up;
 }
 
 void set_scissor(OGL_draw_context* ctx, const int* s)
 {
-	ctx->set_scissors_mv(static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(std::max(0, s[2] - s[0])),
-	                     static_cast<float>(std::max(0, s[3] - s[1])));
+	ctx->set_scissors_mv(static_cast<float>(s[0]), static_cast<float>(s[1]),
+	                     static_cast<float>(std::max(0, s[2] - s[0])), static_cast<float>(std::max(0, s[3] - s[1])));
 }
 }  // namespace
 
@@ -47,14 +50,16 @@ gui_widget::gui_widget(gui_widget* parent, gui_widget_flags flags) : gui_widget(
 
 gui_widget::gui_widget(int id, gui_widget* parent, gui_widget_flags flags) : flags_(flags), id_(id)
 {
-	if (parent) set_parent(parent);
+	if (parent)
+		set_parent(parent);
 }
 
 gui_widget::~gui_widget()
 {
 	gui_event_dispatcher::widget_is_dying(this);
 	set_parent(nullptr);
-	for (gui_decorator* d : decorators_) delete d;
+	for (gui_decorator* d : decorators_)
+		delete d;
 	decorators_.clear();
 	std::vector<gui_widget*> kids;
 	kids.swap(children_);
@@ -76,9 +81,11 @@ void gui_widget::debug_get_all_children(std::vector<gui_commander*>& out)
 
 gui_widget* gui_widget::find_by_id(int id)
 {
-	if (id_ == id) return this;
+	if (id_ == id)
+		return this;
 	for (gui_widget* c : children_)
-		if (gui_widget* f = c->find_by_id(id)) return f;
+		if (gui_widget* f = c->find_by_id(id))
+			return f;
 	return nullptr;
 }
 
@@ -102,7 +109,8 @@ void gui_widget::attach(gui_widget* parent, bool front)
 		old->child_removed(this);
 		old->inval_repack(repack_self | repack_min_width | repack_min_height);
 	}
-	if (!parent) return;
+	if (!parent)
+		return;
 	parent_ = parent;
 	if (front)
 		parent->children_.insert(parent->children_.begin(), this);
@@ -125,21 +133,24 @@ gui_widget* gui_widget::get_nth_child(int n) const
 bool gui_widget::is_in_tree(const gui_widget* root) const
 {
 	for (const gui_widget* w = this; w; w = w->parent_)
-		if (w == root) return true;
+		if (w == root)
+			return true;
 	return false;
 }
 
 gui_widget_controller* gui_widget::get_owning_controller() const
 {
 	for (const gui_widget* w = this; w; w = w->parent_)
-		if (w->owning_controller_) return w->owning_controller_;
+		if (w->owning_controller_)
+			return w->owning_controller_;
 	return nullptr;
 }
 
 void gui_widget::set_owning_controller(gui_widget_controller* c)
 {
 	owning_controller_ = c;
-	if (c) set_command_parent(c);
+	if (c)
+		set_command_parent(c);
 }
 
 void gui_widget::get_bounds(int* out) const { std::copy(bounds_, bounds_ + 4, out); }
@@ -152,7 +163,8 @@ void gui_widget::set_bounds(int l, int b, int r, int t)
 
 void gui_widget::set_bounds(const int* r)
 {
-	if (std::equal(r, r + 4, bounds_)) return;
+	if (std::equal(r, r + 4, bounds_))
+		return;
 	const int old_w = bounds_[2] - bounds_[0], old_h = bounds_[3] - bounds_[1];
 	const int w = r[2] - r[0], h = r[3] - r[1];
 	if (w == old_w && h == old_h) {
@@ -163,7 +175,8 @@ void gui_widget::set_bounds(const int* r)
 		return;
 	}
 	inval_repack(repack_self);
-	if (w != old_w && !(repack_ & repack_min_height) && w != cached_min_h_width_) inval_repack(repack_min_height);
+	if (w != old_w && !(repack_ & repack_min_height) && w != cached_min_h_width_)
+		inval_repack(repack_min_height);
 	std::copy(r, r + 4, bounds_);
 }
 
@@ -172,7 +185,8 @@ void gui_widget::inval_repack(gui_repack_bits bits_in)
 	int bits = bits_in;
 	for (gui_widget* w = this; w;) {
 		const int fresh = bits & ~w->repack_;
-		if (!fresh) return;
+		if (!fresh)
+			return;
 		w->repack_ |= fresh;
 		bits = bits_for_parent(fresh);
 		w = w->parent_;
@@ -205,19 +219,22 @@ void gui_widget::get_minimum_height(int width, int& h)
 float gui_widget::get_opacity() const
 {
 	float o = 1.0f;
-	for (const gui_widget* w = this; w; w = w->parent_) o *= w->opacity_;
+	for (const gui_widget* w = this; w; w = w->parent_)
+		o *= w->opacity_;
 	return o;
 }
 
 bool gui_widget::get_visible_bounds(int* out)
 {
-	if (opacity_ <= 0) return false;
+	if (opacity_ <= 0)
+		return false;
 	if (!parent_) {
 		get_bounds(out);
 		return !gui_rect_empty(out);
 	}
 	int pv[4];
-	if (!parent_->get_visible_bounds(pv)) return false;
+	if (!parent_->get_visible_bounds(pv))
+		return false;
 	gui_rect_intersect(bounds_, pv, out);
 	return !gui_rect_empty(out);
 }
@@ -230,7 +247,8 @@ bool gui_widget::is_hovered()
 
 gui_event_result gui_widget::get_help_tip(float, float, std::string* tip)
 {
-	if (help_tip_.empty()) return gui_pass_it_up;
+	if (help_tip_.empty())
+		return gui_pass_it_up;
 	*tip = help_tip_;
 	return gui_ate_it;
 }
@@ -238,13 +256,15 @@ gui_event_result gui_widget::get_help_tip(float, float, std::string* tip)
 int gui_widget::get_all_click_eligible_widgets_recursive(float x, float y, int button, int clicks,
                                                          std::vector<gui_widget*>& out)
 {
-	if (opacity_ <= 0 || !inside_closed(bounds_, x, y)) return 0;
+	if (opacity_ <= 0 || !inside_closed(bounds_, x, y))
+		return 0;
 	int sum = 0;
 	for (size_t i = 0; i < children_.size(); ++i) {
 		gui_widget* c = children_[i];
 		const int n = c->get_all_click_eligible_widgets_recursive(x, y, button, clicks, out);
 		sum += n;
-		if (n && c->has_flag(gui_widget_blocks_clicks)) break;
+		if (n && c->has_flag(gui_widget_blocks_clicks))
+			break;
 	}
 	out.push_back(this);
 	return sum + 1;
@@ -252,9 +272,11 @@ int gui_widget::get_all_click_eligible_widgets_recursive(float x, float y, int b
 
 gui_widget* gui_widget::try_cursor_recursive(float x, float y, mouse_cursor_type* cursor)
 {
-	if (opacity_ <= 0 || !inside_closed(bounds_, x, y)) return nullptr;
+	if (opacity_ <= 0 || !inside_closed(bounds_, x, y))
+		return nullptr;
 	for (gui_widget* c : children_)
-		if (gui_widget* w = c->try_cursor_recursive(x, y, cursor)) return w;
+		if (gui_widget* w = c->try_cursor_recursive(x, y, cursor))
+			return w;
 	return cursor_adjust(x, y, cursor) == gui_ate_it ? this : nullptr;
 }
 
@@ -275,7 +297,8 @@ void gui_widget::debug_dump(int indent)
 
 void gui_repack_recursive(gui_widget* w, const int* bounds)
 {
-	if (bounds) w->set_bounds(bounds);
+	if (bounds)
+		w->set_bounds(bounds);
 	if (w->repack_bits() & repack_self) {
 		w->clear_repack_bits(repack_self);
 		w->repack();
@@ -285,9 +308,11 @@ void gui_repack_recursive(gui_widget* w, const int* bounds)
 		for (int i = 0; i < w->count_children(); ++i) {
 			gui_widget* c = w->get_nth_child(i);
 			gui_repack_recursive(c, nullptr);
-			if (c->repack_bits() & (repack_self | repack_child)) dirty = true;
+			if (c->repack_bits() & (repack_self | repack_child))
+				dirty = true;
 		}
-		if (!dirty) w->clear_repack_bits(repack_child);
+		if (!dirty)
+			w->clear_repack_bits(repack_child);
 	}
 }
 
@@ -339,10 +364,10 @@ void draw_child_offscreen(OGL_draw_context* ctx, gui_widget* parent, int index, 
 }
 }  // namespace
 
-void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, const int* visible,
-                             const int* scissor)
+void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, const int* visible, const int* scissor)
 {
-	if (w->own_opacity() <= 0) return;
+	if (w->own_opacity() <= 0)
+		return;
 	int clip[4];
 	gui_rect_intersect(w->bounds(), visible, clip);
 	if (gui_rect_empty(clip)) {
@@ -351,28 +376,36 @@ void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, 
 	}
 	int own_scissor[4];
 	std::copy(scissor, scissor + 4, own_scissor);
-	if (w->has_flag(gui_widget_clips)) gui_rect_intersect(scissor, w->bounds(), own_scissor);
+	if (w->has_flag(gui_widget_clips))
+		gui_rect_intersect(scissor, w->bounds(), own_scissor);
 	set_scissor(ctx, own_scissor);
 	const float a = w->own_opacity() * alpha;
 	int b[4];
 	w->get_bounds(b);
-	for (gui_decorator* d : w->decorators()) d->draw_before(ctx, a, b, clip);
+	for (gui_decorator* d : w->decorators())
+		d->draw_before(ctx, a, b, clip);
 	w->draw(ctx, b, clip);
 	for (int i = w->count_children() - 1; i >= 0; --i) {
 		gui_widget* c = w->get_nth_child(i);
 		int mode = 1;
-		if (w->has_flag(gui_widget_composites)) mode = w->want_composite_child(i, c, c->bounds());
-		if (mode == 0) continue;
+		if (w->has_flag(gui_widget_composites))
+			mode = w->want_composite_child(i, c, c->bounds());
+		if (mode == 0)
+			continue;
 		if (mode == 2) {
 			draw_child_offscreen(ctx, w, i, c, a, clip, own_scissor);
 			set_scissor(ctx, own_scissor);
 			continue;
 		}
-		if (mode == 3) w->pre_composite_child(ctx, i, c, c->bounds());
+		if (mode == 3)
+			w->pre_composite_child(ctx, i, c, c->bounds());
 		gui_draw_loop_recursive(ctx, c, a, clip, own_scissor);
-		if (mode == 3) w->post_composite_child(ctx, i, c, c->bounds());
-		if (w->has_flag(gui_widget_flush_per_child)) ctx->flush_layers_if_needed();
+		if (mode == 3)
+			w->post_composite_child(ctx, i, c, c->bounds());
+		if (w->has_flag(gui_widget_flush_per_child))
+			ctx->flush_layers_if_needed();
 	}
-	for (gui_decorator* d : w->decorators()) d->draw_after(ctx, a, b, clip);
+	for (gui_decorator* d : w->decorators())
+		d->draw_after(ctx, a, b, clip);
 	set_scissor(ctx, scissor);
 }

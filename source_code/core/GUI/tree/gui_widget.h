@@ -142,5 +142,4 @@ void gui_get_mouse_point(float* x, float* y);
 bool gui_is_mouse_in_box(const int* rect);
 
 void gui_repack_recursive(gui_widget* w, const int* bounds);
-void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, const int* visible,
-                             const int* scissor);
+void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, const int* visible, const int* scissor);

@@ -18,9 +18,7 @@ void OGL_apply_blend()
 		else
 			glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 		break;
-	case ogl_blend_premultiplied:
-		glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-		break;
+	case ogl_blend_premultiplied: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
 	default:
 		if (separate)
 			glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -7,11 +7,7 @@ enum ogl_blend_func {
 	ogl_blend_mrt = 2       // a multi-target buffer (blends like a texture)
 };
 
-enum ogl_blend_mode {
-	ogl_blend_normal = 0,
-	ogl_blend_glow = 1,
-	ogl_blend_premultiplied = 2
-};
+enum ogl_blend_mode { ogl_blend_normal = 0, ogl_blend_glow = 1, ogl_blend_premultiplied = 2 };
 
 void OGL_set_blend_func(ogl_blend_func target);
 void OGL_set_blend_mode(ogl_blend_mode mode);

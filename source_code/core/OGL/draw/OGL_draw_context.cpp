@@ -194,11 +194,12 @@ void OGL_draw_context::draw_string(int layer, OGL_font* font, int color, int sec
 	if (static_cast<int>(layers_.size()) <= layer)
 		layers_.resize(layer + 1);
 	layers_[layer][font_choice_t{font, color, second_color, alpha}].push_back(
-		font_call_t{std::string(begin, end), x, y, fixed_advance, wrap_width, just});
+	    font_call_t{std::string(begin, end), x, y, fixed_advance, wrap_width, just});
 }
 
 void OGL_draw_context::draw_string(int layer, OGL_font* font, int color, int second_color, float x, float y,
-                                   const std::string& s, float fixed_advance, float wrap_width, just_t just, float alpha)
+                                   const std::string& s, float fixed_advance, float wrap_width, just_t just,
+                                   float alpha)
 {
 	draw_string(layer, font, color, second_color, x, y, s.data(), s.data() + s.size(), fixed_advance, wrap_width, just,
 	            alpha);
@@ -237,7 +238,8 @@ void OGL_draw_context::execute()
 		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<size_t>(vert_used_) * 4 * sizeof(float), verts_.data());
 	if (index_used_ > 0) {
 		glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices_.size() * sizeof(unsigned), nullptr, GL_STREAM_DRAW);
-		glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<size_t>(index_used_) * sizeof(unsigned), indices_.data());
+		glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<size_t>(index_used_) * sizeof(unsigned),
+		                indices_.data());
 	}
 	for (const ctx_cmd& c : cmds_) {
 		switch (c.kind) {

@@ -24,9 +24,9 @@ enum ctx_cmd_kind {
 struct ctx_cmd {
 	ctx_cmd_kind kind;
 	TEX_obj* texture = nullptr;
-	float v[16] = {};            // colour (4) or matrix (16)
+	float v[16] = {};  // colour (4) or matrix (16)
 	unsigned primitive = 0;
-	int first = 0, count = 0;    // vertices (arrays) or indices (elements)
+	int first = 0, count = 0;  // vertices (arrays) or indices (elements)
 };
 
 struct font_choice_t {

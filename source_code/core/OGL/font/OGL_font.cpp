@@ -28,9 +28,10 @@
 #include "core/ui/settings/lang_setting.h"
 
 const unsigned char g_font_gamma[256] = {
-#define R16(b) b, b + 1, b + 2, b + 3, b + 4, b + 5, b + 6, b + 7, b + 8, b + 9, b + 10, b + 11, b + 12, b + 13, b + 14, b + 15
-	R16(0), R16(16), R16(32), R16(48), R16(64), R16(80), R16(96), R16(112),
-	R16(128), R16(144), R16(160), R16(176), R16(192), R16(208), R16(224), R16(240)
+#define R16(b)                                                                                                         \
+	b, b + 1, b + 2, b + 3, b + 4, b + 5, b + 6, b + 7, b + 8, b + 9, b + 10, b + 11, b + 12, b + 13, b + 14, b + 15
+    R16(0),   R16(16),  R16(32),  R16(48),  R16(64),  R16(80),  R16(96), R16(112), R16(128),
+    R16(144), R16(160), R16(176), R16(192), R16(208), R16(224), R16(240)
 #undef R16
 };
 
@@ -71,8 +72,8 @@ bool OGL_face_info::load(const std::string& p, float pixel_size, float slant)
 		std::string file = p;
 		resolve_resource_path(file);
 		if (!file_exists(file)) {
-			RADAVI_alert("Error: unable to make font from file", p, "(We could not open the file and read its contents.)",
-			             "", alert_mode_warning);
+			RADAVI_alert("Error: unable to make font from file", p,
+			             "(We could not open the file and read its contents.)", "", alert_mode_warning);
 			return false;
 		}
 		err = FT_New_Face(s_ft, file.c_str(), 0, &face);
@@ -80,8 +81,8 @@ bool OGL_face_info::load(const std::string& p, float pixel_size, float slant)
 		mapped = new xmap_class(p);
 		if (!mapped->is_open() || mapped->size() == 0) {
 			close();
-			RADAVI_alert("Error: unable to make font from file", p, "(We could not open the file and read its contents.)",
-			             "", alert_mode_warning);
+			RADAVI_alert("Error: unable to make font from file", p,
+			             "(We could not open the file and read its contents.)", "", alert_mode_warning);
 			return false;
 		}
 		err = FT_New_Memory_Face(s_ft, reinterpret_cast<const FT_Byte*>(mapped->data()),
@@ -430,8 +431,8 @@ const char* OGL_font::fit_reverse(const char* begin, const char* end, float widt
 void OGL_font::next_line(const char* begin, const char* end, float wrap_px, const char** line_end, const char** next)
 {
 	float sum = 0;
-	const char* space_at = nullptr;    // a line may end here, before a space
-	const char* after_slash = nullptr; // or here, after a separator
+	const char* space_at = nullptr;     // a line may end here, before a space
+	const char* after_slash = nullptr;  // or here, after a separator
 	for (const char* p = begin; p < end;) {
 		const char* q = p;
 		const unsigned c = OGL_utf8_next(q, end);

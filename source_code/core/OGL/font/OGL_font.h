@@ -27,7 +27,7 @@ typedef int OGL_glyph_box[4];
 
 struct OGL_font_fx {
 	bool two_channel = false;
-	float radius = 0;    // stroke radius as a ratio of the size (outline), blur sigma in pixels (blur)
+	float radius = 0;  // stroke radius as a ratio of the size (outline), blur sigma in pixels (blur)
 	float ratio = 0;
 	float strength = 0;  // shiny: coverage taken off per row away from the middle
 	void (*configure_for_ratio)(OGL_font_fx& fx, float ratio, int pixel_size) = nullptr;
@@ -66,7 +66,7 @@ struct OGL_face_info {
 
 struct OGL_char_info {
 	int glyph_index = 0;
-	int face = -1;  // index into the font's faces
+	int face = -1;               // index into the font's faces
 	int cell[4] = {0, 0, 0, 0};  // x1, y1, x2, y2 in texels
 	float off_x = 0, off_y = 0;  // cell's lower-left from the pen, pixels
 	float advance = 0;           // pixels

@@ -93,8 +93,8 @@ void comp_outline(const OGL_font_fx&, const unsigned char* g, int gw, int gh, in
 		}
 }
 
-void comp_blur(const OGL_font_fx& fx, const unsigned char* g, int gw, int gh, int gx, int gy, const unsigned char*,
-               int, int, int, int, unsigned char* buf, int bpt, int rb, int cx, int cy, int cw, int ch)
+void comp_blur(const OGL_font_fx& fx, const unsigned char* g, int gw, int gh, int gx, int gy, const unsigned char*, int,
+               int, int, int, unsigned char* buf, int bpt, int rb, int cx, int cy, int cw, int ch)
 {
 	put(g, gw, gh, gx, gy, buf, bpt, rb, 0, cx, cy, cw, ch);
 	const float sigma = fx.radius;
@@ -157,8 +157,8 @@ OGL_font_fx make(bool two, decltype(OGL_font_fx::configure_for_ratio) cfg, declt
 }  // namespace
 
 const OGL_font_fx g_font_fx[fx_count] = {
-	make(false, cfg_none, bounds_glyph, comp_solid),
-	make(true, cfg_outline, bounds_union, comp_outline),
-	make(false, cfg_blur, bounds_grow, comp_blur),
-	make(true, cfg_shiny, bounds_glyph, comp_shiny),
+    make(false, cfg_none, bounds_glyph, comp_solid),
+    make(true, cfg_outline, bounds_union, comp_outline),
+    make(false, cfg_blur, bounds_grow, comp_blur),
+    make(true, cfg_shiny, bounds_glyph, comp_shiny),
 };

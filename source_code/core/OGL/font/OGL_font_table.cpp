@@ -14,22 +14,22 @@ struct font_row {
 };
 
 const font_row k_fonts[font_type_count] = {
-	{"s_Font_std", "RESOURCE:DejaVuSans.ttf", 10.5f, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_bold", "RESOURCE:DejaVuSansBold.ttf", 10.5f, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_Banner", "RESOURCE:Roboto-Regular.ttf", 42, OGL_font::range_ascii, fx_outline, 0.01f},
-	{"s_Font_Roboto12", "RESOURCE:Roboto-Regular.ttf", 12, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_Roboto13", "RESOURCE:Roboto-Regular.ttf", 13, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_Roboto14", "RESOURCE:Roboto-Regular.ttf", 14, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_Roboto16", "RESOURCE:Roboto-Regular.ttf", 16, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_Roboto18", "RESOURCE:Roboto-Regular.ttf", 18, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_Roboto24", "RESOURCE:Roboto-Regular.ttf", 24, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_RobotoCondensed13", "RESOURCE:RobotoCondensed-Regular.ttf", 13, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_RobotoCondensed18", "RESOURCE:RobotoCondensed-Regular.ttf", 18, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_RobotoCondensed24", "RESOURCE:RobotoCondensed-Regular.ttf", 24, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_RobotoLight12", "RESOURCE:Roboto-Light.ttf", 12, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_RobotoLight24", "RESOURCE:Roboto-Light.ttf", 24, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_RobotoBold13", "RESOURCE:Roboto-Bold.ttf", 13, OGL_font::range_full, fx_solid, 0},
-	{"s_Font_RobotoBold14", "RESOURCE:Roboto-Bold.ttf", 14, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_std", "RESOURCE:DejaVuSans.ttf", 10.5f, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_bold", "RESOURCE:DejaVuSansBold.ttf", 10.5f, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_Banner", "RESOURCE:Roboto-Regular.ttf", 42, OGL_font::range_ascii, fx_outline, 0.01f},
+    {"s_Font_Roboto12", "RESOURCE:Roboto-Regular.ttf", 12, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_Roboto13", "RESOURCE:Roboto-Regular.ttf", 13, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_Roboto14", "RESOURCE:Roboto-Regular.ttf", 14, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_Roboto16", "RESOURCE:Roboto-Regular.ttf", 16, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_Roboto18", "RESOURCE:Roboto-Regular.ttf", 18, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_Roboto24", "RESOURCE:Roboto-Regular.ttf", 24, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_RobotoCondensed13", "RESOURCE:RobotoCondensed-Regular.ttf", 13, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_RobotoCondensed18", "RESOURCE:RobotoCondensed-Regular.ttf", 18, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_RobotoCondensed24", "RESOURCE:RobotoCondensed-Regular.ttf", 24, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_RobotoLight12", "RESOURCE:Roboto-Light.ttf", 12, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_RobotoLight24", "RESOURCE:Roboto-Light.ttf", 24, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_RobotoBold13", "RESOURCE:Roboto-Bold.ttf", 13, OGL_font::range_full, fx_solid, 0},
+    {"s_Font_RobotoBold14", "RESOURCE:Roboto-Bold.ttf", 14, OGL_font::range_full, fx_solid, 0},
 };
 
 const char* const k_fallback_face = "RESOURCE:TT_NewRodin-B.TTF";
@@ -38,11 +38,11 @@ OGL_font* s_fonts[font_type_count] = {};
 
 // Main font type and colour of styles 0..50.
 const int k_styles[font_style_count][2] = {
-	{0, 72}, {0, 96}, {5, 53}, {5, 72}, {5, 65}, {5, 72}, {5, 55}, {5, 55}, {3, 55}, {3, 65}, {3, 72},
-	{6, 55}, {6, 55}, {3, 72}, {3, 55}, {3, 55}, {3, 72}, {11, 72}, {10, 72}, {13, 72}, {12, 72}, {8, 72},
-	{5, 55}, {7, 72}, {3, 55}, {15, 55}, {15, 72}, {15, 55}, {14, 55}, {10, 72}, {10, 55}, {5, 72}, {5, 72},
-	{5, 72}, {7, 72}, {5, 72}, {3, 72}, {5, 55}, {5, 72}, {5, 55}, {5, 55}, {5, 72}, {4, 72}, {6, 72},
-	{6, 53}, {6, 72}, {6, 53}, {3, 53}, {5, 72}, {7, 72}, {2, 72},
+    {0, 72}, {0, 96}, {5, 53}, {5, 72},  {5, 65},  {5, 72},  {5, 55},  {5, 55},  {3, 55},  {3, 65},  {3, 72},
+    {6, 55}, {6, 55}, {3, 72}, {3, 55},  {3, 55},  {3, 72},  {11, 72}, {10, 72}, {13, 72}, {12, 72}, {8, 72},
+    {5, 55}, {7, 72}, {3, 55}, {15, 55}, {15, 72}, {15, 55}, {14, 55}, {10, 72}, {10, 55}, {5, 72},  {5, 72},
+    {5, 72}, {7, 72}, {5, 72}, {3, 72},  {5, 55},  {5, 72},  {5, 55},  {5, 55},  {5, 72},  {4, 72},  {6, 72},
+    {6, 53}, {6, 72}, {6, 53}, {3, 53},  {5, 72},  {7, 72},  {2, 72},
 };
 
 }  // namespace

@@ -5,9 +5,8 @@
 #include "core/OGL/font/OGL_font_table.h"
 #include "core/OGL/font/OGL_utf8.h"
 
-void gui_draw_styled_text(OGL_draw_context* ctx, const gui_font_style_info* style, float x, float y,
-                          const char* begin, const char* end, float fixed_advance, float wrap_width, just_t just,
-                          float alpha)
+void gui_draw_styled_text(OGL_draw_context* ctx, const gui_font_style_info* style, float x, float y, const char* begin,
+                          const char* end, float fixed_advance, float wrap_width, just_t just, float alpha)
 {
 	if (!ctx || !style)
 		return;

@@ -8,9 +8,8 @@ class OGL_draw_context;
 class OGL_font;
 struct gui_font_style_info;
 
-void gui_draw_styled_text(OGL_draw_context* ctx, const gui_font_style_info* style, float x, float y,
-                          const char* begin, const char* end, float fixed_advance, float wrap_width, just_t just,
-                          float alpha);
+void gui_draw_styled_text(OGL_draw_context* ctx, const gui_font_style_info* style, float x, float y, const char* begin,
+                          const char* end, float fixed_advance, float wrap_width, just_t just, float alpha);
 // One line; a text wider than width ends in "..." after as many whole characters as fit.
 void gui_draw_styled_text_no_wrap(OGL_draw_context* ctx, const gui_font_style_info* style, float x, float y,
                                   const std::string& text, float fixed_advance, float width, just_t just, float alpha);

@@ -5,7 +5,7 @@ enum just_t { just_left = 0, just_center = 1, just_right = 2 };
 
 // Placement along one axis of an image in a box.
 enum pos_t {
-	pos_start = 0,       // left or bottom
+	pos_start = 0,  // left or bottom
 	pos_center = 1,
 	pos_end = 2,         // right or top
 	pos_nine_slice = 3,  // stretched to the box, caps at natural size

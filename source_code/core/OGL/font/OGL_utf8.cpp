@@ -2,7 +2,7 @@
 
 namespace {
 bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
-}
+}  // namespace
 
 unsigned OGL_utf8_next(const char*& p, const char* end)
 {

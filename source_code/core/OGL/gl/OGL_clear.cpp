@@ -32,8 +32,9 @@ void OGL_draw_texture_quad(OGL_draw_context* ctx, TEX_obj* tex, const float* r, 
 	ctx->set_color(1.0f, 1.0f, 1.0f, alpha);
 	float* v = nullptr;
 	ctx->get_chunk(GL_TRIANGLE_STRIP, 4, &v);
-	const float pts[4][4] = {{r[0], r[1], uv[0], uv[1]}, {r[0], r[3], uv[0], uv[3]}, {r[2], r[1], uv[2], uv[1]},
-	                         {r[2], r[3], uv[2], uv[3]}};
+	const float pts[4][4] = {
+	    {r[0], r[1], uv[0], uv[1]}, {r[0], r[3], uv[0], uv[3]}, {r[2], r[1], uv[2], uv[1]}, {r[2], r[3], uv[2], uv[3]}};
 	for (int i = 0; i < 4; ++i)
-		for (int k = 0; k < 4; ++k) v[i * 4 + k] = pts[i][k];
+		for (int k = 0; k < 4; ++k)
+			v[i * 4 + k] = pts[i][k];
 }

@@ -89,7 +89,8 @@ unsigned OGL_build_program_from_file(const std::string& path, const std::string&
 	}
 	const std::string body(file.data(), file.size());
 	const std::string head = "#version 330 core\n" + defines;
-	return OGL_build_program(head + "#define VERTEX\n#line 1\n" + body, head + "#define FRAGMENT\n#line 1\n" + body, path);
+	return OGL_build_program(head + "#define VERTEX\n#line 1\n" + body, head + "#define FRAGMENT\n#line 1\n" + body,
+	                         path);
 }
 
 void OGL_setup_std_uniforms(OGL_std_program& p)

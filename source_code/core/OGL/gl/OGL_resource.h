@@ -10,7 +10,7 @@ class OGL_draw_context;
 class TEX_obj;
 
 struct gui_resource_info {
-	std::string path;   // the file chosen
+	std::string path;  // the file chosen
 	TEX_obj* tex = nullptr;
 	int px_w = 0, px_h = 0;
 	float density = 1;  // pixels per logical unit
@@ -32,7 +32,8 @@ struct gui_resource_grid {
 // Pure layout, shared by drawing and gui_calc_textured_bounds. nat_w and nat_h are the cell's
 // natural logical size; s0..s1 and t0..t1 its texture coordinate range.
 void gui_layout_resource_grid(float nat_w, float nat_h, float s0, float s1, float t0, float t1, float x1, float y1,
-                              float x2, float y2, pos_t h, pos_t v, gui_aspect_control_t aspect, gui_resource_grid* out);
+                              float x2, float y2, pos_t h, pos_t v, gui_aspect_control_t aspect,
+                              gui_resource_grid* out);
 
 void gui_plot_resource(OGL_draw_context* ctx, const std::string& name, float x1, float y1, float x2, float y2,
                        float alpha, int column, int row, int columns, int rows, pos_t h, pos_t v,

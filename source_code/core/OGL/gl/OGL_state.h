@@ -21,7 +21,7 @@ struct OGL_state_record {
 	OGL_matrix_stack modelview{40};
 	unsigned matrix_mode = 0x1700;  // GL_MODELVIEW
 	bool transform_changed = true;
-	unsigned modelview_serial = 1;   // bumped at every change of the model-view top
+	unsigned modelview_serial = 1;  // bumped at every change of the model-view top
 	int viewport[4] = {-1, -1, -1, -1};
 	int blend_target = 0;
 	int blend_mode = 0;

@@ -17,7 +17,8 @@ std::vector<std::string> components(const std::string& s)
 			cur += c;
 		}
 	}
-	if (!cur.empty() || out.empty()) out.push_back(cur);
+	if (!cur.empty() || out.empty())
+		out.push_back(cur);
 	return out;
 }
 
@@ -25,9 +26,11 @@ std::vector<std::string> components(const std::string& s)
 
 bool zip_entry_name_is_safe(const std::string& name)
 {
-	if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+	if (name.empty() || name[0] == '/' || name[0] == '\\')
+		return false;
 	for (const std::string& c : components(name))
-		if (c.empty() || c == "." || c == "..") return false;
+		if (c.empty() || c == "." || c == "..")
+			return false;
 	return true;
 }
 
@@ -39,11 +42,13 @@ bool zip_link_target_is_contained(const std::string& entry_name, const std::stri
 	long depth = static_cast<long>(components(entry_name).size()) - 1;
 	bool named = false;
 	for (const std::string& c : components(target)) {
-		if (c.empty() || c == ".") continue;
+		if (c.empty() || c == ".")
+			continue;
 		if (c == "..") {
 			// Climbing back out of a name depends on what that name is when the link is used, and
 			// it may become a link after this one was judged.
-			if (named || --depth < 0) return false;
+			if (named || --depth < 0)
+				return false;
 		} else {
 			named = true;
 		}

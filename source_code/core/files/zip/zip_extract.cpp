@@ -26,10 +26,18 @@ struct fd_closer {
 	int fd = -1;
 	fd_closer() = default;
 	explicit fd_closer(int f) : fd(f) {}
-	~fd_closer() { if (fd >= 0) close(fd); }
+	~fd_closer()
+	{
+		if (fd >= 0)
+			close(fd);
+	}
 	fd_closer(const fd_closer&) = delete;
 	fd_closer& operator=(const fd_closer&) = delete;
-	fd_closer& operator=(fd_closer&& o) noexcept { std::swap(fd, o.fd); return *this; }
+	fd_closer& operator=(fd_closer&& o) noexcept
+	{
+		std::swap(fd, o.fd);
+		return *this;
+	}
 };
 
 bool is_macosx_junk(const std::string& name) { return name.compare(0, 8, "__MACOSX") == 0; }
@@ -38,9 +46,11 @@ bool is_macosx_junk(const std::string& name) { return name.compare(0, 8, "__MACO
 err_code_t open_parent(int root, const std::string& rel, fd_closer& parent, std::string& leaf)
 {
 	std::string path = rel;
-	if (!path.empty() && path.back() == '/') path.pop_back();
+	if (!path.empty() && path.back() == '/')
+		path.pop_back();
 	fd_closer cur(dup(root));
-	if (cur.fd < 0) return err_from_errno(errno);
+	if (cur.fd < 0)
+		return err_from_errno(errno);
 	size_t start = 0;
 	for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
 		std::string comp = path.substr(start, slash - start);
@@ -67,7 +77,8 @@ err_code_t write_all(int fd, const char* p, size_t n)
 	while (n > 0) {
 		ssize_t w = write(fd, p, n);
 		if (w < 0) {
-			if (errno == EINTR) continue;
+			if (errno == EINTR)
+				continue;
 			return err_from_errno(errno);
 		}
 		p += w;
@@ -111,7 +122,8 @@ err_code_t extract_file(unzFile zf, const unz_file_info& info, int parent, const
 {
 	std::string tmp = temp_name_for(leaf);
 	fd_closer out(openat(parent, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-	if (out.fd < 0) return log_file_failure(err_from_errno(errno), target, __LINE__);
+	if (out.fd < 0)
+		return log_file_failure(err_from_errno(errno), target, __LINE__);
 
 	err_code_t e = 0;
 	int r = unzOpenCurrentFile(zf);
@@ -123,29 +135,36 @@ err_code_t extract_file(unzFile zf, const unz_file_info& info, int parent, const
 		while (left > 0 && e == 0) {
 			unsigned want = static_cast<unsigned>(left < buf.size() ? left : buf.size());
 			int got = unzReadCurrentFile(zf, buf.data(), want);
-			if (got < 0) e = zip_err(got);
-			else if (got == 0) e = zip_err_short_read;
+			if (got < 0)
+				e = zip_err(got);
+			else if (got == 0)
+				e = zip_err_short_read;
 			else {
 				e = write_all(out.fd, buf.data(), static_cast<size_t>(got));
 				left -= static_cast<uint64_t>(got);
 			}
 		}
 		int c = unzCloseCurrentFile(zf);
-		if (e == 0 && c != UNZ_OK) e = zip_err(c);
+		if (e == 0 && c != UNZ_OK)
+			e = zip_err(c);
 	}
 	if (e == 0 && info.external_fa != 0) {
 		// Archives made on DOS-like systems keep no Unix mode in the high bits: keep the default then.
 		mode_t mode = static_cast<mode_t>((info.external_fa >> 16) & 0x1FF);
-		if (mode != 0 && fchmod(out.fd, mode) != 0) e = err_from_errno(errno);
+		if (mode != 0 && fchmod(out.fd, mode) != 0)
+			e = err_from_errno(errno);
 		timespec ts[2] = {entry_time(info.tmu_date), entry_time(info.tmu_date)};
-		if (e == 0 && futimens(out.fd, ts) != 0) e = err_from_errno(errno);
+		if (e == 0 && futimens(out.fd, ts) != 0)
+			e = err_from_errno(errno);
 	}
 	if (e == 0) {
 		int fd = out.fd;
 		out.fd = -1;
-		if (close(fd) != 0) e = err_from_errno(errno);
+		if (close(fd) != 0)
+			e = err_from_errno(errno);
 	}
-	if (e == 0 && renameat(parent, tmp.c_str(), parent, leaf.c_str()) != 0) e = err_from_errno(errno);
+	if (e == 0 && renameat(parent, tmp.c_str(), parent, leaf.c_str()) != 0)
+		e = err_from_errno(errno);
 	if (e != 0) {
 		unlinkat(parent, tmp.c_str(), 0);
 		return log_file_failure(e, target, __LINE__);
@@ -167,8 +186,10 @@ err_code_t extract_link(unzFile zf, const unz_file_info& info, const std::string
 		e = err_make(err_dom_ins, ins_err_link_outside);
 	}
 	if (e == 0) {
-		if (unlinkat(parent, leaf.c_str(), 0) != 0 && errno != ENOENT) e = err_from_errno(errno);
-		else if (symlinkat(link_to.c_str(), parent, leaf.c_str()) != 0) e = err_from_errno(errno);
+		if (unlinkat(parent, leaf.c_str(), 0) != 0 && errno != ENOENT)
+			e = err_from_errno(errno);
+		else if (symlinkat(link_to.c_str(), parent, leaf.c_str()) != 0)
+			e = err_from_errno(errno);
 	}
 	if (e != 0)
 		skyvane_log_write(log_error, "INS", "Zip to symlink failed with error %u. inFile=%s.\n", e, target.c_str());
@@ -190,12 +211,15 @@ err_code_t extract_entry(unzFile zf, const unz_file_info& info, const std::strin
 	fd_closer parent;
 	std::string leaf;
 	err_code_t e = open_parent(root, name, parent, leaf);
-	if (e != 0) return log_file_failure(e, target, __LINE__);
+	if (e != 0)
+		return log_file_failure(e, target, __LINE__);
 	if (folder) {
-		if (mkdirat(parent.fd, leaf.c_str(), 0755) != 0 && errno != EEXIST) return err_from_errno(errno);
+		if (mkdirat(parent.fd, leaf.c_str(), 0755) != 0 && errno != EEXIST)
+			return err_from_errno(errno);
 		return 0;
 	}
-	if (link) return extract_link(zf, info, name, root, parent.fd, leaf, target);
+	if (link)
+		return extract_link(zf, info, name, root, parent.fd, leaf, target);
 	return extract_file(zf, info, parent.fd, leaf, target);
 }
 
@@ -209,32 +233,40 @@ unzFile open_archive(const std::string& zip_path, zip_mem_file* mem)
 err_code_t zip_read_current_entry(unzFile zf, uint64_t size, uint64_t max_size, std::vector<char>& out)
 {
 	out.clear();
-	if (size > max_size) return err_make(err_dom_ins, ins_err_corrupt);
+	if (size > max_size)
+		return err_make(err_dom_ins, ins_err_corrupt);
 	int r = unzOpenCurrentFile(zf);
-	if (r != UNZ_OK) return zip_err(r);
+	if (r != UNZ_OK)
+		return zip_err(r);
 	out.resize(static_cast<size_t>(size));
 	err_code_t e = 0;
 	size_t done = 0;
 	while (done < out.size() && e == 0) {
 		size_t want = out.size() - done;
-		if (want > k_copy_chunk) want = k_copy_chunk;
+		if (want > k_copy_chunk)
+			want = k_copy_chunk;
 		int got = unzReadCurrentFile(zf, out.data() + done, static_cast<unsigned>(want));
-		if (got < 0) e = zip_err(got);
-		else if (got == 0) e = zip_err_short_read;
-		else done += static_cast<size_t>(got);
+		if (got < 0)
+			e = zip_err(got);
+		else if (got == 0)
+			e = zip_err_short_read;
+		else
+			done += static_cast<size_t>(got);
 	}
 	int c = unzCloseCurrentFile(zf);
-	if (e == 0 && c != UNZ_OK) e = zip_err(c);
-	if (e != 0) out.clear();
+	if (e == 0 && c != UNZ_OK)
+		e = zip_err(c);
+	if (e != 0)
+		out.clear();
 	return e;
 }
 
 err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, size_t size, bool from_memory,
-                              const std::string& out_dir, std::string* first_name, int rename,
-                              uint64_t max_entry_size)
+                              const std::string& out_dir, std::string* first_name, int rename, uint64_t max_entry_size)
 {
 	std::string zip_path = zip_path_in;
-	if (!from_memory) set_path_to_full(zip_path);
+	if (!from_memory)
+		set_path_to_full(zip_path);
 	std::string rename_to = (rename && first_name) ? *first_name : std::string();
 	zip_mem_file mem(data, size);
 	err_code_t err = 0;
@@ -249,10 +281,12 @@ err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, 
 	fd_closer root;
 	if (zf && err == 0) {
 		root.fd = open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (root.fd < 0) err = err_from_errno(errno);
+		if (root.fd < 0)
+			err = err_from_errno(errno);
 	}
 	int r = (zf && err == 0) ? unzGoToFirstFile(zf) : UNZ_OK;
-	if (zf && err == 0 && r != UNZ_OK) err = zip_err(r);
+	if (zf && err == 0 && r != UNZ_OK)
+		err = zip_err(r);
 	for (bool first = true; zf && err == 0; first = false) {
 		unz_file_info info;
 		char name_buf[k_name_buffer + 1] = {};
@@ -263,8 +297,10 @@ err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, 
 			break;
 		}
 		std::string name(name_buf);
-		if (first && first_name && !rename) *first_name = name;
-		if (first && !rename_to.empty()) name = rename_to;
+		if (first && first_name && !rename)
+			*first_name = name;
+		if (first && !rename_to.empty())
+			name = rename_to;
 		if (!is_macosx_junk(name)) {
 			bool name_whole = info.size_filename < k_name_buffer && strlen(name_buf) == info.size_filename;
 			if (!name_whole || !zip_entry_name_is_safe(name)) {
@@ -281,10 +317,13 @@ err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, 
 			}
 		}
 		r = unzGoToNextFile(zf);
-		if (r == UNZ_END_OF_LIST_OF_FILE) break;
-		if (r != UNZ_OK) err = zip_err(r);
+		if (r == UNZ_END_OF_LIST_OF_FILE)
+			break;
+		if (r != UNZ_OK)
+			err = zip_err(r);
 	}
-	if (zf) unzClose(zf);
+	if (zf)
+		unzClose(zf);
 	if (err != 0)
 		skyvane_log_write(log_error, "INS", "Zip to file failed with error err = %u. zip_file=%s, out_dir=%s.\n", err,
 		                  zip_path.c_str(), out_dir.c_str());
@@ -297,8 +336,8 @@ err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir, 
 	return zip_to_file_common(zip_path, nullptr, 0, false, out_dir, first_name, rename, max_entry_size);
 }
 
-err_code_t mem_to_file(const void* data, size_t size, const std::string& out_dir, std::string* first_name,
-                       int rename, uint64_t max_entry_size)
+err_code_t mem_to_file(const void* data, size_t size, const std::string& out_dir, std::string* first_name, int rename,
+                       uint64_t max_entry_size)
 {
 	return zip_to_file_common(std::string(), data, size, true, out_dir, first_name, rename, max_entry_size);
 }

@@ -18,15 +18,14 @@
 // out_dir ends with "/". first_name, when given, receives the first entry's name.
 // rename != 0: the first entry is stored under the name passed in *first_name instead
 // (that name is checked like an entry name and left unchanged).
-err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir, std::string* first_name,
-                       int rename, uint64_t max_entry_size);
-err_code_t mem_to_file(const void* data, size_t size, const std::string& out_dir, std::string* first_name,
-                       int rename, uint64_t max_entry_size);
+err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir, std::string* first_name, int rename,
+                       uint64_t max_entry_size);
+err_code_t mem_to_file(const void* data, size_t size, const std::string& out_dir, std::string* first_name, int rename,
+                       uint64_t max_entry_size);
 
 // from_memory: the archive is data/size; otherwise the file at zip_path.
 err_code_t zip_to_file_common(const std::string& zip_path, const void* data, size_t size, bool from_memory,
-                              const std::string& out_dir, std::string* first_name, int rename,
-                              uint64_t max_entry_size);
+                              const std::string& out_dir, std::string* first_name, int rename, uint64_t max_entry_size);
 
 // Reads the current entry (announced size `size`) of an open archive into out, refusing
 // sizes above max_size before inflating. Opens and closes the entry; 0 or a zip-domain code.

@@ -11,7 +11,8 @@ voidpf ZCALLBACK mem_open(voidpf opaque, const char*, int) { return opaque; }
 uLong ZCALLBACK mem_read(voidpf opaque, voidpf, void* buf, uLong n)
 {
 	zip_mem_file* m = as_mem(opaque);
-	if (m->position >= m->size) return 0;
+	if (m->position >= m->size)
+		return 0;
 	uint64_t avail = m->size - m->position;
 	uint64_t take = n < avail ? n : avail;
 	memcpy(buf, m->buffer + m->position, take);
@@ -41,8 +42,8 @@ int ZCALLBACK mem_error(voidpf, voidpf) { return 0; }
 }  // namespace
 
 zip_mem_file::zip_mem_file(const void* data, size_t n)
-	: zlib_filefunc_def{mem_open, mem_read, mem_write, mem_tell, mem_seek, mem_close, mem_error, nullptr},
-	  buffer(static_cast<const unsigned char*>(data)), size(data ? n : 0), position(0)
+    : zlib_filefunc_def{mem_open, mem_read, mem_write, mem_tell, mem_seek, mem_close, mem_error, nullptr},
+      buffer(static_cast<const unsigned char*>(data)), size(data ? n : 0), position(0)
 {
 	opaque = this;
 }

@@ -11,23 +11,23 @@ int s_cursor_hidden_count = 0;
 SDL_Cursor* s_arrow = nullptr;
 
 const char* const kCursorNames[] = {
-	"mc_default", "mc_plugin", "mc_hidden",
-	"mc_rot1", "mc_rot1_lft", "mc_rot1_rgt",
-	"mc_rot2", "mc_rot2_lft", "mc_rot2_rgt",
-	"mc_rot3", "mc_rot3_lft", "mc_rot3_rgt",
-	"mc_up_dn", "mc_dn", "mc_up", "mc_lft_rgt", "mc_lft", "mc_rgt",
-	"mc_button", "mc_handle", "mc_butn_up", "mc_butn_dn", "mc_four_arrows", "mc_splitter_h", "mc_splitter_v",
+    "mc_default",  "mc_plugin",      "mc_hidden",     "mc_rot1",       "mc_rot1_lft", "mc_rot1_rgt", "mc_rot2",
+    "mc_rot2_lft", "mc_rot2_rgt",    "mc_rot3",       "mc_rot3_lft",   "mc_rot3_rgt", "mc_up_dn",    "mc_dn",
+    "mc_up",       "mc_lft_rgt",     "mc_lft",        "mc_rgt",        "mc_button",   "mc_handle",   "mc_butn_up",
+    "mc_butn_dn",  "mc_four_arrows", "mc_splitter_h", "mc_splitter_v",
 };
 
 void apply_visibility()
 {
-	if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(s_cursor_hidden_count == 0 ? SDL_ENABLE : SDL_DISABLE);
+	if (SDL_WasInit(SDL_INIT_VIDEO))
+		SDL_ShowCursor(s_cursor_hidden_count == 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 }  // namespace
 
 const char* mouse_cursor_to_string(int type)
 {
-	if (type < 0 || type > mc_splitter_v) return kCursorNames[0];
+	if (type < 0 || type > mc_splitter_v)
+		return kCursorNames[0];
 	return kCursorNames[type];
 }
 
@@ -63,14 +63,18 @@ void WIN_destroy_custom_cursor(WIN_cursor_handle) {}
 
 void WIN_set_cursor_custom(WIN_cursor_handle handle)
 {
-	if (handle) SDL_SetCursor(static_cast<SDL_Cursor*>(handle));
+	if (handle)
+		SDL_SetCursor(static_cast<SDL_Cursor*>(handle));
 }
 
 void WIN_set_cursor_to_arrow()
 {
-	if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-	if (!s_arrow) s_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-	if (s_arrow) SDL_SetCursor(s_arrow);
+	if (!SDL_WasInit(SDL_INIT_VIDEO))
+		return;
+	if (!s_arrow)
+		s_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+	if (s_arrow)
+		SDL_SetCursor(s_arrow);
 }
 
 void WIN_hide_cursor()

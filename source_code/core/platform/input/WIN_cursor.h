@@ -2,12 +2,31 @@
 // Mouse cursors: the system arrow, custom images and a hide counter.
 
 enum mouse_cursor_type {
-	mc_default = 0, mc_plugin, mc_hidden,
-	mc_rot1, mc_rot1_lft, mc_rot1_rgt,
-	mc_rot2, mc_rot2_lft, mc_rot2_rgt,
-	mc_rot3, mc_rot3_lft, mc_rot3_rgt,
-	mc_up_dn, mc_dn, mc_up, mc_lft_rgt, mc_lft, mc_rgt,
-	mc_button, mc_handle, mc_butn_up, mc_butn_dn, mc_four_arrows, mc_splitter_h, mc_splitter_v
+	mc_default = 0,
+	mc_plugin,
+	mc_hidden,
+	mc_rot1,
+	mc_rot1_lft,
+	mc_rot1_rgt,
+	mc_rot2,
+	mc_rot2_lft,
+	mc_rot2_rgt,
+	mc_rot3,
+	mc_rot3_lft,
+	mc_rot3_rgt,
+	mc_up_dn,
+	mc_dn,
+	mc_up,
+	mc_lft_rgt,
+	mc_lft,
+	mc_rgt,
+	mc_button,
+	mc_handle,
+	mc_butn_up,
+	mc_butn_dn,
+	mc_four_arrows,
+	mc_splitter_h,
+	mc_splitter_v
 };
 
 // The type's name; "mc_default" for a value outside the enumeration.

@@ -40,8 +40,10 @@ void poll_device_notifications()
 
 int mouse_button_index(Uint8 b)
 {
-	if (b == SDL_BUTTON_LEFT) return 0;
-	if (b == SDL_BUTTON_RIGHT) return 1;
+	if (b == SDL_BUTTON_LEFT)
+		return 0;
+	if (b == SDL_BUTTON_RIGHT)
+		return 1;
 	return 2;
 }
 
@@ -57,13 +59,16 @@ void store_modifier_snapshot()
 void dispatch_window_event(const SDL_WindowEvent& e)
 {
 	WIN_ogl_window* w = WIN_ogl_window_from_os_id(e.windowID);
-	if (!w) return;
+	if (!w)
+		return;
 	WIN_ogl_window_delegate* d = w->delegate;
 	switch (e.event) {
 	case SDL_WINDOWEVENT_MOVED:
 	case SDL_WINDOWEVENT_SIZE_CHANGED: {
-		if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED) WIN_note_window_chrome(w);
-		if (!d || !d->reshaped || s_in_reshape) return;
+		if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+			WIN_note_window_chrome(w);
+		if (!d || !d->reshaped || s_in_reshape)
+			return;
 		int r[4];
 		WIN_ogl_window_get_position(w, r);
 		s_in_reshape = true;
@@ -72,20 +77,23 @@ void dispatch_window_event(const SDL_WindowEvent& e)
 		return;
 	}
 	case SDL_WINDOWEVENT_EXPOSED:
-		if (d && d->repaint) d->repaint(d->ref);
+		if (d && d->repaint)
+			d->repaint(d->ref);
 		return;
 	case SDL_WINDOWEVENT_FOCUS_GAINED:
-		if (d && d->got_keyboard_focus) d->got_keyboard_focus(d->ref);
+		if (d && d->got_keyboard_focus)
+			d->got_keyboard_focus(d->ref);
 		return;
 	case SDL_WINDOWEVENT_FOCUS_LOST:
-		if (d && d->lost_keyboard_focus) d->lost_keyboard_focus(d->ref);
+		if (d && d->lost_keyboard_focus)
+			d->lost_keyboard_focus(d->ref);
 		return;
 	case SDL_WINDOWEVENT_CLOSE:
 		// Only the delegate's owner closes windows.
-		if (d && d->wants_close) d->wants_close(d->ref);
+		if (d && d->wants_close)
+			d->wants_close(d->ref);
 		return;
-	default:
-		return;
+	default: return;
 	}
 }
 
@@ -117,66 +125,78 @@ void WIN_dispatch_event(SDL_Event& ev)
 	case SDL_MOUSEBUTTONDOWN:
 	case SDL_MOUSEBUTTONUP: {
 		WIN_ogl_window_delegate* d = delegate_for(ev.button.windowID);
-		if (!d) return;
+		if (!d)
+			return;
 		auto fn = ev.type == SDL_MOUSEBUTTONDOWN ? d->mouse_down : d->mouse_up;
-		if (fn) fn(d->ref, ev.button.x, ev.button.y, mouse_button_index(ev.button.button));
+		if (fn)
+			fn(d->ref, ev.button.x, ev.button.y, mouse_button_index(ev.button.button));
 		return;
 	}
 	case SDL_MOUSEMOTION: {
 		WIN_ogl_window_delegate* d = delegate_for(ev.motion.windowID);
-		if (d && d->mouse_move) d->mouse_move(d->ref, ev.motion.x, ev.motion.y);
+		if (d && d->mouse_move)
+			d->mouse_move(d->ref, ev.motion.x, ev.motion.y);
 		return;
 	}
 	case SDL_MOUSEWHEEL: {
 		WIN_ogl_window_delegate* d = delegate_for(ev.wheel.windowID);
-		if (!d || !d->mouse_wheel) return;
+		if (!d || !d->mouse_wheel)
+			return;
 		float lines = ev.wheel.preciseY;
-		if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) lines = -lines;
+		if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+			lines = -lines;
 		const int clicks = static_cast<int>(std::lround(lines));
 		d->mouse_wheel(d->ref, ev.wheel.mouseX, ev.wheel.mouseY, 0, clicks);
 		return;
 	}
-	case SDL_WINDOWEVENT:
-		dispatch_window_event(ev.window);
-		return;
+	case SDL_WINDOWEVENT: dispatch_window_event(ev.window); return;
 	case SDL_JOYDEVICEADDED:
 	case SDL_JOYDEVICEREMOVED:
-		if (s_app_delegate && s_app_delegate->got_new_joy) s_app_delegate->got_new_joy(s_app_delegate->ref);
+		if (s_app_delegate && s_app_delegate->got_new_joy)
+			s_app_delegate->got_new_joy(s_app_delegate->ref);
 		return;
-	default:
-		return;
+	default: return;
 	}
 }
 
 void WIN_deliver_key_event(const SDL_KeyboardEvent& e, const char* typed_utf8)
 {
 	int ch = 0, vkey = 0, flags = 0;
-	if (!WIN_key_event_to_triple(g_win_key_state, e, typed_utf8, &ch, &vkey, &flags)) return;
+	if (!WIN_key_event_to_triple(g_win_key_state, e, typed_utf8, &ch, &vkey, &flags))
+		return;
 	WIN_ogl_window_delegate* d = delegate_for(e.windowID);
-	if (!d) return;
+	if (!d)
+		return;
 	auto fn = (flags & WIN_flag_up) ? d->key_press_up : d->key_press_down;
-	if (fn) fn(d->ref, ch, vkey, flags);
+	if (fn)
+		fn(d->ref, ch, vkey, flags);
 }
 
 void WIN_deliver_text_event(const SDL_TextInputEvent& e)
 {
 	const int ch = WIN_utf8_first_unit(e.text);
-	if (ch == 0) return;
+	if (ch == 0)
+		return;
 	WIN_ogl_window_delegate* d = delegate_for(e.windowID);
-	if (!d) return;
+	if (!d)
+		return;
 	const int flags = WIN_modifier_flags(SDL_GetModState());
-	if (d->key_press_down) d->key_press_down(d->ref, ch, 0, flags | WIN_flag_down);
-	if (d->key_press_up) d->key_press_up(d->ref, ch, 0, flags | WIN_flag_up);
+	if (d->key_press_down)
+		d->key_press_down(d->ref, ch, 0, flags | WIN_flag_down);
+	if (d->key_press_up)
+		d->key_press_up(d->ref, ch, 0, flags | WIN_flag_up);
 }
 
 void WIN_set_app_deleate(skyvane_app_delegate* delegate)
 {
 	s_app_delegate = delegate;
-	if (s_app_hooks_installed) return;
+	if (s_app_hooks_installed)
+		return;
 	s_app_hooks_installed = true;
 	s_mount_watch = std::make_unique<WIN_mount_watch>();
 	// Device notifications need the joystick subsystem; without it they are simply not sent.
-	if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+	if (SDL_WasInit(SDL_INIT_VIDEO))
+		SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 skyvane_app_delegate* WIN_get_app_delegate() { return s_app_delegate; }
@@ -213,7 +233,8 @@ skyvane_app_delegate* WIN_default_app_delegate()
 
 int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 {
-	if (pre) pre();
+	if (pre)
+		pre();
 	poll_device_notifications();
 	if (SDL_WasInit(SDL_INIT_EVENTS)) {
 		SDL_Event ev;
@@ -227,7 +248,8 @@ int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 
 int WIN_run_app(WIN_loop_fn pre, WIN_loop_fn post)
 {
-	while (!sim_is_done) WIN_event_loop_once(pre, post);
+	while (!sim_is_done)
+		WIN_event_loop_once(pre, post);
 	return sim_is_done ? 1 : 0;
 }
 

@@ -11,7 +11,8 @@ bool WIN_launch_app(const char* path, const char* const* arguments)
 		return false;
 	}
 	std::vector<std::string> argv{path};
-	for (const char* const* a = arguments; a && *a; ++a) argv.emplace_back(*a);
+	for (const char* const* a = arguments; a && *a; ++a)
+		argv.emplace_back(*a);
 	WIN_spawn_options opt;
 	opt.new_session = true;
 	int err = 0;

@@ -20,10 +20,13 @@ std::string read_to_end(int fd)
 	char buf[4096];
 	for (;;) {
 		ssize_t n = read(fd, buf, sizeof buf);
-		if (n < 0 && errno == EINTR) continue;
-		if (n <= 0) break;
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
 		out.append(buf, static_cast<size_t>(n));
-		if (out.size() > 65536) break;  // no folder path is this long
+		if (out.size() > 65536)
+			break;  // no folder path is this long
 	}
 	return out;
 }
@@ -35,8 +38,10 @@ std::vector<std::string> chooser_command(const std::string& exe, bool is_zenity,
 	if (is_zenity) {
 		argv.push_back("--file-selection");
 		argv.push_back("--directory");
-		if (!title.empty()) argv.push_back("--title=" + title);
-		if (!start.empty()) argv.push_back("--filename=" + (start.back() == '/' ? start : start + "/"));
+		if (!title.empty())
+			argv.push_back("--title=" + title);
+		if (!start.empty())
+			argv.push_back("--filename=" + (start.back() == '/' ? start : start + "/"));
 	} else {
 		if (!title.empty()) {
 			argv.push_back("--title");
@@ -54,7 +59,8 @@ char* WIN_pick_folder(const char* title, const char* message, const char* prompt
 {
 	std::string exe = WIN_find_in_path("zenity");
 	bool is_zenity = !exe.empty();
-	if (!is_zenity) exe = WIN_find_in_path("kdialog");
+	if (!is_zenity)
+		exe = WIN_find_in_path("kdialog");
 	if (exe.empty()) {
 		skyvane_log_write(log_warn, "GUI", "No folder chooser (zenity or kdialog) is installed");
 		return nullptr;
@@ -74,9 +80,11 @@ char* WIN_pick_folder(const char* title, const char* message, const char* prompt
 	std::string answer = read_to_end(out_fd);
 	close(out_fd);
 	const int status = WIN_wait_child(pid);
-	if (status != 0) return nullptr;  // cancelled
+	if (status != 0)
+		return nullptr;  // cancelled
 
-	while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+	while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+		answer.pop_back();
 	struct stat st;
 	if (answer.empty() || answer[0] != '/' || answer.find('\n') != std::string::npos ||
 	    stat(answer.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -10,7 +10,7 @@
 std::string WIN_find_in_path(const std::string& name);
 
 struct WIN_spawn_options {
-	bool new_session = false;  // detach into a session (and process group) of its own
+	bool new_session = false;    // detach into a session (and process group) of its own
 	int* stdout_pipe = nullptr;  // when given, receives the read end of the child's standard output
 };
 

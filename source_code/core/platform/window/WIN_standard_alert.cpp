@@ -7,7 +7,8 @@
 void WIN_standard_alert(const char* utf8_text)
 {
 	const char* text = utf8_text ? utf8_text : "";
-	if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Skyvane Installer", text, nullptr) == 0) return;
+	if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Skyvane Installer", text, nullptr) == 0)
+		return;
 	fprintf(stderr, "%s\n", text);
 	fflush(stderr);
 }

@@ -44,7 +44,8 @@ bool is_decorated(int style) { return style == win_style_titled || style == win_
 
 void note_chrome(WIN_ogl_window* w)
 {
-	if (!is_decorated(w->style)) return;
+	if (!is_decorated(w->style))
+		return;
 	int top = 0, left = 0, bottom = 0, right = 0;
 	if (SDL_GetWindowBordersSize(static_cast<SDL_Window*>(w->os_window), &top, &left, &bottom, &right) == 0) {
 		int* c = s_chrome[w->style];
@@ -78,17 +79,20 @@ Uint32 window_flags(int style)
 {
 	Uint32 f = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
 	f |= s_create_hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-	if (style == win_style_resizable) f |= SDL_WINDOW_RESIZABLE;
-	if (!is_decorated(style)) f |= SDL_WINDOW_BORDERLESS;
+	if (style == win_style_resizable)
+		f |= SDL_WINDOW_RESIZABLE;
+	if (!is_decorated(style))
+		f |= SDL_WINDOW_BORDERLESS;
 	return f;
 }
 
 // Creates window and context with the chosen pixel format; the context is current on success.
 bool make_window_and_context(WIN_ogl_window* w, int left, int top, int width, int height, int style)
 {
-	SDL_Window* win = SDL_CreateWindow("Skyvane Installer", left, top, std::max(width, 1), std::max(height, 1),
-	                                   window_flags(style));
-	if (!win) return false;
+	SDL_Window* win =
+	    SDL_CreateWindow("Skyvane Installer", left, top, std::max(width, 1), std::max(height, 1), window_flags(style));
+	if (!win)
+		return false;
 	SDL_GLContext ctx = SDL_GL_CreateContext(win);
 	if (!ctx) {
 		SDL_DestroyWindow(win);
@@ -104,7 +108,8 @@ bool make_window_and_context(WIN_ogl_window* w, int left, int top, int width, in
 void WIN_initialize(int fsaa_req)
 {
 	s_fsaa_req = std::clamp(fsaa_req, 0, 5);
-	if (s_initialised) return;
+	if (s_initialised)
+		return;
 	// The shell owns SIGINT/SIGTERM; SDL must not turn them into quit events behind its back.
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// An ordinary desktop window: keep the compositor and the screen saver, and let the click
@@ -121,8 +126,10 @@ void WIN_initialize(int fsaa_req)
 
 bool WIN_video_available()
 {
-	if (!s_initialised) WIN_initialize(s_fsaa_req);
-	if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+	if (!s_initialised)
+		WIN_initialize(s_fsaa_req);
+	if (SDL_WasInit(SDL_INIT_VIDEO))
+		return true;
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
 		skyvane_log_write(log_warn, "OGL", "No video device: %s", SDL_GetError());
 		return false;
@@ -135,8 +142,10 @@ void WIN_set_create_hidden(bool hidden) { s_create_hidden = hidden; }
 WIN_ogl_window* WIN_ogl_window_create(int left, int top, int width, int height, int min_width, int min_height,
                                       int style, WIN_ogl_window* share_with)
 {
-	if (!WIN_video_available()) return nullptr;
-	if (style < 0 || style > win_style_borderless) style = win_style_borderless;
+	if (!WIN_video_available())
+		return nullptr;
+	if (style < 0 || style > win_style_borderless)
+		style = win_style_borderless;
 
 	auto* w = new WIN_ogl_window;
 	w->style = style;
@@ -156,7 +165,8 @@ WIN_ogl_window* WIN_ogl_window_create(int left, int top, int width, int height, 
 		// The first window picks the format: the requested samples and a 32-bit depth buffer when
 		// the driver has them, else the nearest that it has (software renderers offer 24 bits).
 		std::vector<int> sample_choices;
-		if (s_fsaa_req > 0) sample_choices.push_back(1 << s_fsaa_req);
+		if (s_fsaa_req > 0)
+			sample_choices.push_back(1 << s_fsaa_req);
 		sample_choices.push_back(0);
 		for (int samples : sample_choices) {
 			for (int depth : {32, 24, 16}) {
@@ -168,7 +178,8 @@ WIN_ogl_window* WIN_ogl_window_create(int left, int top, int width, int height, 
 					break;
 				}
 			}
-			if (ok) break;
+			if (ok)
+				break;
 		}
 		if (ok) {
 			s_pixel_format_chosen = true;
@@ -187,8 +198,10 @@ WIN_ogl_window* WIN_ogl_window_create(int left, int top, int width, int height, 
 
 	auto* win = static_cast<SDL_Window*>(w->os_window);
 	w->os_id = SDL_GetWindowID(win);
-	if (min_width > 0 || min_height > 0) SDL_SetWindowMinimumSize(win, std::max(min_width, 1), std::max(min_height, 1));
-	if (!s_create_hidden) SDL_RaiseWindow(win);
+	if (min_width > 0 || min_height > 0)
+		SDL_SetWindowMinimumSize(win, std::max(min_width, 1), std::max(min_height, 1));
+	if (!s_create_hidden)
+		SDL_RaiseWindow(win);
 	note_chrome(w);
 	windows().push_back(w);
 	SDL_GL_MakeCurrent(win, w->gl_view);
@@ -197,15 +210,18 @@ WIN_ogl_window* WIN_ogl_window_create(int left, int top, int width, int height, 
 
 void WIN_ogl_window_set_delegate(WIN_ogl_window* window, WIN_ogl_window_delegate* delegate)
 {
-	if (window) window->delegate = delegate;
+	if (window)
+		window->delegate = delegate;
 }
 
 void WIN_ogl_window_destroy(WIN_ogl_window* window)
 {
-	if (!window) return;
+	if (!window)
+		return;
 	auto& v = windows();
 	v.erase(std::remove(v.begin(), v.end(), window), v.end());
-	if (SDL_GL_GetCurrentContext() == window->gl_view) SDL_GL_MakeCurrent(nullptr, nullptr);
+	if (SDL_GL_GetCurrentContext() == window->gl_view)
+		SDL_GL_MakeCurrent(nullptr, nullptr);
 	SDL_GL_DeleteContext(window->gl_view);
 	SDL_DestroyWindow(static_cast<SDL_Window*>(window->os_window));
 	delete window;
@@ -213,9 +229,12 @@ void WIN_ogl_window_destroy(WIN_ogl_window* window)
 
 void WIN_ogl_window_set_style(WIN_ogl_window* window, int style)
 {
-	if (!window) return;
-	if (style < 0 || style > win_style_borderless) style = win_style_borderless;
-	if (style == window->style) return;
+	if (!window)
+		return;
+	if (style < 0 || style > win_style_borderless)
+		style = win_style_borderless;
+	if (style == window->style)
+		return;
 	saved_context keep;
 	window->style = style;
 	apply_style_flags(static_cast<SDL_Window*>(window->os_window), style);
@@ -224,7 +243,8 @@ void WIN_ogl_window_set_style(WIN_ogl_window* window, int style)
 
 void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on)
 {
-	if (!window) return;
+	if (!window)
+		return;
 	saved_context keep;
 	SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window->os_window), window->gl_view);
 	SDL_GL_SetSwapInterval(on ? 1 : 0);
@@ -232,7 +252,8 @@ void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on)
 
 void WIN_ogl_window_set_position(WIN_ogl_window* window, const int rect[4])
 {
-	if (!window) return;
+	if (!window)
+		return;
 	saved_context keep;
 	auto* win = static_cast<SDL_Window*>(window->os_window);
 	SDL_SetWindowSize(win, std::max(rect[2] - rect[0], 1), std::max(rect[3] - rect[1], 1));
@@ -241,7 +262,8 @@ void WIN_ogl_window_set_position(WIN_ogl_window* window, const int rect[4])
 
 void WIN_ogl_window_get_position(WIN_ogl_window* window, int rect[4])
 {
-	if (!window) return;
+	if (!window)
+		return;
 	auto* win = static_cast<SDL_Window*>(window->os_window);
 	int x = 0, y = 0, w = 0, h = 0;
 	SDL_GetWindowPosition(win, &x, &y);
@@ -251,7 +273,8 @@ void WIN_ogl_window_get_position(WIN_ogl_window* window, int rect[4])
 
 void WIN_ogl_window_calc_add_os_chrome(int rect[4], int style)
 {
-	if (!is_decorated(style)) return;
+	if (!is_decorated(style))
+		return;
 	const int* c = s_chrome[style];
 	rect[2] += c[1] + c[3];
 	rect[3] += c[0] + c[2];
@@ -259,7 +282,8 @@ void WIN_ogl_window_calc_add_os_chrome(int rect[4], int style)
 
 void WIN_ogl_window_calc_remove_os_chrome(int rect[4], int style)
 {
-	if (!is_decorated(style)) return;
+	if (!is_decorated(style))
+		return;
 	const int* c = s_chrome[style];
 	rect[2] -= c[1] + c[3];
 	rect[3] -= c[0] + c[2];
@@ -268,9 +292,12 @@ void WIN_ogl_window_calc_remove_os_chrome(int rect[4], int style)
 void WIN_ogl_window_get_drawable_size(WIN_ogl_window* window, int* width_px, int* height_px)
 {
 	int w = 0, h = 0;
-	if (window) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window->os_window), &w, &h);
-	if (width_px) *width_px = w;
-	if (height_px) *height_px = h;
+	if (window)
+		SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window->os_window), &w, &h);
+	if (width_px)
+		*width_px = w;
+	if (height_px)
+		*height_px = h;
 }
 
 void WIN_ogl_window_set_current(WIN_ogl_window* window)
@@ -283,7 +310,8 @@ void WIN_ogl_window_set_current(WIN_ogl_window* window)
 
 void WIN_ogl_window_swap(WIN_ogl_window* window)
 {
-	if (!window) return;
+	if (!window)
+		return;
 	auto* win = static_cast<SDL_Window*>(window->os_window);
 	SDL_GL_MakeCurrent(win, window->gl_view);
 	SDL_GL_SwapWindow(win);
@@ -303,10 +331,12 @@ struct loader_context {
 
 WIN_ogl_context WIN_ogl_context_create_with_window(WIN_ogl_window* window)
 {
-	if (!window) return nullptr;
+	if (!window)
+		return nullptr;
 	saved_context keep;
 	set_gl_attributes(s_depth_bits, s_fsaa_samples);
-	SDL_Window* own = SDL_CreateWindow("loader", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+	SDL_Window* own =
+	    SDL_CreateWindow("loader", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
 	if (!own) {
 		skyvane_log_write(log_error, "OGL", "Could not create a loader surface: %s", SDL_GetError());
 		return nullptr;
@@ -326,15 +356,18 @@ WIN_ogl_context WIN_ogl_context_create_with_window(WIN_ogl_window* window)
 int WIN_ogl_context_attach_to_thread(WIN_ogl_context context)
 {
 	auto* c = static_cast<loader_context*>(context);
-	if (!c) return 0;
+	if (!c)
+		return 0;
 	return SDL_GL_MakeCurrent(c->win, c->ctx) == 0 ? 1 : 0;
 }
 
 void WIN_ogl_context_destroy(WIN_ogl_context context)
 {
 	auto* c = static_cast<loader_context*>(context);
-	if (!c) return;
-	if (SDL_GL_GetCurrentContext() == c->ctx) SDL_GL_MakeCurrent(nullptr, nullptr);
+	if (!c)
+		return;
+	if (SDL_GL_GetCurrentContext() == c->ctx)
+		SDL_GL_MakeCurrent(nullptr, nullptr);
 	SDL_GL_DeleteContext(c->ctx);
 	SDL_DestroyWindow(c->win);
 	delete c;
@@ -345,7 +378,8 @@ float WIN_get_os_dpi_scale() { return 1.0f; }
 WIN_ogl_window* WIN_ogl_window_from_os_id(unsigned int os_id)
 {
 	for (WIN_ogl_window* w : windows())
-		if (w->os_id == os_id) return w;
+		if (w->os_id == os_id)
+			return w;
 	return nullptr;
 }
 
@@ -353,5 +387,6 @@ const std::vector<WIN_ogl_window*>& WIN_all_windows() { return windows(); }
 
 void WIN_note_window_chrome(WIN_ogl_window* window)
 {
-	if (window) note_chrome(window);
+	if (window)
+		note_chrome(window);
 }

@@ -12,11 +12,11 @@ struct mnw_record {
 	// Buttons 0 left, 1 right, 2 other that went down / up this turn unconsumed by the toolkit.
 	int down_this_turn[3] = {0, 0, 0};
 	int up_this_turn[3] = {0, 0, 0};
-	int wheel_clicks = 0;  // this turn's unconsumed wheel clicks
+	int wheel_clicks = 0;   // this turn's unconsumed wheel clicks
 	int key_went_down = 0;  // this turn
 	int key_held = 0;
 	int return_pressed = 0, delete_pressed = 0, escape_pressed = 0;  // this turn
-	int cursor = 0;  // mouse_cursor_type
+	int cursor = 0;                                                  // mouse_cursor_type
 };
 extern mnw_record mnw;
 

@@ -23,15 +23,15 @@ namespace {
 std::string s_positions_path;
 
 const enum_pair_t kModeNames[] = {
-	{"wmgr_mode_window", wmgr_mode_window},
-	{"wmgr_mode_fullscreen", wmgr_mode_fullscreen},
-	{"wmgr_mode_arbitrary", wmgr_mode_arbitrary},
+    {"wmgr_mode_window", wmgr_mode_window},
+    {"wmgr_mode_fullscreen", wmgr_mode_fullscreen},
+    {"wmgr_mode_arbitrary", wmgr_mode_arbitrary},
 };
 const enum_pair_t kUsageNames[] = {
-	{"wmgr_usage_normal_visuals", wmgr_usage_normal_visuals},
-	{"wmgr_usage_panel_only", wmgr_usage_panel_only},
-	{"wmgr_usage_ios", wmgr_usage_ios},
-	{"wmgr_usage_misc_popout", wmgr_usage_misc_popout},
+    {"wmgr_usage_normal_visuals", wmgr_usage_normal_visuals},
+    {"wmgr_usage_panel_only", wmgr_usage_panel_only},
+    {"wmgr_usage_ios", wmgr_usage_ios},
+    {"wmgr_usage_misc_popout", wmgr_usage_misc_popout},
 };
 
 // No saved grid is believed beyond this many rows or columns.
@@ -41,7 +41,8 @@ bool grid_has_values(const std::vector<std::vector<float>>& g)
 {
 	for (const auto& row : g)
 		for (float v : row)
-			if (std::fabs(v) >= 0.01f) return true;
+			if (std::fabs(v) >= 0.01f)
+				return true;
 	return false;
 }
 
@@ -55,7 +56,8 @@ void io_grid(scan_class& s, std::vector<std::vector<float>>& grid, const project
 		return;
 	}
 	s.push_prefix(name);
-	for (size_t r = 0; r < grid.size(); ++r) s.vector_io(grid[r], std::to_string(r));
+	for (size_t r = 0; r < grid.size(); ++r)
+		s.vector_io(grid[r], std::to_string(r));
 	s.pop_prefix();
 }
 
@@ -117,12 +119,14 @@ bool edges_on_monitors(const int r[4], const std::vector<monitor_box>& mons)
 {
 	auto in_x = [&](int x) {
 		for (const monitor_box& m : mons)
-			if (x >= m.l && x <= m.l + m.w) return true;
+			if (x >= m.l && x <= m.l + m.w)
+				return true;
 		return false;
 	};
 	auto in_y = [&](int y) {
 		for (const monitor_box& m : mons)
-			if (y >= m.t && y <= m.t + m.h) return true;
+			if (y >= m.t && y <= m.t + m.h)
+				return true;
 		return false;
 	};
 	return in_x(r[0]) && in_x(r[2]) && in_y(r[1]) && in_y(r[3]);
@@ -169,7 +173,8 @@ std::vector<wmgr_saved_window> wmgr_read_window_positions(const std::string& pat
 		io_single_skyvane_window(s, &w.prefs, &w.proj, IO_read);
 		s.pop_prefix();
 		s.pop_prefix();
-		if (w.prefs.m_monitor >= 0 && w.prefs.m_monitor < monitor_count) out.push_back(w);
+		if (w.prefs.m_monitor >= 0 && w.prefs.m_monitor < monitor_count)
+			out.push_back(w);
 	}
 	return out;
 }
@@ -182,7 +187,8 @@ void wmgr_set_positions_path(const std::string& path) { s_positions_path = path;
 
 float wmgr_startup_scale(int W, int H, float q)
 {
-	if ((q == 1.5f || q == 2.0f) && W > 800 * 1.05 * q && H > 600 * 1.05 * q) return q;
+	if ((q == 1.5f || q == 2.0f) && W > 800 * 1.05 * q && H > 600 * 1.05 * q)
+		return q;
 	return 1.0f;
 }
 
@@ -194,8 +200,10 @@ std::vector<monitor_res_struct> wmgr_usable_modes_of(const std::vector<monitor_r
 	out.push_back(def);
 	static const int kRefresh[] = {0, 60, 70, 72, 75, 80, 85, 90, 100, 140};
 	for (const monitor_res_struct& m : modes) {
-		if (m.width < 800 || m.height < 720 || m.bpp != 32) continue;
-		if (std::find(std::begin(kRefresh), std::end(kRefresh), m.refresh) == std::end(kRefresh)) continue;
+		if (m.width < 800 || m.height < 720 || m.bpp != 32)
+			continue;
+		if (std::find(std::begin(kRefresh), std::end(kRefresh), m.refresh) == std::end(kRefresh))
+			continue;
 		char label[96];
 		if (m.refresh < 2)
 			snprintf(label, sizeof label, "%d\xC3\x97%d, %d bit", m.width, m.height, m.bpp);
@@ -203,8 +211,10 @@ std::vector<monitor_res_struct> wmgr_usable_modes_of(const std::vector<monitor_r
 			snprintf(label, sizeof label, "%d\xC3\x97%d, %d bit (%d hz)", m.width, m.height, m.bpp, m.refresh);
 		bool dup = false;
 		for (const monitor_res_struct& o : out)
-			if (o.label == label) dup = true;
-		if (dup) continue;
+			if (o.label == label)
+				dup = true;
+		if (dup)
+			continue;
 		monitor_res_struct row = m;
 		row.label = label;
 		out.push_back(row);
@@ -218,9 +228,9 @@ std::vector<monitor_res_struct> RADAVI_find_usable_monitor_modes(int monitor)
 	UTL_get_all_monitor_modes(
 	    monitor,
 	    [](int w, int h, int d, int r, void* ref) {
-		    monitor_res_struct m;
-		    m.width = w, m.height = h, m.bpp = d, m.refresh = r;
-		    static_cast<std::vector<monitor_res_struct>*>(ref)->push_back(m);
+		monitor_res_struct m;
+		m.width = w, m.height = h, m.bpp = d, m.refresh = r;
+		static_cast<std::vector<monitor_res_struct>*>(ref)->push_back(m);
 	    },
 	    &all);
 	return wmgr_usable_modes_of(all);
@@ -228,11 +238,14 @@ std::vector<monitor_res_struct> RADAVI_find_usable_monitor_modes(int monitor)
 
 void attempt_restore_custom_screen_res(const skyvane_window_prefs& e, int monitor)
 {
-	if (e.m_is_fullscreen != wmgr_mode_fullscreen) return;
+	if (e.m_is_fullscreen != wmgr_mode_fullscreen)
+		return;
 	int w = 0, h = 0;
 	UTL_get_monitor_res(monitor, nullptr, nullptr, &w, &h, nullptr, nullptr);
-	if (e.m_x_res_full == w && e.m_y_res_full == h) return;
-	if (e.m_x_res_full <= 0 || e.m_y_res_full <= 0) return;  // nothing was requested
+	if (e.m_x_res_full == w && e.m_y_res_full == h)
+		return;
+	if (e.m_x_res_full <= 0 || e.m_y_res_full <= 0)
+		return;  // nothing was requested
 	const std::vector<monitor_res_struct> modes = RADAVI_find_usable_monitor_modes(monitor);
 	const monitor_res_struct* pick = nullptr;
 	for (size_t i = 1; i < modes.size() && !pick; ++i)
@@ -240,15 +253,18 @@ void attempt_restore_custom_screen_res(const skyvane_window_prefs& e, int monito
 		    modes[i].refresh == e.m_refresh_rate && modes[i].bpp == e.m_bpp)
 			pick = &modes[i];
 	for (size_t i = 1; i < modes.size() && !pick; ++i)
-		if (modes[i].width == e.m_x_res_full && modes[i].height == e.m_y_res_full) pick = &modes[i];
-	if (pick) UTL_set_monitor_res(monitor, pick->width, pick->height, pick->bpp, pick->refresh);
+		if (modes[i].width == e.m_x_res_full && modes[i].height == e.m_y_res_full)
+			pick = &modes[i];
+	if (pick)
+		UTL_set_monitor_res(monitor, pick->width, pick->height, pick->bpp, pick->refresh);
 }
 
 void wmgr_initialize_from_prefs()
 {
 	const int monitors = UTL_count_monitors();
 	std::vector<wmgr_saved_window> entries = wmgr_read_window_positions(wmgr_positions_path(), monitors);
-	if (keys.has_shift_key()) entries.clear();
+	if (keys.has_shift_key())
+		entries.clear();
 
 	int W = 0, H = 0;
 	UTL_get_monitor_res(0, nullptr, nullptr, &W, &H, nullptr, nullptr);
@@ -302,9 +318,10 @@ void wmgr_initialize_from_prefs()
 
 		const wmgr_mode mode = static_cast<wmgr_mode>(e.m_is_fullscreen);
 		const int* b = mode == wmgr_mode_arbitrary ? e.m_arbitrary_bounds : e.m_window_bounds;
-		skyvane_window* w = wmgr_create_new_window(mode, static_cast<wmgr_usage>(e.m_usage), b, e.m_monitor, e.hint, 0,
-		                                           800, 600, 0);
-		if (!w) continue;
+		skyvane_window* w =
+		    wmgr_create_new_window(mode, static_cast<wmgr_usage>(e.m_usage), b, e.m_monitor, e.hint, 0, 800, 600, 0);
+		if (!w)
+			continue;
 		if (mode != wmgr_mode_window && !std::equal(w->windowed_bounds, w->windowed_bounds + 4, e.m_window_bounds))
 			std::copy(e.m_window_bounds, e.m_window_bounds + 4, w->windowed_bounds);
 		if (mode != wmgr_mode_arbitrary &&
@@ -319,13 +336,16 @@ void wmgr_initialize_from_prefs()
 
 void RADAVI_get_prefs_for_current_config(int* use_vsync, int* alias_req)
 {
-	if (use_vsync) *use_vsync = s_use_vsync;
-	if (alias_req) *alias_req = s_reno_alias_req;
+	if (use_vsync)
+		*use_vsync = s_use_vsync;
+	if (alias_req)
+		*alias_req = s_reno_alias_req;
 }
 
 void RADAVI_setres(int on)
 {
-	if (!on) return;
+	if (!on)
+		return;
 	WIN_initialize(s_reno_alias_req);
 	WIN_set_app_deleate(WIN_default_app_delegate());
 	// The first window created becomes the current one.

@@ -57,7 +57,8 @@ void cb_reshaped(void* r, int l, int t, int w, int h) { wmgr_on_reshaped(self(r)
 void cb_got_focus(void*) {}
 void cb_lost_focus(void* r)
 {
-	if (!self(r)->playing_back) keys.cancel_all_keypresses();
+	if (!self(r)->playing_back)
+		keys.cancel_all_keypresses();
 }
 void cb_key_down(void*, int ch, int vkey, int flags)
 {
@@ -73,7 +74,8 @@ void cb_key_up(void*, int ch, int vkey, int flags)
 void cb_wants_close(void* r)
 {
 	skyvane_window* w = self(r);
-	if (w->close_handler) w->close_handler(w, w->close_ref);
+	if (w->close_handler)
+		w->close_handler(w, w->close_ref);
 }
 
 void fatal_no_graphics()
@@ -147,7 +149,8 @@ skyvane_window::skyvane_window(int role_, wmgr_mode mode_, wmgr_usage usage_, co
 
 	int actual[4];
 	WIN_ogl_window_get_position(platform_window, actual);
-	if (int* b = bounds_of_mode(this)) copy4(b, actual);
+	if (int* b = bounds_of_mode(this))
+		copy4(b, actual);
 	pixel_size[0] = actual[2] - actual[0];
 	pixel_size[1] = actual[3] - actual[1];
 
@@ -155,12 +158,16 @@ skyvane_window::skyvane_window(int role_, wmgr_mode mode_, wmgr_usage usage_, co
 	if (role == 0) {
 		wins.win_width = pixel_size[0];
 		wins.win_height = pixel_size[1];
-		if (r.init_extensions) r.init_extensions();
+		if (r.init_extensions)
+			r.init_extensions();
 	}
 	// The new context's state goes into its own record (the shared one for the main window).
-	if (r.create_state_record) gl_state = r.create_state_record(role == 0);
-	if (gl_state && r.make_state_record_current) r.make_state_record_current(gl_state);
-	if (r.init_context_state) r.init_context_state(WIN_ogl_window_get_actual_fsaa());
+	if (r.create_state_record)
+		gl_state = r.create_state_record(role == 0);
+	if (gl_state && r.make_state_record_current)
+		r.make_state_record_current(gl_state);
+	if (r.init_context_state)
+		r.init_context_state(WIN_ogl_window_get_actual_fsaa());
 
 	s_windows.push_back(this);
 	wmgr_recalculate_desktop();
@@ -169,11 +176,14 @@ skyvane_window::skyvane_window(int role_, wmgr_mode mode_, wmgr_usage usage_, co
 skyvane_window::~skyvane_window()
 {
 	const wmgr_render_hooks& r = wmgr_render();
-	if (gl_state && r.free_state_record) r.free_state_record(gl_state);
-	if (platform_window) WIN_ogl_window_destroy(platform_window);
+	if (gl_state && r.free_state_record)
+		r.free_state_record(gl_state);
+	if (platform_window)
+		WIN_ogl_window_destroy(platform_window);
 	s_windows.erase(std::remove(s_windows.begin(), s_windows.end(), this), s_windows.end());
 	g_window_projection_params.erase(this);
-	if (s_cur_window == this) s_cur_window = nullptr;
+	if (s_cur_window == this)
+		s_cur_window = nullptr;
 }
 
 void skyvane_window::os_rect_for_mode(int rect[4]) const
@@ -203,16 +213,18 @@ skyvane_window* wmgr_create_new_window(wmgr_mode mode, wmgr_usage usage, const i
 	if (before) {
 		WIN_ogl_window_set_current(before->platform_window);
 		const wmgr_render_hooks& r = wmgr_render();
-		if (before->gl_state && r.make_state_record_current) r.make_state_record_current(before->gl_state);
+		if (before->gl_state && r.make_state_record_current)
+			r.make_state_record_current(before->gl_state);
 	} else {
 		s_cur_window = w;
 	}
 
 	skyvane_window* main = s_windows.front();
 	auto it = g_window_projection_params.find(main);
-	g_window_projection_params[w] = (w != main && it != g_window_projection_params.end()) ? it->second
-	                                                                                      : projection_params();
-	if (s_event_hook) s_event_hook(w, 0);
+	g_window_projection_params[w] =
+	    (w != main && it != g_window_projection_params.end()) ? it->second : projection_params();
+	if (s_event_hook)
+		s_event_hook(w, 0);
 	return w;
 }
 
@@ -220,7 +232,8 @@ skyvane_window* wmgr_create_new_window(wmgr_mode mode, wmgr_usage usage, const i
 
 void wmgr_window_destroy(skyvane_window* window)
 {
-	if (!window) return;
+	if (!window)
+		return;
 	// The hook hears of the window that really goes: the main window survives by taking over
 	// another one, and when it cannot, nothing goes at all.
 	if (window == wmgr_get_main_window()) {
@@ -232,7 +245,8 @@ void wmgr_window_destroy(skyvane_window* window)
 				other = s_windows[i];
 				break;
 			}
-		if (!other) return;
+		if (!other)
+			return;
 		window->usage = other->usage;
 		window->hint = other->hint;
 		window->floating = other->floating;
@@ -250,11 +264,13 @@ void wmgr_window_destroy(skyvane_window* window)
 		window->close_handler = other->close_handler;
 		window->close_ref = other->close_ref;
 		auto it = g_window_projection_params.find(other);
-		if (it != g_window_projection_params.end()) g_window_projection_params[window] = it->second;
+		if (it != g_window_projection_params.end())
+			g_window_projection_params[window] = it->second;
 		window->playing_back = other->playing_back;
 		window = other;
 	}
-	if (s_event_hook) s_event_hook(window, 1);
+	if (s_event_hook)
+		s_event_hook(window, 1);
 	delete window;
 	wmgr_recalculate_desktop();
 }
@@ -288,7 +304,8 @@ void wmgr_recalculate_desktop()
 		a = std::max(a, r[2]);
 	}
 	for (skyvane_window* w : s_windows)
-		for (int& v : w->global_bounds) v = static_cast<int>(v / s_backing_scale);
+		for (int& v : w->global_bounds)
+			v = static_cast<int>(v / s_backing_scale);
 }
 
 int wmgr_count_windows() { return static_cast<int>(s_windows.size()); }
@@ -303,18 +320,22 @@ wmgr_usage wmgr_window_get_usage(skyvane_window* w) { return w ? w->usage : wmgr
 
 void wmgr_window_get_hint_and_floating(skyvane_window* w, void** hint, int* floating)
 {
-	if (hint) *hint = w ? w->hint : nullptr;
-	if (floating) *floating = w ? w->floating : 0;
+	if (hint)
+		*hint = w ? w->hint : nullptr;
+	if (floating)
+		*floating = w ? w->floating : 0;
 }
 
 void wmgr_window_get_global_bounds(skyvane_window* w, int bounds[4])
 {
-	if (w) copy4(bounds, w->global_bounds);
+	if (w)
+		copy4(bounds, w->global_bounds);
 }
 
 void wmgr_window_set_close_handler(skyvane_window* w, wmgr_close_handler handler, void* ref)
 {
-	if (!w) return;
+	if (!w)
+		return;
 	w->close_handler = handler;
 	w->close_ref = ref;
 }
@@ -327,7 +348,8 @@ void union_of(bool with_popouts, int out[4])
 	bool any = false;
 	for (size_t i = 0; i < s_windows.size(); ++i) {
 		const skyvane_window* w = s_windows[i];
-		if (!with_popouts && i != 0 && w->floating) continue;
+		if (!with_popouts && i != 0 && w->floating)
+			continue;
 		if (!any) {
 			copy4(out, w->global_bounds);
 			any = true;
@@ -338,7 +360,8 @@ void union_of(bool with_popouts, int out[4])
 		out[2] = std::max(out[2], w->global_bounds[2]);
 		out[3] = std::max(out[3], w->global_bounds[3]);
 	}
-	if (!any) out[0] = out[1] = out[2] = out[3] = 0;
+	if (!any)
+		out[0] = out[1] = out[2] = out[3] = 0;
 }
 }  // namespace
 
@@ -360,7 +383,8 @@ skyvane_window* wmgr_get_virtual_monitor_for_point(int x, int y, int bounds[4])
 	for (skyvane_window* w : s_windows) {
 		const int* g = w->global_bounds;
 		if (x >= g[0] && x < g[2] && y >= g[1] && y < g[3]) {
-			if (bounds) copy4(bounds, g);
+			if (bounds)
+				copy4(bounds, g);
 			return w;
 		}
 	}
@@ -379,7 +403,8 @@ skyvane_window* most_overlapping(const int box[4])
 	long long best_area = 0;
 	for (skyvane_window* w : s_windows) {
 		const long long area = overlap_area(box, w->global_bounds);
-		if (area > best_area) best = w, best_area = area;
+		if (area > best_area)
+			best = w, best_area = area;
 	}
 	return best;
 }
@@ -387,16 +412,19 @@ skyvane_window* most_overlapping(const int box[4])
 
 skyvane_window* wmgr_get_virtual_monitor_for_box(const int box[4], int bounds[4])
 {
-	if (skyvane_window* w = wmgr_get_virtual_monitor_for_center_of_box(box, bounds)) return w;
+	if (skyvane_window* w = wmgr_get_virtual_monitor_for_center_of_box(box, bounds))
+		return w;
 	skyvane_window* w = most_overlapping(box);
-	if (w && bounds) copy4(bounds, w->global_bounds);
+	if (w && bounds)
+		copy4(bounds, w->global_bounds);
 	return w;
 }
 
 void wmgr_map_global_to_os_bounds(const int global[4], int os[4])
 {
 	skyvane_window* w = most_overlapping(global);
-	if (!w) w = wmgr_get_main_window();
+	if (!w)
+		w = wmgr_get_main_window();
 	if (!w) {
 		os[0] = global[0], os[1] = global[3], os[2] = global[2], os[3] = global[1];
 		return;
@@ -408,12 +436,14 @@ void wmgr_map_global_to_os_bounds(const int global[4], int os[4])
 		return static_cast<int>(std::lround(std::clamp(v, double(std::min(lo, hi)), double(std::max(lo, hi)))));
 	};
 	auto map_x = [&](int x) {
-		if (g[2] == g[0]) return (r[0] + r[2]) / 2;
+		if (g[2] == g[0])
+			return (r[0] + r[2]) / 2;
 		return clamp(r[0] + double(x - g[0]) * (r[2] - r[0]) / (g[2] - g[0]), r[0], r[2]);
 	};
 	// y flips: the global top is the operating-system top.
 	auto map_y = [&](int y) {
-		if (g[3] == g[1]) return (r[1] + r[3]) / 2;
+		if (g[3] == g[1])
+			return (r[1] + r[3]) / 2;
 		return clamp(r[1] + double(g[3] - y) * (r[3] - r[1]) / (g[3] - g[1]), r[1], r[3]);
 	};
 	os[0] = map_x(global[0]);
@@ -427,7 +457,8 @@ float* wmgr_backing_scale_ptr() { return &s_backing_scale; }
 
 void wmgr_set_backing_scale(float scale)
 {
-	if (scale <= 0 || scale == s_backing_scale) return;
+	if (scale <= 0 || scale == s_backing_scale)
+		return;
 	s_backing_scale = scale;
 	wmgr_recalculate_desktop();
 }
@@ -435,8 +466,10 @@ void wmgr_set_backing_scale(float scale)
 void RADAVI_get_window_size(int* width, int* height)
 {
 	skyvane_window* m = wmgr_get_main_window();
-	if (width) *width = m ? m->windowed_bounds[2] - m->windowed_bounds[0] : 0;
-	if (height) *height = m ? m->windowed_bounds[3] - m->windowed_bounds[1] : 0;
+	if (width)
+		*width = m ? m->windowed_bounds[2] - m->windowed_bounds[0] : 0;
+	if (height)
+		*height = m ? m->windowed_bounds[3] - m->windowed_bounds[1] : 0;
 }
 
 WIN_ogl_context RADAVI_cons_make_loader()
@@ -479,34 +512,41 @@ void wmgr_on_mouse_down(skyvane_window* w, int x, int y, int button)
 {
 	float X, Y;
 	note_mouse(w, x, y, &X, &Y);
-	if (button == 0) mnw.left_held = 1;
+	if (button == 0)
+		mnw.left_held = 1;
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
 	const int unused = t.mouse_down ? t.mouse_down(X, Y, button, xtim.real_time, 1) : 1;
-	if (!unused) return;
+	if (!unused)
+		return;
 	mnw.down_this_turn[button_slot(button)] = 1;
 	const float sx = mnw.x_scaled, sy = mnw.y_scaled;
 	const int lw = wins.logical_width, lh = wins.logical_height;
 	const bool in_corner_x = (sx >= 0 && sx <= 25) || (sx >= lw - 25 && sx <= lw);
-	if (can_zap() && in_corner_x && sy >= lh - 20 && sy <= lh) RADAVI_close_win();
+	if (can_zap() && in_corner_x && sy >= lh - 20 && sy <= lh)
+		RADAVI_close_win();
 }
 
 void wmgr_on_mouse_up(skyvane_window* w, int x, int y, int button)
 {
 	float X, Y;
 	note_mouse(w, x, y, &X, &Y);
-	if (button == 0) mnw.left_held = 0;
+	if (button == 0)
+		mnw.left_held = 0;
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
 	const int unused = t.mouse_up ? t.mouse_up(X, Y, button, xtim.real_time) : 1;
-	if (unused) mnw.up_this_turn[button_slot(button)] = 1;
+	if (unused)
+		mnw.up_this_turn[button_slot(button)] = 1;
 }
 
 void wmgr_on_mouse_move(skyvane_window* w, int x, int y)
 {
-	if (w->playing_back) return;
+	if (w->playing_back)
+		return;
 	float X, Y;
 	note_mouse(w, x, y, &X, &Y);
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
-	if (t.mouse_move) t.mouse_move(X, Y);
+	if (t.mouse_move)
+		t.mouse_move(X, Y);
 	if (t.mouse_drag) {
 		t.mouse_drag(X, Y, 0, xtim.real_time);
 		t.mouse_drag(X, Y, 1, xtim.real_time);
@@ -519,7 +559,8 @@ void wmgr_on_mouse_wheel(skyvane_window* w, int x, int y, int, int clicks)
 	note_mouse(w, x, y, &X, &Y);
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
 	const int unused = t.mouse_wheel ? t.mouse_wheel(X, Y, clicks) : 1;
-	if (unused) mnw.wheel_clicks += clicks;
+	if (unused)
+		mnw.wheel_clicks += clicks;
 }
 
 void wmgr_on_reshaped(skyvane_window* w, int left, int top, int width, int height)
@@ -530,7 +571,8 @@ void wmgr_on_reshaped(skyvane_window* w, int left, int top, int width, int heigh
 		w->windowed_bounds[2] = left + width;
 		w->windowed_bounds[3] = top + height;
 	}
-	if (w->pixel_size[0] == width && w->pixel_size[1] == height) return;
+	if (w->pixel_size[0] == width && w->pixel_size[1] == height)
+		return;
 	w->pixel_size[0] = width;
 	w->pixel_size[1] = height;
 	if (w == wmgr_get_main_window() && width != 0 && height != 0) {
@@ -555,30 +597,38 @@ void wmgr_on_reshaped(skyvane_window* w, int left, int top, int width, int heigh
 
 void wmgr_window_begin_render(skyvane_window* w, bool reset)
 {
-	if (!w) return;
+	if (!w)
+		return;
 	const wmgr_render_hooks& r = wmgr_render();
-	if (reset && r.reset_state) r.reset_state();
+	if (reset && r.reset_state)
+		r.reset_state();
 	WIN_ogl_window_set_current(w->platform_window);
-	if (w->gl_state && r.make_state_record_current) r.make_state_record_current(w->gl_state);
+	if (w->gl_state && r.make_state_record_current)
+		r.make_state_record_current(w->gl_state);
 	wins.win_width = w->pixel_size[0];
 	wins.win_height = w->pixel_size[1];
 	if (r.set_projection)
 		r.set_projection(0, 0, float(w->pixel_size[0]), float(w->pixel_size[1]), w->pixel_size[0], w->pixel_size[1]);
-	if (r.reset_state) r.reset_state();
-	if (!w->floating) OGL_pix_specs();
+	if (r.reset_state)
+		r.reset_state();
+	if (!w->floating)
+		OGL_pix_specs();
 	s_cur_window = w;
 }
 
 void wmgr_window_end_render(skyvane_window* w, bool last)
 {
-	if (!w) return;
+	if (!w)
+		return;
 	const wmgr_render_hooks& r = wmgr_render();
-	if (r.reset_state) r.reset_state();
+	if (r.reset_state)
+		r.reset_state();
 	WIN_ogl_window_swap(w->platform_window);
 	skyvane_window* main = wmgr_get_main_window();
 	if (last && main) {
 		WIN_ogl_window_set_current(main->platform_window);
-		if (main->gl_state && r.make_state_record_current) r.make_state_record_current(main->gl_state);
+		if (main->gl_state && r.make_state_record_current)
+			r.make_state_record_current(main->gl_state);
 		wins.win_width = main->pixel_size[0];
 		wins.win_height = main->pixel_size[1];
 		OGL_pix_specs();
@@ -593,9 +643,11 @@ void wmgr_window_end_render(skyvane_window* w, bool last)
 
 void skyvane_window::set_fullscreen_mode(wmgr_mode m)
 {
-	if (m == mode) return;
+	if (m == mode)
+		return;
 	const wmgr_render_hooks& r = wmgr_render();
-	if (r.flush) r.flush();
+	if (r.flush)
+		r.flush();
 	WIN_ogl_window_set_style(platform_window, m == wmgr_mode_window ? win_style_titled : win_style_borderless);
 	mode = m;
 	int rect[4];

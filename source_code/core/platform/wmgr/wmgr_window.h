@@ -36,21 +36,21 @@ public:
 	void os_rect_for_mode(int rect[4]) const;
 
 	WIN_ogl_window_delegate delegate;
-	int role;                       // 0 the main window, -1 any other
+	int role;  // 0 the main window, -1 any other
 	int windowed_bounds[4] = {0, 0, 0, 0};
 	int monitor = 0;
 	int arbitrary_bounds[4] = {0, 0, 0, 0};
 	wmgr_mode mode;
 	wmgr_usage usage;
-	int pixel_size[2] = {0, 0};     // content size in points, as last reported
+	int pixel_size[2] = {0, 0};  // content size in points, as last reported
 	int global_bounds[4] = {0, 0, 0, 0};
-	void* hint = nullptr;           // the floating window controller shown here
+	void* hint = nullptr;  // the floating window controller shown here
 	int floating = 0;
 	wmgr_close_handler close_handler = nullptr;
 	void* close_ref = nullptr;
 	WIN_ogl_window* platform_window = nullptr;
 	void* gl_state = nullptr;
-	bool playing_back = false;      // input playback replaces live mouse moves
+	bool playing_back = false;  // input playback replaces live mouse moves
 };
 
 extern std::map<skyvane_window*, projection_params> g_window_projection_params;

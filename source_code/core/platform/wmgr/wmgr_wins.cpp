@@ -16,17 +16,21 @@ int round_half_away(double v) { return static_cast<int>(v < 0 ? -std::floor(-v +
 bool wins_class::is_modal() const
 {
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
-	if (t.in_modal_alert_frame && t.in_modal_alert_frame()) return true;
+	if (t.in_modal_alert_frame && t.in_modal_alert_frame())
+		return true;
 	return number >= 991 && number <= 1007;
 }
 
 void wins_class::start_win(int n, int loop_state)
 {
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
-	if (n != 994 && t.set_root_for_window_number) t.set_root_for_window_number(n, loop_state);
-	if (t.begin_focus_frame) t.begin_focus_frame();
+	if (n != 994 && t.set_root_for_window_number)
+		t.set_root_for_window_number(n, loop_state);
+	if (t.begin_focus_frame)
+		t.begin_focus_frame();
 	const wmgr_render_hooks& r = wmgr_render();
-	if (r.set_projection) r.set_projection(proj[0], proj[1], proj[2], proj[3], win_width, win_height);
+	if (r.set_projection)
+		r.set_projection(proj[0], proj[1], proj[2], proj[3], win_width, win_height);
 
 	const int W = win_width, H = win_height;
 	if (n == -1) {
@@ -47,17 +51,22 @@ void wins_class::start_win(int n, int loop_state)
 bool can_zap()
 {
 	const int n = wins.number;
-	if (n == 0) return false;
-	if (n >= 994 && n <= 997) return false;
-	if (n >= 999 && n <= 1006) return false;
+	if (n == 0)
+		return false;
+	if (n >= 994 && n <= 997)
+		return false;
+	if (n >= 999 && n <= 1006)
+		return false;
 	return true;
 }
 
 void RADAVI_close_win()
 {
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
-	if (t.clear_focus_boxes) t.clear_focus_boxes();
-	if (skyvane_window* main = wmgr_get_main_window()) WIN_ogl_window_swap(main->platform_window);
+	if (t.clear_focus_boxes)
+		t.clear_focus_boxes();
+	if (skyvane_window* main = wmgr_get_main_window())
+		WIN_ogl_window_swap(main->platform_window);
 	mnw.return_pressed = 0;
 	wins.start_win(0, wmgr_loop_none);
 }

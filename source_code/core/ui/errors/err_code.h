@@ -65,16 +65,22 @@ enum {
 // The error carried by a pipeline item.
 struct ins_err {
 	err_code_t code = 0;
-	std::string what;              // relative path or address
-	int stage = 0;                 // 0 DVD read, 1 download, 2 decompress, 3 write / checksum read
+	std::string what;  // relative path or address
+	int stage = 0;     // 0 DVD read, 1 download, 2 decompress, 3 write / checksum read
 	const char* src_file = nullptr;
 	int line = 0;
 };
 
 enum { ins_stage_dvd = 0, ins_stage_download = 1, ins_stage_decompress = 2, ins_stage_disk = 3 };
 
-#define INS_ERR_SET(e, c, w, st) \
-	do { (e).code = (c); (e).what = (w); (e).stage = (st); (e).src_file = __FILE__; (e).line = __LINE__; } while (0)
+#define INS_ERR_SET(e, c, w, st)                                                                                       \
+	do {                                                                                                               \
+		(e).code = (c);                                                                                                \
+		(e).what = (w);                                                                                                \
+		(e).stage = (st);                                                                                              \
+		(e).src_file = __FILE__;                                                                                       \
+		(e).line = __LINE__;                                                                                           \
+	} while (0)
 
 std::string error_str(err_code_t code);
 // error_str followed by ": " and the file, for the codes whose sentence is about one file (the

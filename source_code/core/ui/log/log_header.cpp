@@ -24,8 +24,7 @@ std::string swap_case(const std::string& s)
 bool same_file(const std::string& a, const std::string& b)
 {
 	struct stat sa, sb;
-	return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-	       sa.st_ino == sb.st_ino;
+	return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 const std::string dashes(67, '-');
@@ -72,7 +71,8 @@ void skyvane_log_write_header(std::ostream& out, const log_header_info& info)
 
 	const system_facts& f = info.facts;
 	out << "Installer log.txt for " << info.product << " compiled on " << info.build_stamp << "\n";
-	out << "Installer " << "started on " << when << "\n";
+	out << "Installer "
+	    << "started on " << when << "\n";
 	out << "This log file is generated automatically by Brightfold applications and contains diagnostics "
 	       "about your graphics hardware, installation, and any error conditions.\n";
 	out << "If you need to contact tech support or file a bug, please send us this file. NOTE: this file "
@@ -82,8 +82,7 @@ void skyvane_log_write_header(std::ostream& out, const log_header_info& info)
 	    << "CPU speed (mhz): " << f.cpu_mhz << " "
 	    << "Bus speed (mhz): " << f.bus_mhz << " "
 	    << "RAM (MB): " << f.ram_mb << "\n";
-	out << "\nSkysuite folder:'" << info.app_folder << "', case sensitive=" << (info.case_sensitive ? 1 : 0)
-	    << "\n\n";
+	out << "\nSkysuite folder:'" << info.app_folder << "', case sensitive=" << (info.case_sensitive ? 1 : 0) << "\n\n";
 	out.flush();
 
 	if (!info.options.empty()) {

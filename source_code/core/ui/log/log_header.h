@@ -9,11 +9,11 @@
 
 struct log_header_info {
 	std::string product = "Skyvane Installer 4.01r1";
-	std::string build_stamp;   // build date and time
-	time_t started = 0;        // printed in local time, asctime form
+	std::string build_stamp;  // build date and time
+	time_t started = 0;       // printed in local time, asctime form
 	system_facts facts;
-	std::string app_folder;    // the folder that holds the application
-	int case_sensitive = 1;    // of the volume app_folder lies on
+	std::string app_folder;  // the folder that holds the application
+	int case_sensitive = 1;  // of the volume app_folder lies on
 	UTL_cmdline::dictionary options;
 };
 

@@ -12,40 +12,40 @@ namespace {
 const char* const k_version_text = "Skyvane Installer 4.01r1";
 
 const char* const k_fps_test_text =
-	"FRAMERATE TEST\n"
-	"\n"
-	"A frame-rate test plays back a recorded replay and measures the frame rate while it runs.\n"
-	"It needs a replay file: give one with --load_smo=<replay file> together with --fps_test=n.\n";
+    "FRAMERATE TEST\n"
+    "\n"
+    "A frame-rate test plays back a recorded replay and measures the frame rate while it runs.\n"
+    "It needs a replay file: give one with --load_smo=<replay file> together with --fps_test=n.\n";
 
 const char* const k_usage_text =
-	"Usage: Skyvane [options...]\n"
-	"\n"
-	"Help:\n"
-	"  -h, --help                  show this text and exit\n"
-	"  --version                   show the version and exit\n"
-	"  --cmnds=all|<path>          list the commands (all, or those under a path) and exit\n"
-	"\n"
-	"Sound and language:\n"
-	"  --no_sound                  start without sound\n"
-	"  --missing_strings           write the texts that have no translation to a file\n"
-	"  --lang=<lang code>          use this language when none has been chosen (en, fr, de, ru, es)\n"
-	"  --allow_rosetta             allow running under binary translation\n"
-	"\n"
-	"Auto-configuration:\n"
-	"  --pref:<key>=<value>        override a preference of the preference file\n"
-	"  --dref:<ref>=<value>        set a data reference at start\n"
-	"\n"
-	"Graphics acceleration:\n"
-	"  --no_threaded_ogl           do not draw from a second thread\n"
-	"  --no_fbo_blit, --no_pbos, --no_ubos, --no_instancing, --no_srgb, ...\n"
-	"                              turn off one feature of the graphics driver\n"
-	"  --use_glsl, --use_hw_instancing, --force_run\n"
-	"                              force a feature on, or run on an unsupported card\n"
-	"\n"
-	"Frame-rate test:\n"
-	"  --fps_test=n                run frame-rate test n on the replay given by --load_smo\n"
-	"  --require_fps=n             fail the test below n frames per second\n"
-	"  --qa_script=<file>          run a test script\n";
+    "Usage: Skyvane [options...]\n"
+    "\n"
+    "Help:\n"
+    "  -h, --help                  show this text and exit\n"
+    "  --version                   show the version and exit\n"
+    "  --cmnds=all|<path>          list the commands (all, or those under a path) and exit\n"
+    "\n"
+    "Sound and language:\n"
+    "  --no_sound                  start without sound\n"
+    "  --missing_strings           write the texts that have no translation to a file\n"
+    "  --lang=<lang code>          use this language when none has been chosen (en, fr, de, ru, es)\n"
+    "  --allow_rosetta             allow running under binary translation\n"
+    "\n"
+    "Auto-configuration:\n"
+    "  --pref:<key>=<value>        override a preference of the preference file\n"
+    "  --dref:<ref>=<value>        set a data reference at start\n"
+    "\n"
+    "Graphics acceleration:\n"
+    "  --no_threaded_ogl           do not draw from a second thread\n"
+    "  --no_fbo_blit, --no_pbos, --no_ubos, --no_instancing, --no_srgb, ...\n"
+    "                              turn off one feature of the graphics driver\n"
+    "  --use_glsl, --use_hw_instancing, --force_run\n"
+    "                              force a feature on, or run on an unsupported card\n"
+    "\n"
+    "Frame-rate test:\n"
+    "  --fps_test=n                run frame-rate test n on the replay given by --load_smo\n"
+    "  --require_fps=n             fail the test below n frames per second\n"
+    "  --qa_script=<file>          run a test script\n";
 
 [[noreturn]] void print_and_exit(const std::string& text)
 {
@@ -112,6 +112,6 @@ void UTL_cmdline::get_options(dictionary& out) const { out = options_; }
 
 int UTL_cmdline::no_alerts() const
 {
-	return forced_no_alerts_ || has_option("--fps_test") || has_option("--qa_script") ||
-	       has_option("--script") || has_option("--make_previews");
+	return forced_no_alerts_ || has_option("--fps_test") || has_option("--qa_script") || has_option("--script") ||
+	       has_option("--make_previews");
 }

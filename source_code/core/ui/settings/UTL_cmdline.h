@@ -8,7 +8,7 @@ public:
 	typedef std::map<std::string, std::string> dictionary;
 
 	void init_unix(int argc, const char* const* argv);  // parse, then init_common()
-	void init_common();                                  // immediate options: print and exit(0)
+	void init_common();                                 // immediate options: print and exit(0)
 	int has_option(const char* key) const;
 	std::string get_option(const char* key) const;
 	void get_options(dictionary& out) const;
@@ -17,7 +17,11 @@ public:
 
 	// Parsing alone, without the immediate options (tests and init_unix).
 	void parse(int argc, const char* const* argv);
-	void clear() { options_.clear(); forced_no_alerts_ = 0; }
+	void clear()
+	{
+		options_.clear();
+		forced_no_alerts_ = 0;
+	}
 
 private:
 	dictionary options_;

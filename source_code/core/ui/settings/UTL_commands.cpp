@@ -8,13 +8,13 @@ namespace {
 std::vector<UTL_command>& table()
 {
 	static std::vector<UTL_command> t = {
-		{"sim/none/none", "Do nothing"},
-		{"sim/operation/quit", "Quit"},
-		{"sim/operation/screenshot", "Take a screenshot of the window"},
-		{"sim/operation/show_menu", "Show the menu"},
-		{"sim/operation/make_current_aircraft_icons", "Make the icons of the current aircraft"},
-		{"sim/operation/make_single_icon", "Make a single icon"},
-		{"sim/operation/make_missing_icons", "Make the icons that are missing"},
+	    {"sim/none/none", "Do nothing"},
+	    {"sim/operation/quit", "Quit"},
+	    {"sim/operation/screenshot", "Take a screenshot of the window"},
+	    {"sim/operation/show_menu", "Show the menu"},
+	    {"sim/operation/make_current_aircraft_icons", "Make the icons of the current aircraft"},
+	    {"sim/operation/make_single_icon", "Make a single icon"},
+	    {"sim/operation/make_missing_icons", "Make the icons that are missing"},
 	};
 	return t;
 }
@@ -48,13 +48,12 @@ std::vector<UTL_command> UTL_command_list_under(const std::string& path)
 		root.pop_back();
 	std::vector<UTL_command> out;
 	for (const UTL_command& c : table()) {
-		bool under = root.empty() || c.name == root ||
-		             (c.name.size() > root.size() && c.name.compare(0, root.size(), root) == 0 &&
-		              c.name[root.size()] == '/');
+		bool under =
+		    root.empty() || c.name == root ||
+		    (c.name.size() > root.size() && c.name.compare(0, root.size(), root) == 0 && c.name[root.size()] == '/');
 		if (under)
 			out.push_back(c);
 	}
-	std::sort(out.begin(), out.end(),
-	          [](const UTL_command& a, const UTL_command& b) { return a.name < b.name; });
+	std::sort(out.begin(), out.end(), [](const UTL_command& a, const UTL_command& b) { return a.name < b.name; });
 	return out;
 }

@@ -3,10 +3,10 @@
 #include <string>
 
 enum RADAVI_alert_mode_t {
-	alert_mode_lang = 0,     // the language choice
-	alert_mode_warning = 1,  // continue after the user has read it
-	alert_mode_fatal = 2,    // quit cleanly
-	alert_mode_fatal_loc = 3 // fatal with location, exit status 1
+	alert_mode_lang = 0,      // the language choice
+	alert_mode_warning = 1,   // continue after the user has read it
+	alert_mode_fatal = 2,     // quit cleanly
+	alert_mode_fatal_loc = 3  // fatal with location, exit status 1
 };
 
 // An alert raised off the main thread, carried to it.

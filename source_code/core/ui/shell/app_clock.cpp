@@ -21,10 +21,7 @@ void set_real_time(double seconds)
 
 double app_clock_real_time_any_thread() { return g_real_time_shared.load(std::memory_order_relaxed); }
 
-double app_clock_now()
-{
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
-}
+double app_clock_now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count(); }
 
 void app_clock_advance() { set_real_time(app_clock_now()); }
 

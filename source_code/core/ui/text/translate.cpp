@@ -106,8 +106,7 @@ std::string UTL_translate_string(const std::string& key, int table)
 std::string UTL_translate_plural(int n, const std::string& singular, const std::string& plural)
 {
 	switch (s_plural_rule) {
-	case 0:
-		return UTL_translate_string(n < 2 ? singular : plural);
+	case 0: return UTL_translate_string(n < 2 ? singular : plural);
 	case 2: {
 		if (n == 1)
 			return UTL_translate_string(singular);
@@ -118,8 +117,7 @@ std::string UTL_translate_plural(int n, const std::string& singular, const std::
 			return UTL_translate_string(plural, translate_table_genitive);
 		return UTL_translate_string(plural);
 	}
-	default:
-		return UTL_translate_string(n == 1 ? singular : plural);
+	default: return UTL_translate_string(n == 1 ? singular : plural);
 	}
 }
 
@@ -143,10 +141,7 @@ std::string UTL_string_sub_x(const std::string& templ, int count, const std::str
 	}
 }
 
-std::string UTL_string_sub(const std::string& templ, const std::string& r1)
-{
-	return UTL_string_sub_x(templ, 1, &r1);
-}
+std::string UTL_string_sub(const std::string& templ, const std::string& r1) { return UTL_string_sub_x(templ, 1, &r1); }
 
 std::string UTL_string_sub(const std::string& templ, const std::string& r1, const std::string& r2)
 {
@@ -169,8 +164,7 @@ std::string UTL_string_sub(const std::string& templ, const std::string& r1, cons
 }
 
 std::string UTL_string_sub(const std::string& templ, const std::string& r1, const std::string& r2,
-                           const std::string& r3, const std::string& r4, const std::string& r5,
-                           const std::string& r6)
+                           const std::string& r3, const std::string& r4, const std::string& r5, const std::string& r6)
 {
 	const std::string r[] = {r1, r2, r3, r4, r5, r6};
 	return UTL_string_sub_x(templ, 6, r);

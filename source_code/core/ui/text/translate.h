@@ -27,8 +27,7 @@ std::string UTL_string_sub(const std::string& templ, const std::string& r1, cons
 std::string UTL_string_sub(const std::string& templ, const std::string& r1, const std::string& r2,
                            const std::string& r3, const std::string& r4);
 std::string UTL_string_sub(const std::string& templ, const std::string& r1, const std::string& r2,
-                           const std::string& r3, const std::string& r4, const std::string& r5,
-                           const std::string& r6);
+                           const std::string& r3, const std::string& r4, const std::string& r5, const std::string& r6);
 
 // Appends the number of every placeholder of text, in order (numbers below 1 are skipped).
 void UTL_string_check(const std::string& text, std::vector<int>& numbers);

@@ -321,7 +321,8 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	const size_t kept = buf.size();
 	long status = 0;
 	int r = transfer(curl, buf, status);
-	if (kept > 0 && (range_mismatch || (r == CURLE_OK && status == 416) || (r == CURLE_OK && status == 206 && !body_is_file))) {
+	if (kept > 0 &&
+	    (range_mismatch || (r == CURLE_OK && status == 416) || (r == CURLE_OK && status == 206 && !body_is_file))) {
 		skyvane_log_write(log_info, "INS", "Server %s could not resume %s at byte %zu; fetching it whole.\n",
 		                  base_url.c_str(), u.c_str(), kept);
 		buf.clear();
@@ -341,8 +342,7 @@ float ins_url_reader::back_off(const ins_err& err)
 	// Runs on this reader's thread: the main thread's frame clock is written while it reads.
 	float now = static_cast<float>(app_clock_real_time_any_thread());
 	if (error_count > 0 && now - timeout_until > 300) {
-		skyvane_log_write(log_info, "INS",
-		                  "Server %s had its last error %f seconds ago; resetting error counter.\n",
+		skyvane_log_write(log_info, "INS", "Server %s had its last error %f seconds ago; resetting error counter.\n",
 		                  base_url.c_str(), now - timeout_until);
 		error_count = 0;
 	}

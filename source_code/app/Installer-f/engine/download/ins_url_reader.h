@@ -69,8 +69,8 @@ public:
 	const int mirror;
 	rate_meter<20> meter;
 	// Back-off state, worker thread only (tests read them while the worker rests).
-	int error_count = 0;         // consecutive network errors of this server
-	float timeout_until = -1;    // application clock until which the server rests
+	int error_count = 0;       // consecutive network errors of this server
+	float timeout_until = -1;  // application clock until which the server rests
 
 private:
 	static size_t on_write(char* p, size_t size, size_t n, void* self);
@@ -83,10 +83,10 @@ private:
 	float back_off(const ins_err& err);
 
 	const ins_url_reader_limits limits_;
-	void* curl = nullptr;  // one handle for all requests, so connections are kept alive
-	float total_kb = 0;        // guarded by meter.lock
-	float total_seconds = 0;   // guarded by meter.lock
-	float resumed_kb = 0;      // guarded by meter.lock
+	void* curl = nullptr;     // one handle for all requests, so connections are kept alive
+	float total_kb = 0;       // guarded by meter.lock
+	float total_seconds = 0;  // guarded by meter.lock
+	float resumed_kb = 0;     // guarded by meter.lock
 	std::vector<char>* receive_buffer = nullptr;
 	int64_t last_data_time = 0;  // microseconds, monotonic
 	int stalled = 0;
@@ -95,8 +95,8 @@ private:
 	// The transfer under way: where it resumes, what the answer is, what its body brought.
 	size_t resume_from = 0;
 	long answer_status = 0;
-	bool body_is_file = false;   // 200, or 206 from the right byte: the body goes into the buffer
-	bool range_mismatch = false; // a 206 that does not start where we asked
-	uint64_t received = 0;       // body bytes of this transfer, the file's or an error page's
-	int passes_in_row = 0;       // requests handed back since the last one served
+	bool body_is_file = false;    // 200, or 206 from the right byte: the body goes into the buffer
+	bool range_mismatch = false;  // a 206 that does not start where we asked
+	uint64_t received = 0;        // body bytes of this transfer, the file's or an error page's
+	int passes_in_row = 0;        // requests handed back since the last one served
 };

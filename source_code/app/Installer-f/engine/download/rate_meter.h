@@ -13,10 +13,10 @@ struct rate_meter {
 
 	UTL_critical_section lock = 0;
 	sample samples[N];
-	int count = 0;  // samples ever added
-	float n = 0;    // intervals in the statistics
-	float mean = 0; // mean interval rate, kilobytes per second
-	float m2 = 0;   // sum of squared deviations from the mean
+	int count = 0;   // samples ever added
+	float n = 0;     // intervals in the statistics
+	float mean = 0;  // mean interval rate, kilobytes per second
+	float m2 = 0;    // sum of squared deviations from the mean
 
 	// A sample at the same time as the latest one is not recorded (it has no interval).
 	void add_rate_sample(float t, float kb)

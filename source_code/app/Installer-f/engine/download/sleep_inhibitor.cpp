@@ -35,9 +35,9 @@ int take_inhibitor(std::string& why)
 	if (r < 0) {
 		why = std::string("no system bus: ") + strerror(-r);
 	} else if ((r = sd_bus_message_new_method_call(bus, &call, "org.freedesktop.login1", "/org/freedesktop/login1",
-	                                                   "org.freedesktop.login1.Manager", "Inhibit")) < 0 ||
-	           (r = sd_bus_message_append(call, "ssss", "idle:sleep", SLEEP_INHIBITOR_WHO,
-	                                      "Downloading files", "block")) < 0) {
+	                                               "org.freedesktop.login1.Manager", "Inhibit")) < 0 ||
+	           (r = sd_bus_message_append(call, "ssss", "idle:sleep", SLEEP_INHIBITOR_WHO, "Downloading files",
+	                                      "block")) < 0) {
 		why = std::string("cannot build the request: ") + strerror(-r);
 	} else if ((r = sd_bus_call(bus, call, k_call_timeout_us, &error, &reply)) < 0) {
 		why = error.message ? error.message : strerror(-r);

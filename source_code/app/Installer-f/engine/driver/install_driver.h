@@ -12,13 +12,13 @@
 // Download statistics, shown by the install screens and sent by analytics.
 struct dl_stats {
 	int files_installed = 0;
-	int tickets_done = 0;    // results read
-	float kb_done = 0;       // kilobytes of the files installed
-	float seconds = 0;       // since the pipeline was built
-	float rate_mean = 0;     // kilobytes per second, over all servers
+	int tickets_done = 0;  // results read
+	float kb_done = 0;     // kilobytes of the files installed
+	float seconds = 0;     // since the pipeline was built
+	float rate_mean = 0;   // kilobytes per second, over all servers
 	float rate_stddev = 0;
-	int error_count = 0;     // network failures and corrupt downloads retried
-	float kb_resumed = 0;    // kilobytes of interrupted downloads not fetched again
+	int error_count = 0;   // network failures and corrupt downloads retried
+	float kb_resumed = 0;  // kilobytes of interrupted downloads not fetched again
 };
 
 // What install_files returns.
@@ -51,8 +51,7 @@ void install_get_download_stats(dl_stats& stats);
 // For network sources, one (server name, kilobytes per second) per server in server-list order,
 // -1 while the server rests; nothing for a disc. kb_done and kb_total: what is installed so far
 // and what the run downloads in all.
-void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& kb_done,
-                                float& kb_total);
+void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& kb_done, float& kb_total);
 
 // Cancels a running install: every request still under way ends, then the pipeline is torn down.
 void install_files_kill();

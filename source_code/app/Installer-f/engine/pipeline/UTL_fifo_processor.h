@@ -127,8 +127,7 @@ protected:
 		int32_t in = wait_in_ms.load(), out = wait_out_ms.load(), work = work_ms.load();
 		double total = static_cast<double>(in) + out + work;
 		auto pct = [total](int32_t v) { return total > 0 ? 100.0 * v / total : 0.0; };
-		printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(), pct(in), pct(work),
-		       pct(out));
+		printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(), pct(in), pct(work), pct(out));
 		fflush(stdout);
 	}
 

@@ -16,7 +16,9 @@ struct ins_uninit_allocator {
 
 	ins_uninit_allocator() = default;
 	template <class U>
-	ins_uninit_allocator(const ins_uninit_allocator<U>&) noexcept {}
+	ins_uninit_allocator(const ins_uninit_allocator<U>&) noexcept
+	{
+	}
 
 	T* allocate(size_t n)
 	{
@@ -48,7 +50,10 @@ struct ins_uninit_allocator {
 	}
 
 	template <class U>
-	bool operator==(const ins_uninit_allocator<U>&) const noexcept { return true; }
+	bool operator==(const ins_uninit_allocator<U>&) const noexcept
+	{
+		return true;
+	}
 };
 
 typedef std::vector<char, ins_uninit_allocator<char>> ins_byte_vector;

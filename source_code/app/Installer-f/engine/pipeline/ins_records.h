@@ -14,11 +14,11 @@ struct ins_req_file {
 	ins_req_file() = default;
 	ins_req_file(std::vector<int> slots, std::string url) : slots(std::move(slots)), url(std::move(url)) {}
 
-	std::vector<int> slots;  // the files this download serves: one file, or every file of a folder archive
-	std::string url;         // network: relative to the server's base URL, or absolute ("http..."); disc: full path
-	std::vector<int> not_on;   // mirrors (reader numbers) that said they do not have it: never asked again
-	std::vector<char> kept;    // the start of an interrupted download: only the rest is asked for
-	uint64_t body_limit = 0;   // the largest body allowed; 0: the reader's own rule for the slots
+	std::vector<int> slots;   // the files this download serves: one file, or every file of a folder archive
+	std::string url;          // network: relative to the server's base URL, or absolute ("http..."); disc: full path
+	std::vector<int> not_on;  // mirrors (reader numbers) that said they do not have it: never asked again
+	std::vector<char> kept;   // the start of an interrupted download: only the rest is asked for
+	uint64_t body_limit = 0;  // the largest body allowed; 0: the reader's own rule for the slots
 };
 
 // One fetched download.
@@ -35,8 +35,8 @@ struct one_decoded_file {
 	std::vector<char> data;  // the content; for a symbolic link the link's target text
 	// Local modification date; month 0-11, full year.
 	int tm_sec = 0, tm_min = 0, tm_hour = 0, tm_mday = 0, tm_mon = 0, tm_year = 0;
-	uint16_t mode = 0;       // Unix mode bits; 0 keeps the mode the file is created with
-	ins_err err;             // stage 2
+	uint16_t mode = 0;  // Unix mode bits; 0 keeps the mode the file is created with
+	ins_err err;        // stage 2
 };
 
 // The files unpacked from one download.
@@ -50,7 +50,7 @@ struct ins_decoded_file {
 
 struct one_file_result {
 	int index = -1;
-	ins_err err;             // the decode error carried forward, or a write error of stage 3
+	ins_err err;  // the decode error carried forward, or a write error of stage 3
 };
 
 // What the writer reports for one download.
@@ -58,8 +58,8 @@ struct ins_file_result {
 	std::vector<one_file_result> results;  // one per decoded file, same order
 	ins_err err;                           // copied from the decoded file
 	std::vector<int> slots;
-	int mirror = -1;                       // copied from the decoded file
-	std::vector<char> kept;                // moved from the decoded file
+	int mirror = -1;         // copied from the decoded file
+	std::vector<char> kept;  // moved from the decoded file
 };
 
 struct ins_checksum_req {
@@ -71,8 +71,8 @@ struct ins_checksum_data {
 	int index = -1;
 	int quick = 0;
 	int exists = 0;
-	ins_byte_vector data;    // the content or a link's target text; empty when quick
-	ins_err err;             // stage 3
+	ins_byte_vector data;  // the content or a link's target text; empty when quick
+	ins_err err;           // stage 3
 };
 
 struct ins_checksum_result {

@@ -6,11 +6,11 @@
 #include <string>
 
 enum file_conflict_answer_t {
-	file_conflict_replace = 0,          // overwrite, or delete in the delete form
+	file_conflict_replace = 0,  // overwrite, or delete in the delete form
 	file_conflict_keep = 1,
 	file_conflict_replace_all_in_dir = 2,
 	file_conflict_keep_all_in_dir = 3,
-	file_conflict_cancel = 4            // cancel the installation
+	file_conflict_cancel = 4  // cancel the installation
 };
 
 typedef std::function<int(const std::string& path, bool is_delete)> file_conflict_answerer_t;

@@ -14,7 +14,8 @@
 void delete_files()
 {
 	if (!plan_dest_is_usable()) {
-		skyvane_log_write(log_error, "INS", "Not deleting files: the installation folder \"%s\" is not a full folder path\n",
+		skyvane_log_write(log_error, "INS",
+		                  "Not deleting files: the installation folder \"%s\" is not a full folder path\n",
 		                  dest_dir_path.c_str());
 		return;
 	}

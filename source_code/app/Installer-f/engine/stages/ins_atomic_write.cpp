@@ -27,11 +27,24 @@ struct fd_holder {
 	int fd = -1;
 	fd_holder() = default;
 	explicit fd_holder(int f) : fd(f) {}
-	~fd_holder() { if (fd >= 0) close(fd); }
+	~fd_holder()
+	{
+		if (fd >= 0)
+			close(fd);
+	}
 	fd_holder(const fd_holder&) = delete;
 	fd_holder& operator=(const fd_holder&) = delete;
-	fd_holder& operator=(fd_holder&& o) noexcept { std::swap(fd, o.fd); return *this; }
-	int release() { int f = fd; fd = -1; return f; }
+	fd_holder& operator=(fd_holder&& o) noexcept
+	{
+		std::swap(fd, o.fd);
+		return *this;
+	}
+	int release()
+	{
+		int f = fd;
+		fd = -1;
+		return f;
+	}
 };
 
 // The installation folder itself may be a link: the user chose it.
@@ -51,7 +64,8 @@ err_code_t open_parent(const std::string& dest, const std::string& rel, fd_holde
 		return err_make(err_dom_ins, ins_err_path_outside);
 	}
 	fd_holder cur(open_root(dest));
-	if (cur.fd < 0) return err_from_errno(errno);
+	if (cur.fd < 0)
+		return err_from_errno(errno);
 	size_t start = 0;
 	for (size_t slash; (slash = rel.find('/', start)) != std::string::npos; start = slash + 1) {
 		std::string comp = rel.substr(start, slash - start);
@@ -77,9 +91,12 @@ err_code_t write_all(int fd, const char* p, size_t n)
 {
 	while (n > 0) {
 		ssize_t w = write(fd, p, std::min(n, k_write_chunk));
-		if (w < 0 && errno == EINTR) continue;
-		if (w < 0) return err_from_errno(errno);
-		if (w == 0) return err_from_errno(EIO);
+		if (w < 0 && errno == EINTR)
+			continue;
+		if (w < 0)
+			return err_from_errno(errno);
+		if (w == 0)
+			return err_from_errno(EIO);
 		p += w;
 		n -= static_cast<size_t>(w);
 	}
@@ -92,17 +109,21 @@ err_code_t make_temp(const std::string& leaf, std::string& tmp, Make make)
 {
 	for (int i = 0; i < k_temp_tries; ++i) {
 		tmp = ins_temp_name(leaf);
-		if (make(tmp)) return 0;
-		if (errno != EEXIST) return err_from_errno(errno);
+		if (make(tmp))
+			return 0;
+		if (errno != EEXIST)
+			return err_from_errno(errno);
 	}
 	return err_from_errno(EEXIST);
 }
 
 bool all_digits(const std::string& s, size_t from, size_t to)
 {
-	if (from >= to) return false;
+	if (from >= to)
+		return false;
 	for (size_t i = from; i < to; ++i)
-		if (s[i] < '0' || s[i] > '9') return false;
+		if (s[i] < '0' || s[i] > '9')
+			return false;
 	return true;
 }
 
@@ -111,21 +132,26 @@ void clean_folder(int dir_fd, const std::string& path, int depth, int& removed)
 	int list_fd = dup(dir_fd);
 	DIR* d = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
 	if (!d) {
-		if (list_fd >= 0) close(list_fd);
+		if (list_fd >= 0)
+			close(list_fd);
 		return;
 	}
 	std::vector<std::string> folders, temps;
 	while (dirent* ent = readdir(d)) {
 		std::string name = ent->d_name;
-		if (name == "." || name == "..") continue;
+		if (name == "." || name == "..")
+			continue;
 		unsigned char type = ent->d_type;
 		if (type == DT_UNKNOWN) {
 			struct stat st;
-			if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+			if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+				continue;
 			type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
 		}
-		if (type == DT_DIR) folders.push_back(name);
-		else if (ins_is_temp_name(name)) temps.push_back(name);
+		if (type == DT_DIR)
+			folders.push_back(name);
+		else if (ins_is_temp_name(name))
+			temps.push_back(name);
 	}
 	closedir(d);
 	for (const std::string& name : temps) {
@@ -137,11 +163,13 @@ void clean_folder(int dir_fd, const std::string& path, int depth, int& removed)
 			                  name.c_str(), strerror(errno));
 		}
 	}
-	if (depth >= k_max_clean_depth) return;
+	if (depth >= k_max_clean_depth)
+		return;
 	for (const std::string& name : folders) {
 		// O_NOFOLLOW: a link that replaced the folder since the listing is not entered.
 		fd_holder sub(openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-		if (sub.fd >= 0) clean_folder(sub.fd, path + name + "/", depth + 1, removed);
+		if (sub.fd >= 0)
+			clean_folder(sub.fd, path + name + "/", depth + 1, removed);
 	}
 }
 
@@ -157,25 +185,28 @@ std::string ins_temp_name(const std::string& leaf)
 bool ins_is_temp_name(const std::string& name)
 {
 	size_t mark = name.rfind(k_temp_mark);
-	if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) return false;
+	if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2)
+		return false;
 	size_t from = mark + sizeof(k_temp_mark) - 1;
 	size_t dash = name.find('-', from);
 	return dash != std::string::npos && all_digits(name, from, dash) && all_digits(name, dash + 1, name.size());
 }
 
-err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size,
-                            int mode, time_t when)
+err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size, int mode,
+                            time_t when)
 {
 	fd_holder parent;
 	std::string leaf, tmp;
 	err_code_t e = open_parent(dest, rel, parent, leaf);
-	if (e) return e;
+	if (e)
+		return e;
 	fd_holder out;
 	e = make_temp(leaf, tmp, [&](const std::string& name) {
 		out.fd = openat(parent.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
 		return out.fd >= 0;
 	});
-	if (e) return e;
+	if (e)
+		return e;
 
 	e = write_all(out.fd, static_cast<const char*>(data), size);
 	if (!e) {
@@ -186,15 +217,22 @@ err_code_t ins_replace_file(const std::string& dest, const std::string& rel, con
 			set_mode = true;
 			bits = old.st_mode & 0777;
 		}
-		if (set_mode && fchmod(out.fd, bits) != 0) e = err_from_errno(errno);
+		if (set_mode && fchmod(out.fd, bits) != 0)
+			e = err_from_errno(errno);
 	}
 	timespec times[2] = {{when, 0}, {when, 0}};
-	if (!e && futimens(out.fd, times) != 0) e = err_from_errno(errno);
-	if (!e && fsync(out.fd) != 0) e = err_from_errno(errno);
-	if (!e) posix_fadvise(out.fd, 0, 0, POSIX_FADV_DONTNEED);  // clean now, so the pages can go
-	if (close(out.release()) != 0 && !e) e = err_from_errno(errno);
-	if (!e && renameat(parent.fd, tmp.c_str(), parent.fd, leaf.c_str()) != 0) e = err_from_errno(errno);
-	if (e) unlinkat(parent.fd, tmp.c_str(), 0);
+	if (!e && futimens(out.fd, times) != 0)
+		e = err_from_errno(errno);
+	if (!e && fsync(out.fd) != 0)
+		e = err_from_errno(errno);
+	if (!e)
+		posix_fadvise(out.fd, 0, 0, POSIX_FADV_DONTNEED);  // clean now, so the pages can go
+	if (close(out.release()) != 0 && !e)
+		e = err_from_errno(errno);
+	if (!e && renameat(parent.fd, tmp.c_str(), parent.fd, leaf.c_str()) != 0)
+		e = err_from_errno(errno);
+	if (e)
+		unlinkat(parent.fd, tmp.c_str(), 0);
 	return e;
 }
 
@@ -204,22 +242,27 @@ err_code_t ins_replace_with_link(const std::string& dest, const std::string& rel
 	fd_holder parent;
 	std::string leaf, tmp;
 	err_code_t e = open_parent(dest, rel, parent, leaf);
-	if (e) return e;
+	if (e)
+		return e;
 	fd_holder root(open_root(dest));
-	if (root.fd < 0) return err_from_errno(errno);
+	if (root.fd < 0)
+		return err_from_errno(errno);
 	if (!link_target_stays_inside(root.fd, rel, link_to)) {
 		skyvane_log_write(log_error, "INS", "Refusing the link %s%s: its target %s leads outside the folder\n",
 		                  dest.c_str(), rel.c_str(), link_to.c_str());
 		return err_make(err_dom_ins, ins_err_link_outside);
 	}
-	e = make_temp(leaf, tmp, [&](const std::string& name) {
-		return symlinkat(link_to.c_str(), parent.fd, name.c_str()) == 0;
-	});
-	if (e) return e;
+	e = make_temp(leaf, tmp,
+	              [&](const std::string& name) { return symlinkat(link_to.c_str(), parent.fd, name.c_str()) == 0; });
+	if (e)
+		return e;
 	timespec times[2] = {{when, 0}, {when, 0}};
-	if (utimensat(parent.fd, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) e = err_from_errno(errno);
-	if (!e && renameat(parent.fd, tmp.c_str(), parent.fd, leaf.c_str()) != 0) e = err_from_errno(errno);
-	if (e) unlinkat(parent.fd, tmp.c_str(), 0);
+	if (utimensat(parent.fd, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+		e = err_from_errno(errno);
+	if (!e && renameat(parent.fd, tmp.c_str(), parent.fd, leaf.c_str()) != 0)
+		e = err_from_errno(errno);
+	if (e)
+		unlinkat(parent.fd, tmp.c_str(), 0);
 	return e;
 }
 
@@ -227,9 +270,11 @@ int clean_stray_temp_files(const std::string& dest_dir_path)
 {
 	std::string root = dest_dir_path;
 	set_path_to_full(root);
-	if (root.empty() || root.back() != '/') root += "/";
+	if (root.empty() || root.back() != '/')
+		root += "/";
 	fd_holder top(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 	int removed = 0;
-	if (top.fd >= 0) clean_folder(top.fd, root, 0, removed);
+	if (top.fd >= 0)
+		clean_folder(top.fd, root, 0, removed);
 	return removed;
 }

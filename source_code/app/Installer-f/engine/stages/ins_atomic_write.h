@@ -19,8 +19,8 @@
 // is refused with ins_err_path_outside).
 // mode: permission bits (& 0777), or -1 to keep those of the regular file being replaced
 // (a new file gets 0660 less the umask). Times are set to when.
-err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size,
-                            int mode, time_t when);
+err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size, int mode,
+                            time_t when);
 
 // A symbolic link holding link_to. Refused (ins_err_link_outside) unless it leads into dest
 // as judged against what is on disk (link_target_stays_inside). The link's own times are set;

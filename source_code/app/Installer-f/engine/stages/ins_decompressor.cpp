@@ -64,7 +64,8 @@ one_decoded_file failed_entry(int index, err_code_t code, const std::string& wha
 err_code_t read_entry(unzFile zf, uint64_t size, std::vector<char>& data)
 {
 	int r = unzOpenCurrentFile(zf);
-	if (r != UNZ_OK) return zip_err(r);
+	if (r != UNZ_OK)
+		return zip_err(r);
 	err_code_t e = 0;
 	try {
 		data.resize(static_cast<size_t>(size));
@@ -74,12 +75,16 @@ err_code_t read_entry(unzFile zf, uint64_t size, std::vector<char>& data)
 	for (size_t done = 0; !e && done < data.size();) {
 		unsigned want = static_cast<unsigned>(std::min(data.size() - done, k_read_chunk));
 		int got = unzReadCurrentFile(zf, data.data() + done, want);
-		if (got < 0) e = zip_err(got);
-		else if (got == 0) e = err_entry_short;
-		else done += static_cast<size_t>(got);
+		if (got < 0)
+			e = zip_err(got);
+		else if (got == 0)
+			e = err_entry_short;
+		else
+			done += static_cast<size_t>(got);
 	}
 	r = unzCloseCurrentFile(zf);  // checks the CRC once every byte was read
-	if (!e && r != UNZ_OK) e = zip_err(r);
+	if (!e && r != UNZ_OK)
+		e = zip_err(r);
 	if (e) {
 		data.clear();
 		data.shrink_to_fit();
@@ -100,7 +105,8 @@ bool take_entry(unzFile zf, const unz_file_info& info, const std::string& name, 
 {
 	const file_version_struct& v = file_of(index);
 	if (info.uncompressed_size > size_cap(v)) {
-		skyvane_log_write(log_error, "INS", "%s: entry %s announces %llu bytes, more than the %llu its installed size allows\n",
+		skyvane_log_write(log_error, "INS",
+		                  "%s: entry %s announces %llu bytes, more than the %llu its installed size allows\n",
 		                  in->source.c_str(), name.c_str(), static_cast<unsigned long long>(info.uncompressed_size),
 		                  static_cast<unsigned long long>(size_cap(v)));
 		out->files.push_back(failed_entry(index, err_corrupt_contents, v.path));
@@ -177,7 +183,8 @@ void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_dec
 
 	// Left to itself a missing file would pass unnoticed and the run would end as if it were installed.
 	for (int index : slots) {
-		if (!found.insert(index).second) continue;
+		if (!found.insert(index).second)
+			continue;
 		if (out->err.code) {
 			one_decoded_file f;
 			f.index = index;
@@ -194,7 +201,8 @@ void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_dec
 void verify(ins_decoded_file* out)
 {
 	for (one_decoded_file& f : out->files) {
-		if (f.err.code) continue;
+		if (f.err.code)
+			continue;
 		const file_version_struct& v = file_of(f.index);
 		std::string have = md5_text(f.data);
 		if (have != v.sig_want) {
@@ -213,7 +221,8 @@ void log_raw_zip_err(const std::string& source, const std::vector<char>& data)
 {
 	skyvane_log_write(log_error, "INS", "%s: Original DL blob size: %zd\n", source.c_str(),
 	                  static_cast<ssize_t>(data.size()));
-	if (!data.empty()) skyvane_log_write(log_error, "INS", "Raw file checksum: %s\n", md5_text(data).c_str());
+	if (!data.empty())
+		skyvane_log_write(log_error, "INS", "Raw file checksum: %s\n", md5_text(data).c_str());
 }
 
 ins_decoded_file* decompress_download(ins_encoded_file* in)

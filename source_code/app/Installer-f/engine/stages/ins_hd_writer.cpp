@@ -62,7 +62,8 @@ ins_file_result* write_decoded_files(ins_decoded_file* in)
 		one_file_result r;
 		r.index = f.index;
 		r.err = f.err;
-		if (!f.err.code) write_one(f, r.err);
+		if (!f.err.code)
+			write_one(f, r.err);
 		out->results.push_back(std::move(r));
 	}
 	delete in;

@@ -19,9 +19,11 @@ demo_done::demo_done(wizard_collection* owner) : wizard_func(owner, tr("Finish")
 std::string demo_done_error_message(err_code_t code, const std::string& error_text)
 {
 	const std::string lead = final_step_blames_network(code)
-		? tr("There was a problem installing the Skyvane 11 Demo. Please check your internet connection and try again, or contact Brightfold tech support at ") +
-		      vendor_support_email() + tr(" for help.")
-		: tr("There was a problem installing the Skyvane 11 Demo. Please try the demo installer again later or contact Brightfold tech support for help.");
+	                             ? tr("There was a problem installing the Skyvane 11 Demo. Please check your internet "
+	                                  "connection and try again, or contact Brightfold tech support at ") +
+	                                   vendor_support_email() + tr(" for help.")
+	                             : tr("There was a problem installing the Skyvane 11 Demo. Please try the demo "
+	                                  "installer again later or contact Brightfold tech support for help.");
 	return lead + "\n\n" + final_step_technical_text(error_text);
 }
 
@@ -42,15 +44,9 @@ wizard_func* demo_done::go(wizard_screen& screen)
 	return this;
 }
 
-void demo_done::close()
-{
-	owner->clear_error();
-}
+void demo_done::close() { owner->clear_error(); }
 
-gui_widget_controller* demo_done::build_screen_body()
-{
-	return final_step_support_body(*owner);
-}
+gui_widget_controller* demo_done::build_screen_body() { return final_step_support_body(*owner); }
 
 // ---- demo_install_wizard
 
@@ -62,7 +58,8 @@ demo_install_wizard::demo_install_wizard(wizard_func* parent) : wizard_collectio
 	net_msgs.title = tr("Check Servers");
 	net_msgs.contacting = tr("Contacting ") + vendor_site_name() + tr(" to find a demo server.");
 	net_msgs.downloading = tr("Downloading demo information from %1:server name%.");
-	net_msgs.progress = tr("Checking the net for the latest version of Skyvane 11 right now, and I am %1:progress%% done checking.");
+	net_msgs.progress =
+	    tr("Checking the net for the latest version of Skyvane 11 right now, and I am %1:progress%% done checking.");
 	// Neither full nor beta: the demo is the simulator of the current final release.
 	get_info = add_step(new any_get_install_info_net(this, false, true, false, net_msgs));
 
@@ -71,11 +68,14 @@ demo_install_wizard::demo_install_wizard(wizard_func* parent) : wizard_collectio
 	pick_msgs.empty_name = tr("Please pick a name for your Skyvane 11 Demo installation. ");
 	pick_msgs.folder_prompt = tr("Pick a folder to install the Skyvane 11 Demo into.");
 	pick_msgs.enough_space = tr("You have enough free disk space to install the Skyvane 11 Demo at this location.");
-	pick_msgs.not_enough_space = tr("You do not have enough free disk space to install the Skyvane 11 Demo at this location. You can change the install location to a drive with more free disk space.");
+	pick_msgs.not_enough_space =
+	    tr("You do not have enough free disk space to install the Skyvane 11 Demo at this location. You can change the "
+	       "install location to a drive with more free disk space.");
 	pick = add_step(new any_pick_install(this, 1, 1, pick_msgs));
 
 	any_run_install_msgs run_msgs;
-	run_msgs.cancel_question = tr("Are you sure you want to cancel the installation? This will delete the partially installed copy of the Skyvane 11 Demo.");
+	run_msgs.cancel_question = tr("Are you sure you want to cancel the installation? This will delete the partially "
+	                              "installed copy of the Skyvane 11 Demo.");
 	run_msgs.cancel_label = tr("Cancel");
 	run_msgs.cancel_detail = tr("the demo installation and delete partial installation.");
 	run_msgs.continue_label = tr("Continue");
@@ -83,7 +83,8 @@ demo_install_wizard::demo_install_wizard(wizard_func* parent) : wizard_collectio
 	run_msgs.title = tr("Installing Skyvane 11 Demo");
 	// No disc change in the demo: disc_title stays empty.
 	run_msgs.error_lead_in = tr("An error occurred during installation:");
-	run_msgs.error_options = tr("You can continue with the installation and attempt to repair the damaged files later, or you can cancel the installation.");
+	run_msgs.error_options = tr("You can continue with the installation and attempt to repair the damaged files later, "
+	                            "or you can cancel the installation.");
 	run_msgs.error_stop_label = tr("Cancel");
 	run_msgs.error_stop_detail = tr("the install.");
 	run_msgs.error_continue_label = tr("Continue");

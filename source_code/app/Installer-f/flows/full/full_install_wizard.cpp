@@ -46,10 +46,11 @@ std::string dvd_start_message(bool have_install_or_disc, const std::string& inst
 {
 	// Without a name the named sentence would end in "installing ."
 	if (!have_install_or_disc || install_name.empty())
-		return tr("Welcome to the Skyvane 11 Installer. This installer will guide you through the process of installing Skyvane 11.");
-	return UTL_string_sub(
-		tr("Welcome to the Skyvane 11 Installer. This installer will guide you through the process of installing %1:install name%."),
-		install_name);
+		return tr("Welcome to the Skyvane 11 Installer. This installer will guide you through the process of "
+		          "installing Skyvane 11.");
+	return UTL_string_sub(tr("Welcome to the Skyvane 11 Installer. This installer will guide you through the process "
+	                         "of installing %1:install name%."),
+	                      install_name);
 }
 
 wizard_func* dvd_start::go(wizard_screen& screen)
@@ -82,7 +83,7 @@ wizard_func* dvd_start::go(wizard_screen& screen)
 // ---- dvd_scenery_install
 
 dvd_scenery_install::dvd_scenery_install(wizard_collection* owner)
-	: wizard_func(owner, tr("Select Scenery"), "DVD Scenery Selection")
+    : wizard_func(owner, tr("Select Scenery"), "DVD Scenery Selection")
 {
 }
 
@@ -102,7 +103,9 @@ wizard_func* dvd_scenery_install::open()
 wizard_func* dvd_scenery_install::go(wizard_screen& screen)
 {
 	screen.title = tr("Select Scenery");
-	screen.message = tr("Click on the world map to select the scenery you would like to install. You can use this installer to add or remove scenery later. If you fly into an area with no scenery installed, you will see only ocean.");
+	screen.message =
+	    tr("Click on the world map to select the scenery you would like to install. You can use this installer to add "
+	       "or remove scenery later. If you fly into an area with no scenery installed, you will see only ocean.");
 	screen.back_step = owner->prev_for_step(this);
 	screen.next_step = UTIL_has_enough_disk_space() ? owner->next_for_step(this) : wiz_target_none;
 	return this;
@@ -119,14 +122,15 @@ gui_widget_controller* dvd_scenery_install::build_screen_body()
 	if (!bodies)
 		return nullptr;
 	return bodies->scenery_map(
-		tr("You have enough free disk space to install Skyvane 11 with the selected scenery."),
-		tr("You do not have enough free disk space to install Skyvane 11 with the selected scenery; change the install location to another hard drive or select less scenery."));
+	    tr("You have enough free disk space to install Skyvane 11 with the selected scenery."),
+	    tr("You do not have enough free disk space to install Skyvane 11 with the selected scenery; change the install "
+	       "location to another hard drive or select less scenery."));
 }
 
 // ---- dvd_done_install
 
 dvd_done_install::dvd_done_install(wizard_collection* owner)
-	: wizard_func(owner, tr("Finish"), "DVD Installation Complete")
+    : wizard_func(owner, tr("Finish"), "DVD Installation Complete")
 {
 }
 
@@ -143,9 +147,10 @@ wizard_func* dvd_done_install::open()
 
 std::string dvd_done_error_message(err_code_t code, const std::string& error_text)
 {
-	const std::string advice = final_step_blames_network(code)
-		? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
-		: tr("Please try the installer again later or contact Brightfold tech support at ");
+	const std::string advice =
+	    final_step_blames_network(code)
+	        ? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
+	        : tr("Please try the installer again later or contact Brightfold tech support at ");
 	return tr("There was a problem installing Skyvane 11.") + " " + advice + vendor_support_email() + tr(" for help.") +
 	       "\n\n" + final_step_technical_text(error_text);
 }
@@ -170,20 +175,14 @@ wizard_func* dvd_done_install::go(wizard_screen& screen)
 	return this;
 }
 
-void dvd_done_install::close()
-{
-	owner->clear_error();
-}
+void dvd_done_install::close() { owner->clear_error(); }
 
-gui_widget_controller* dvd_done_install::build_screen_body()
-{
-	return final_step_support_body(*owner);
-}
+gui_widget_controller* dvd_done_install::build_screen_body() { return final_step_support_body(*owner); }
 
 // ---- full_install_wizard
 
 full_install_wizard::full_install_wizard(wizard_func* parent, int from_menu)
-	: wizard_collection(parent), from_menu(from_menu)
+    : wizard_collection(parent), from_menu(from_menu)
 {
 	if (from_menu == 0)
 		start = add_step(new dvd_start(this));
@@ -195,14 +194,17 @@ full_install_wizard::full_install_wizard(wizard_func* parent, int from_menu)
 	pick_msgs.empty_name = tr("Please pick a name for your Skyvane 11 installation.");
 	pick_msgs.folder_prompt = tr("Pick a folder to install Skyvane 11 into.");
 	pick_msgs.enough_space = tr("You have enough free disk space to install Skyvane 11 at this location.");
-	pick_msgs.not_enough_space = tr("You do not have enough free disk space to install Skyvane 11 at this location.  You can install to a different location, or save disk space by installing only some of the global scenery.");
+	pick_msgs.not_enough_space =
+	    tr("You do not have enough free disk space to install Skyvane 11 at this location.  You can install to a "
+	       "different location, or save disk space by installing only some of the global scenery.");
 	pick = add_step(new any_pick_install(this, 0, 0, pick_msgs));
 
 	eula = add_step(new see_eula(this));
 	scenery = add_step(new dvd_scenery_install(this));
 
 	any_run_install_msgs run_msgs;
-	run_msgs.cancel_question = tr("Are you sure you want to cancel the installation?  This will delete the partially installed copy of Skyvane 11.");
+	run_msgs.cancel_question = tr("Are you sure you want to cancel the installation?  This will delete the partially "
+	                              "installed copy of Skyvane 11.");
 	run_msgs.cancel_label = tr("Cancel");
 	run_msgs.cancel_detail = tr("the installation and delete partial installation.");
 	run_msgs.continue_label = tr("Continue");
@@ -210,7 +212,8 @@ full_install_wizard::full_install_wizard(wizard_func* parent, int from_menu)
 	run_msgs.title = tr("Installing Skyvane");
 	run_msgs.disc_title = tr("Installing Scenery: Please Change DVDs");
 	run_msgs.error_lead_in = tr("An error occurred during installation:");
-	run_msgs.error_options = tr("You can continue with the installation and attempt to repair the damaged files later, or you can cancel the installation.");
+	run_msgs.error_options = tr("You can continue with the installation and attempt to repair the damaged files later, "
+	                            "or you can cancel the installation.");
 	run_msgs.error_stop_label = tr("Cancel");
 	run_msgs.error_stop_detail = tr("the install.");
 	run_msgs.error_continue_label = tr("Continue");

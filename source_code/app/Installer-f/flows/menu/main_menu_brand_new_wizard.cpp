@@ -6,7 +6,7 @@
 #include "core/ui/text/translate.h"
 
 main_menu_brand_new::main_menu_brand_new(main_menu_brand_new_wizard* wiz)
-	: wizard_func(wiz, UTL_translate_string("Welcome"), "Main Menu - No Existing Installation"), wiz(wiz)
+    : wizard_func(wiz, UTL_translate_string("Welcome"), "Main Menu - No Existing Installation"), wiz(wiz)
 {
 }
 
@@ -15,8 +15,9 @@ wizard_func* main_menu_brand_new::go(wizard_screen& screen)
 	screen.title = UTL_translate_string("Skyvane 11 Installer");
 	screen.show_settings = 1;
 	screen.message =
-		UTL_translate_string("Welcome to Skyvane 11. This installer will guide you through the process of installing Skyvane.") +
-		"\n\n" + UTL_translate_string("What would you like to install?");
+	    UTL_translate_string(
+	        "Welcome to Skyvane 11. This installer will guide you through the process of installing Skyvane.") +
+	    "\n\n" + UTL_translate_string("What would you like to install?");
 	screen.choice_labels.push_back(UTL_translate_string("Install a Free Demo of Skyvane"));
 	screen.choice_steps.push_back(wiz->demo_install->steps.front());
 	screen.choice_labels.push_back(UTL_translate_string("Install an Skyvane Product Purchase"));

@@ -14,7 +14,7 @@
 #include "core/ui/text/translate.h"
 
 main_menu_existing_install::main_menu_existing_install(main_menu_existing_install_wizard* wiz)
-	: wizard_func(wiz, UTL_translate_string("Welcome"), "Main Menu - Existing Full Installation"), wiz(wiz)
+    : wizard_func(wiz, UTL_translate_string("Welcome"), "Main Menu - Existing Full Installation"), wiz(wiz)
 {
 }
 
@@ -43,15 +43,16 @@ wizard_func* main_menu_existing_install::go(wizard_screen& screen)
 
 	screen.title = UTL_translate_string("Skyvane 11 Installer/Updater");
 	screen.show_settings = 1;
-	screen.message = UTL_translate_string("You already have Skyvane 11 installed on this computer. What would you like to do?");
+	screen.message =
+	    UTL_translate_string("You already have Skyvane 11 installed on this computer. What would you like to do?");
 	const struct {
 		const char* label;
 		wizard_collection* target;
 	} rows[] = {
-		{"Run Skyvane Now", wiz->run_sim},
-		{"Add or Remove Scenery", wiz->scenery},
-		{"Update Skyvane", wiz->update},
-		{"Install a Second Copy of Skyvane", wiz->second_copy},
+	    {"Run Skyvane Now", wiz->run_sim},
+	    {"Add or Remove Scenery", wiz->scenery},
+	    {"Update Skyvane", wiz->update},
+	    {"Install a Second Copy of Skyvane", wiz->second_copy},
 	};
 	for (const auto& row : rows) {
 		screen.choice_labels.push_back(UTL_translate_string(row.label));

@@ -19,7 +19,7 @@
 
 add_remove_scenery_standalone_start::add_remove_scenery_standalone_start(add_remove_scenery_wizard* wiz,
                                                                          int force_update)
-	: wizard_func(wiz, tr("Welcome"), "Main Menu - Add or Remove Scenery"), wiz(wiz), force_update(force_update)
+    : wizard_func(wiz, tr("Welcome"), "Main Menu - Add or Remove Scenery"), wiz(wiz), force_update(force_update)
 {
 }
 
@@ -29,9 +29,11 @@ wizard_func* add_remove_scenery_standalone_start::go(wizard_screen& screen)
 		dest_dir_path = wiz->install_path;
 	screen.title = tr("Skyvane 11 Installer");
 	screen.show_settings = 1;
-	screen.message = tr("Welcome to the Skyvane 11 Installer/Updater.") + " " +
-	                 (force_update ? tr("This installer will guide you through the process of upgrading your Skyvane 11 demo to a full installation of Skyvane.")
-	                               : tr("This installer will guide you through the process of adding and removing scenery."));
+	screen.message =
+	    tr("Welcome to the Skyvane 11 Installer/Updater.") + " " +
+	    (force_update ? tr("This installer will guide you through the process of upgrading your Skyvane 11 demo to a "
+	                       "full installation of Skyvane.")
+	                  : tr("This installer will guide you through the process of adding and removing scenery."));
 	screen.back_step = owner->prev_for_step(this);
 	screen.next_step = owner->next_for_step(this);
 	return this;
@@ -40,8 +42,8 @@ wizard_func* add_remove_scenery_standalone_start::go(wizard_screen& screen)
 // ---- dvd_pick_scenery
 
 dvd_pick_scenery::dvd_pick_scenery(wizard_collection* owner, const std::string& path)
-	: wizard_func(owner, tr("Select an Skyvane Installation"), "Select an Installation to Add or Remove Scenery"),
-	  path(path)
+    : wizard_func(owner, tr("Select an Skyvane Installation"), "Select an Installation to Add or Remove Scenery"),
+      path(path)
 {
 }
 
@@ -74,7 +76,7 @@ gui_widget_controller* dvd_pick_scenery::build_screen_body()
 // ---- dvd_edit_scenery
 
 dvd_edit_scenery::dvd_edit_scenery(wizard_collection* owner)
-	: wizard_func(owner, tr("Select New Scenery"), "Select Scenery to Add or Remove")
+    : wizard_func(owner, tr("Select New Scenery"), "Select Scenery to Add or Remove")
 {
 }
 
@@ -88,7 +90,9 @@ wizard_func* dvd_edit_scenery::open()
 wizard_func* dvd_edit_scenery::go(wizard_screen& screen)
 {
 	screen.title = tr("Select Scenery");
-	screen.message = tr("Click on the world map to select the scenery you would like to install. Scenery that you deselect will be removed; scenery that you select will be installed. If you fly into an area with no scenery installed, you will see only ocean.");
+	screen.message = tr("Click on the world map to select the scenery you would like to install. Scenery that you "
+	                    "deselect will be removed; scenery that you select will be installed. If you fly into an area "
+	                    "with no scenery installed, you will see only ocean.");
 	screen.back_step = owner->prev_for_step(this);
 	screen.next_step = UTIL_has_enough_disk_space() ? owner->next_for_step(this) : wiz_target_none;
 	return this;
@@ -111,9 +115,9 @@ gui_widget_controller* dvd_edit_scenery::build_screen_body()
 // ---- dvd_done_scenery
 
 dvd_done_scenery::dvd_done_scenery(wizard_collection* owner, int force_update)
-	: wizard_func(owner, force_update ? tr("Upgrade Demo") : tr("Finish"),
-	              force_update ? "Scenery Installation Complete - Upgrade Your Demo" : "Scenery Installation Complete"),
-	  force_update(force_update)
+    : wizard_func(owner, force_update ? tr("Upgrade Demo") : tr("Finish"),
+                  force_update ? "Scenery Installation Complete - Upgrade Your Demo" : "Scenery Installation Complete"),
+      force_update(force_update)
 {
 }
 
@@ -141,10 +145,11 @@ std::string dvd_done_scenery_message(err_code_t code, const std::string& error_t
 		                    : removed        ? tr("There were errors while removing your scenery.")
 		                                     : tr("There were errors while updating your scenery.");
 		std::string advice = final_step_blames_network(code)
-			? tr("Some of your scenery may not be usable. Please check your internet connection and try again, or contact Brightfold tech support for help.")
-			: tr("Some of your scenery may not be usable. Please try the installer again later or contact Brightfold tech support for help.");
-		return first + " " + advice + "\n\n" +
-		       final_step_technical_text(error_text);
+		                         ? tr("Some of your scenery may not be usable. Please check your internet connection "
+		                              "and try again, or contact Brightfold tech support for help.")
+		                         : tr("Some of your scenery may not be usable. Please try the installer again later or "
+		                              "contact Brightfold tech support for help.");
+		return first + " " + advice + "\n\n" + final_step_technical_text(error_text);
 	}
 	return added && removed ? tr("Scenery has been added/removed to match your choices on the map.")
 	       : added          ? tr("New scenery has been installed to match your choices on the map.")
@@ -158,7 +163,7 @@ wizard_func* dvd_done_scenery::go(wizard_screen& screen)
 	screen.back_step = owner->parent;
 	screen.next_step = wiz_target_quit;
 	screen.message =
-		dvd_done_scenery_message(owner->error_code, owner->error_text, stg.install_file_count, stg.delete_file_count);
+	    dvd_done_scenery_message(owner->error_code, owner->error_text, stg.install_file_count, stg.delete_file_count);
 	if (!owner->error_code) {
 		if (update && !update->steps.empty()) {
 			screen.choice_labels.push_back(tr("Check for Updates"));
@@ -170,20 +175,14 @@ wizard_func* dvd_done_scenery::go(wizard_screen& screen)
 	return this;
 }
 
-void dvd_done_scenery::close()
-{
-	owner->clear_error();
-}
+void dvd_done_scenery::close() { owner->clear_error(); }
 
-gui_widget_controller* dvd_done_scenery::build_screen_body()
-{
-	return final_step_support_body(*owner);
-}
+gui_widget_controller* dvd_done_scenery::build_screen_body() { return final_step_support_body(*owner); }
 
 // ---- add_remove_scenery_wizard
 
 add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& path, int force_update, wizard_func* parent)
-	: wizard_collection(parent), install_path(path)
+    : wizard_collection(parent), install_path(path)
 {
 	if (!install_path.empty())
 		start = add_step(new add_remove_scenery_standalone_start(this, force_update));
@@ -205,7 +204,8 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& path, in
 	edit = add_step(new dvd_edit_scenery(this));
 
 	any_run_install_msgs run_msgs;
-	run_msgs.cancel_question = tr("Are you sure you want to stop scenery installation? You can add or remove more scenery later.");
+	run_msgs.cancel_question =
+	    tr("Are you sure you want to stop scenery installation? You can add or remove more scenery later.");
 	run_msgs.cancel_label = tr("Stop");
 	run_msgs.cancel_detail = tr("the scenery install.");
 	run_msgs.continue_label = tr("Continue");
@@ -213,7 +213,8 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& path, in
 	run_msgs.title = tr("Installing New Scenery");
 	run_msgs.disc_title = tr("Installing Scenery: Please Change DVDs");
 	run_msgs.error_lead_in = tr("An error occurred during scenery installation:");
-	run_msgs.error_options = tr("You can continue with the installation and attempt to reinstall the damaged files later, or you can stop the installation.");
+	run_msgs.error_options = tr("You can continue with the installation and attempt to reinstall the damaged files "
+	                            "later, or you can stop the installation.");
 	run_msgs.error_stop_label = tr("Stop");
 	run_msgs.error_stop_detail = tr("the scenery install.");
 	run_msgs.error_continue_label = tr("Continue");

@@ -13,7 +13,7 @@
 #include "core/ui/text/translate.h"
 
 any_checksum::any_checksum(wizard_collection* owner, const any_checksum_config& config, const any_checksum_msgs& msgs)
-	: wizard_func(owner, UTL_translate_string("Scan Existing Files"), "Scan Existing Files"), config(config), msgs(msgs)
+    : wizard_func(owner, UTL_translate_string("Scan Existing Files"), "Scan Existing Files"), config(config), msgs(msgs)
 {
 }
 

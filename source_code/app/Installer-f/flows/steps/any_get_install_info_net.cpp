@@ -9,8 +9,8 @@
 
 any_get_install_info_net::any_get_install_info_net(wizard_collection* owner, bool full, bool demo, bool beta_allowed,
                                                    const any_get_install_info_net_msgs& msgs)
-	: wizard_func(owner, UTL_translate_string("Check Servers"), "Get Installation Info from Internet"),
-	  full(full), demo(demo), beta_allowed(beta_allowed), msgs(msgs)
+    : wizard_func(owner, UTL_translate_string("Check Servers"), "Get Installation Info from Internet"), full(full),
+      demo(demo), beta_allowed(beta_allowed), msgs(msgs)
 {
 }
 
@@ -41,21 +41,17 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 		job = new download_directory(demo, full, stg.get_beta != 0 && beta_allowed);
 
 	switch (job->state) {
-	case dld_done:
-		close();
-		return owner->next_for_step(this);
+	case dld_done: close(); return owner->next_for_step(this);
 	case dld_failed:
 		owner->error_code = job->error;
 		owner->error_text = error_str(job->error);
 		close();
 		return owner->final_step();
-	case dld_new_format:
-		new_format(demo);
-		return this;
+	case dld_new_format: new_format(demo); return this;
 	case dld_manifest: {
 		const int i = job->mirror;
 		const std::string label =
-			i >= 0 && i < static_cast<int>(server_list.servers.size()) ? server_list.servers[i].name : std::string();
+		    i >= 0 && i < static_cast<int>(server_list.servers.size()) ? server_list.servers[i].name : std::string();
 		screen.message = UTL_string_sub(msgs.downloading, label);
 		screen.progress_text = UTL_string_sub(msgs.progress, std::to_string(static_cast<int>(job->percent())));
 		screen.progress = job->percent() / 100.0f;

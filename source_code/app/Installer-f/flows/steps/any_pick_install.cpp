@@ -24,8 +24,7 @@ bool starts_with(const std::string& s, const char* prefix) { return s.rfind(pref
 // The system's own folders: installing into or below them breaks the system or the simulator.
 bool is_known_bad_location(const std::string& path)
 {
-	if (starts_with(path, "/Applications") || path == "/" || starts_with(path, "C:\\Program Files") ||
-	    path == "C:\\")
+	if (starts_with(path, "/Applications") || path == "/" || starts_with(path, "C:\\Program Files") || path == "C:\\")
 		return true;
 	if (path.size() < 2 || path[0] != '/')
 		return false;
@@ -51,8 +50,8 @@ std::string native(std::string path)
 
 any_pick_install::any_pick_install(wizard_collection* owner, int demo, int require_space,
                                    const any_pick_install_msgs& msgs)
-	: wizard_func(owner, UTL_translate_string("Pick Destination"), "Pick Installation"), demo(demo), msgs(msgs),
-	  require_space(require_space)
+    : wizard_func(owner, UTL_translate_string("Pick Destination"), "Pick Installation"), demo(demo), msgs(msgs),
+      require_space(require_space)
 {
 	get_OS_abs_path(os_dir_desktop, desktop_folder);
 	parent_folder = desktop_folder;
@@ -102,8 +101,8 @@ void any_pick_install::ReceiveMessage(long, long) { recheck = 1; }
 
 wizard_func* any_pick_install::go(wizard_screen& screen)
 {
-	screen.title = UTL_string_sub(UTL_translate_string("Pick Install Destination for %1:install%."),
-	                              sim_info.install_name);
+	screen.title =
+	    UTL_string_sub(UTL_translate_string("Pick Install Destination for %1:install%."), sim_info.install_name);
 	screen.back_step = owner->prev_for_step(this);
 	screen.next_step = owner->next_for_step(this);
 
@@ -135,11 +134,13 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
 	switch (status) {
 	case loc_usable: {
 		std::string m = UTL_string_sub(
-			UTL_translate_string("The installer will create the folder “%1:install name%” inside the folder “%2:parent folder%.”"),
-			install_name, parent);
+		    UTL_translate_string(
+		        "The installer will create the folder “%1:install name%” inside the folder “%2:parent folder%.”"),
+		    install_name, parent);
 		if (parent_folder == desktop_folder)
-			m += "\n\n" + UTL_string_sub(UTL_translate_string("(The folder %1:install name% will appear on your desktop.)"),
-			                             install_name);
+			m += "\n\n" +
+			     UTL_string_sub(UTL_translate_string("(The folder %1:install name% will appear on your desktop.)"),
+			                    install_name);
 		screen.message = m;
 		recalc_disk_sizes();
 		uint64_t total = 0, free_bytes = 0;
@@ -150,28 +151,40 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
 	}
 	case loc_bad_name:
 		screen.message = UTL_translate_string(
-			"Please pick a name for your Skyvane folder that does not contain slashes or the ‘:’ character.");
+		    "Please pick a name for your Skyvane folder that does not contain slashes or the ‘:’ character.");
 		break;
 	case loc_known_bad:
-		screen.message = UTL_string_sub(UTL_translate_string("Skyvane cannot be installed to the location “%1:parent folder%,” because this location is known to cause problems with Skyvane."),
-		                                parent) + "\n\n" + pick_new;
+		screen.message =
+		    UTL_string_sub(UTL_translate_string("Skyvane cannot be installed to the location “%1:parent folder%,” "
+		                                        "because this location is known to cause problems with Skyvane."),
+		                   parent) +
+		    "\n\n" + pick_new;
 		break;
 	case loc_no_permission:
-		screen.message = UTL_string_sub(UTL_translate_string("You do not have permission to install Skyvane to the location “%1:parent folder%.”"),
-		                                parent) + " " + pick_new;
+		screen.message =
+		    UTL_string_sub(UTL_translate_string(
+		                       "You do not have permission to install Skyvane to the location “%1:parent folder%.”"),
+		                   parent) +
+		    " " + pick_new;
 		break;
 	case loc_read_only:
-		screen.message = UTL_string_sub(UTL_translate_string("The location “%1:parent folder%” is on a read-only DVD-ROM or drive."),
-		                                parent) + " " + pick_new;
+		screen.message =
+		    UTL_string_sub(UTL_translate_string("The location “%1:parent folder%” is on a read-only DVD-ROM or drive."),
+		                   parent) +
+		    " " + pick_new;
 		break;
 	case loc_exists:
-		screen.message = UTL_string_sub(UTL_translate_string("The folder “%1:install name%” already exists inside the folder “%2:parent folder%.”"),
-		                                install_name, parent) + " " +
-		                 UTL_translate_string("Please change the install name or destination.");
+		screen.message =
+		    UTL_string_sub(UTL_translate_string(
+		                       "The folder “%1:install name%” already exists inside the folder “%2:parent folder%.”"),
+		                   install_name, parent) +
+		    " " + UTL_translate_string("Please change the install name or destination.");
 		break;
 	default:
-		screen.message = UTL_string_sub(UTL_translate_string("Skyvane cannot be installed to the location “%1:parent folder%.”"),
-		                                parent) + " " + pick_new;
+		screen.message =
+		    UTL_string_sub(UTL_translate_string("Skyvane cannot be installed to the location “%1:parent folder%.”"),
+		                   parent) +
+		    " " + pick_new;
 		break;
 	}
 	screen.next_step = wiz_target_none;

@@ -16,12 +16,12 @@ struct any_pick_install_msgs {
 
 enum install_location_status {
 	loc_usable = 0,
-	loc_bad_name = 1,        // "/", ":" or a backslash in the name
-	loc_known_bad = 2,       // a location known to cause problems
+	loc_bad_name = 1,   // "/", ":" or a backslash in the name
+	loc_known_bad = 2,  // a location known to cause problems
 	loc_no_permission = 3,
 	loc_read_only = 4,
-	loc_exists = 5,          // a folder of that name is already there
-	loc_other_failure = 6    // logged
+	loc_exists = 5,        // a folder of that name is already there
+	loc_other_failure = 6  // logged
 };
 
 class any_pick_install : public wizard_func, public UTL_listener {

@@ -69,14 +69,16 @@ std::string run_install_message(const std::vector<std::pair<std::string, float>>
 	} else {
 		const int n = static_cast<int>(servers.size());
 		m = UTL_string_sub(
-			UTL_translate_plural(n, "About %1:time% left in the install, downloading at %2:rate% from %3:number% download server.",
-		                         "About %1:time% left in the install, downloading at %2:rate% from %3:number% download servers."),
-			get_time_str_one_unit(seconds_left), rate_str(sum), std::to_string(n));
+		    UTL_translate_plural(
+		        n, "About %1:time% left in the install, downloading at %2:rate% from %3:number% download server.",
+		        "About %1:time% left in the install, downloading at %2:rate% from %3:number% download servers."),
+		    get_time_str_one_unit(seconds_left), rate_str(sum), std::to_string(n));
 	}
 	for (const auto& s : servers) {
 		m += "\n\n";
 		if (s.second > 0)
-			m += UTL_string_sub(UTL_translate_string("Downloading at %1:rate% from %2:server%."), rate_str(s.second), s.first);
+			m += UTL_string_sub(UTL_translate_string("Downloading at %1:rate% from %2:server%."), rate_str(s.second),
+			                    s.first);
 		else if (s.second < 0)
 			m += UTL_string_sub(UTL_translate_string("Unable to download from server %1:server%."), s.first);
 		else
@@ -98,9 +100,10 @@ bool UTIL_cancel_install(const std::string& lead_in, const std::string& options,
 {
 	std::string specific;
 	install_files_get_error(specific, false);
-	return abort_alert(UTL_translate_string("CANCEL INSTALLATION IN PROGRESS?"),
-	                   UTL_string_sub("%1:general error%\n\n%2:specific error%.\n\n%3:options%", lead_in, specific, options),
-	                   stop_label, stop_detail, continue_label, continue_detail, question_install_error);
+	return abort_alert(
+	    UTL_translate_string("CANCEL INSTALLATION IN PROGRESS?"),
+	    UTL_string_sub("%1:general error%\n\n%2:specific error%.\n\n%3:options%", lead_in, specific, options),
+	    stop_label, stop_detail, continue_label, continue_detail, question_install_error);
 }
 
 err_code_t write_analytics_pref(const std::string& folder, int send_analytics, const std::string& proxy_host)
@@ -118,8 +121,8 @@ err_code_t write_analytics_pref(const std::string& folder, int send_analytics, c
 
 any_run_install::any_run_install(wizard_collection* owner, int new_installation, const any_run_install_msgs& msgs,
                                  ins_install_type install_type)
-	: wizard_func(owner, UTL_translate_string("Install"), "Run Install"), new_installation(new_installation),
-	  msgs(msgs), install_type(install_type)
+    : wizard_func(owner, UTL_translate_string("Install"), "Run Install"), new_installation(new_installation),
+      msgs(msgs), install_type(install_type)
 {
 }
 
@@ -186,9 +189,10 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	if (running && waiting_for_disc) {
 		const int disc = wanted_file >= 0 && wanted_file < file_count ? sim_info.files[wanted_file].cur().disk : 0;
 		screen.title = msgs.disc_title;
-		screen.message = UTL_string_sub(UTL_translate_string("Please insert DVD number %1:disk number%, then wait a few "
-		                                                     "moments for the DVD to be recognized by your computer."),
-		                                std::to_string(disc + 1));
+		screen.message =
+		    UTL_string_sub(UTL_translate_string("Please insert DVD number %1:disk number%, then wait a few "
+		                                        "moments for the DVD to be recognized by your computer."),
+		                   std::to_string(disc + 1));
 		if (g_new_disc_flag) {
 			g_new_disc_flag = 0;
 			if (UTIL_verify_disk())
@@ -224,9 +228,9 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 		return this;
 	case install_files_failed: {
 		++fatal_errors;
-		const bool stop = UTIL_cancel_install(msgs.error_lead_in, msgs.error_options, msgs.error_stop_label,
-		                                      msgs.error_stop_detail, msgs.error_continue_label,
-		                                      msgs.error_continue_detail);
+		const bool stop =
+		    UTIL_cancel_install(msgs.error_lead_in, msgs.error_options, msgs.error_stop_label, msgs.error_stop_detail,
+		                        msgs.error_continue_label, msgs.error_continue_detail);
 		if (stop) {
 			running = 0;
 			install_files_kill();
@@ -241,8 +245,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 		dump_stats(false);
 		return owner->next_for_step(this);
 	}
-	default:
-		break;
+	default: break;
 	}
 
 	float progress = current_file < file_count ? sim_info.files[current_file].cur().progress_start : 1.0f;
@@ -253,9 +256,9 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	if (total > 0)
 		progress = done / total;
 	screen.progress = progress;
-	screen.progress_text = current_file < file_count
-		                       ? UTL_string_sub(UTL_translate_string("Installing: %1:file%"), sim_info.files[current_file].cur().path)
-		                       : UTL_translate_string("Finishing up...");
+	screen.progress_text = current_file < file_count ? UTL_string_sub(UTL_translate_string("Installing: %1:file%"),
+	                                                                  sim_info.files[current_file].cur().path)
+	                                                 : UTL_translate_string("Finishing up...");
 
 	screen.message = run_install_message(servers, done, total);
 	return this;

@@ -16,19 +16,19 @@ struct sim_info_struct;
 enum ins_install_type { ins_install_new = 0, ins_install_update = 1, ins_install_scenery = 2 };
 
 struct any_run_install_msgs {
-	std::string cancel_question;   // 0
-	std::string cancel_label;      // 1
-	std::string cancel_detail;     // 2
-	std::string continue_label;    // 3
-	std::string continue_detail;   // 4
-	std::string title;             // 5
-	std::string disc_title;        // 6 while waiting for a disc
-	std::string error_lead_in;     // 7
-	std::string error_options;     // 8
-	std::string error_stop_label;  // 9
-	std::string error_stop_detail;       // 10
-	std::string error_continue_label;    // 11
-	std::string error_continue_detail;   // 12
+	std::string cancel_question;        // 0
+	std::string cancel_label;           // 1
+	std::string cancel_detail;          // 2
+	std::string continue_label;         // 3
+	std::string continue_detail;        // 4
+	std::string title;                  // 5
+	std::string disc_title;             // 6 while waiting for a disc
+	std::string error_lead_in;          // 7
+	std::string error_options;          // 8
+	std::string error_stop_label;       // 9
+	std::string error_stop_detail;      // 10
+	std::string error_continue_label;   // 11
+	std::string error_continue_detail;  // 12
 };
 
 #define INS_ANALYTICS_PREF_FOLDER "Output/preferences/"
@@ -81,5 +81,5 @@ err_code_t write_analytics_pref(const std::string& folder, int send_analytics, c
 // Every run's end goes to usage analytics through this (installed by the analytics recorder).
 typedef std::function<void(const dl_stats& stats, const sim_info_struct& info, bool complete, int fatal_errors,
                            ins_install_type type)>
-	finished_download_fn;
+    finished_download_fn;
 void set_finished_download_reporter(finished_download_fn fn);

@@ -63,8 +63,7 @@ std::string get_time_str_one_unit(float seconds)
 	return UTL_string_sub(UTL_translate_plural(n, "%1:hours% hour", "%1:hours% hours"), std::to_string(n));
 }
 
-std::string UTIL_disk_space(const std::string& path, const std::string& enough_text,
-                            const std::string& not_enough_text)
+std::string UTIL_disk_space(const std::string& path, const std::string& enough_text, const std::string& not_enough_text)
 {
 	recalc_disk_sizes();
 	uint64_t total = 0, free_bytes = 0;
@@ -79,10 +78,10 @@ std::string UTIL_disk_space(const std::string& path, const std::string& enough_t
 		const std::string dl_s = size_str_kb(stg.download_total_kb);
 		const std::string time_s = get_time_str_one_unit(download_seconds(stg.download_total_kb, s_cdn_rate_bytes_sec));
 		return UTL_string_sub(
-			UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk space "
+		    UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk space "
 		                         "needed to install: %3:required disk space%\nDownload size: %4:download size% "
 		                         "(%5:download time%)\n\n%6:status message%"),
-			total_s, free_s, need_s, dl_s, time_s, status);
+		    total_s, free_s, need_s, dl_s, time_s, status);
 	}
 	return UTL_string_sub(UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk "
 	                                           "space%\nDisk space needed to install: %3:required disk "
@@ -106,15 +105,15 @@ bool UTIL_question_huge_dls()
 	const std::string time_s = get_time_str_one_unit(download_seconds(stg.download_total_kb, s_cdn_rate_bytes_sec));
 	const std::string disk_s = size_str_kb(stg.install_total_kb);
 	const bool change = abort_alert(
-		UTL_translate_string("LONG INSTALLATION TIME EXPECTED"),
-		UTL_string_sub(UTL_translate_string("You have selected a very large amount of scenery to install.") + "\n\n" +
-		                   UTL_translate_string("This will take approximately %1:time% to complete, and it will "
-		                                        "consume %2:disk space% on your hard drive."),
-		               time_s, disk_s),
-		UTL_translate_string("Change Scenery"),
-		UTL_translate_string("To select less scenery for a faster installation."),
-		UTL_translate_string("Continue Install"),
-		UTL_translate_string("To keep your current scenery selection (and corresponding long installation time)."),
-		question_huge_download);
+	    UTL_translate_string("LONG INSTALLATION TIME EXPECTED"),
+	    UTL_string_sub(UTL_translate_string("You have selected a very large amount of scenery to install.") + "\n\n" +
+	                       UTL_translate_string("This will take approximately %1:time% to complete, and it will "
+	                                            "consume %2:disk space% on your hard drive."),
+	                   time_s, disk_s),
+	    UTL_translate_string("Change Scenery"),
+	    UTL_translate_string("To select less scenery for a faster installation."),
+	    UTL_translate_string("Continue Install"),
+	    UTL_translate_string("To keep your current scenery selection (and corresponding long installation time)."),
+	    question_huge_download);
 	return !change;
 }

@@ -40,7 +40,7 @@ void download_directory::do_work()
 	switch (state) {
 	case dld_start:
 		server_list_transfer =
-			new UTL_http_get_file(vendor_server_list_url(), temp_path + DLD_SERVER_LIST_FILE, 0, nullptr);
+		    new UTL_http_get_file(vendor_server_list_url(), temp_path + DLD_SERVER_LIST_FILE, 0, nullptr);
 		state = dld_server_list;
 		break;
 
@@ -95,7 +95,7 @@ void download_directory::do_work()
 			break;
 		}
 		const int r =
-			UTL_read_directory(temp_path + INS_DIRECTORY_FILE, sim_info, full ? ins_src_net_full : ins_src_net);
+		    UTL_read_directory(temp_path + INS_DIRECTORY_FILE, sim_info, full ? ins_src_net_full : ins_src_net);
 		if (r == ins_read_new_format) {
 			mirror_failed(0, true);
 		} else if (r != 0) {
@@ -112,8 +112,7 @@ void download_directory::do_work()
 		break;
 	}
 
-	default:
-		break;
+	default: break;
 	}
 }
 

@@ -41,7 +41,7 @@ public:
 	bool demo;
 	bool full;
 	bool beta;
-	int mirror = -1;        // index in server_list of the mirror asked for the manifest now
+	int mirror = -1;  // index in server_list of the mirror asked for the manifest now
 
 private:
 	void ask_mirror(int index);

@@ -7,7 +7,7 @@
 #include "core/ui/text/translate.h"
 
 pick_run_sim::pick_run_sim(wizard_collection* owner, int demo)
-	: wizard_func(owner, UTL_translate_string("Run Skyvane"), "Run Skyvane"), demo(demo)
+    : wizard_func(owner, UTL_translate_string("Run Skyvane"), "Run Skyvane"), demo(demo)
 {
 }
 
@@ -27,7 +27,8 @@ wizard_func* pick_run_sim::go(wizard_screen& screen)
 gui_widget_controller* pick_run_sim::build_screen_body()
 {
 	step_bodies* bodies = installed_step_bodies();
-	return bodies ? bodies->run_choice(this, tr("Please pick which copy of Skyvane 11 you would like to run.")) : nullptr;
+	return bodies ? bodies->run_choice(this, tr("Please pick which copy of Skyvane 11 you would like to run."))
+	              : nullptr;
 }
 
 run_sim_wizard::run_sim_wizard(wizard_func* parent, int demo) : wizard_collection(parent)

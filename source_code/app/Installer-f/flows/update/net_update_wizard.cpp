@@ -19,10 +19,7 @@
 
 // ---- net_start
 
-net_start::net_start(net_update_wizard* wiz)
-	: wizard_func(wiz, tr("Welcome"), "Main Menu - Web Update"), wiz(wiz)
-{
-}
+net_start::net_start(net_update_wizard* wiz) : wizard_func(wiz, tr("Welcome"), "Main Menu - Web Update"), wiz(wiz) {}
 
 wizard_func* net_start::open()
 {
@@ -38,7 +35,8 @@ wizard_func* net_start::go(wizard_screen& screen)
 		// A choice made on the next step is forgotten when the user comes back here.
 		dest_dir_path = all_skysuites.size() == 1 ? all_skysuites[0] : std::string();
 	screen.title = tr("Skyvane 11 Web Updater");
-	screen.message = tr("This installer will guide you through the process of updating your copy of Skyvane 11 to the latest version.");
+	screen.message = tr(
+	    "This installer will guide you through the process of updating your copy of Skyvane 11 to the latest version.");
 	screen.show_settings = 1;
 	screen.back_step = owner->prev_for_step(this);
 	screen.next_step = owner->next_for_step(this);
@@ -54,7 +52,7 @@ gui_widget_controller* net_start::build_screen_body()
 // ---- net_pick_dest
 
 net_pick_dest::net_pick_dest(wizard_collection* owner)
-	: wizard_func(owner, tr("Pick Destination"), "Choose Copy of Skyvane to Update")
+    : wizard_func(owner, tr("Pick Destination"), "Choose Copy of Skyvane to Update")
 {
 }
 
@@ -80,7 +78,7 @@ gui_widget_controller* net_pick_dest::build_screen_body()
 // ---- net_check_disk
 
 net_check_disk::net_check_disk(wizard_collection* owner)
-	: wizard_func(owner, tr("Check Disk Space"), "Check Disk Space for Update")
+    : wizard_func(owner, tr("Check Disk Space"), "Check Disk Space for Update")
 {
 }
 
@@ -100,11 +98,12 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
 		return owner->final_step();  // already up to date
 	if (UTIL_has_enough_disk_space()) {
 		screen.message = UTL_string_sub(
-			tr("You are about to download %1:download size% of compressed data to update to %2:install name%."),
-			size_str_kb(stg.download_total_kb), sim_info.install_name);
+		    tr("You are about to download %1:download size% of compressed data to update to %2:install name%."),
+		    size_str_kb(stg.download_total_kb), sim_info.install_name);
 	} else {
 		screen.next_step = wiz_target_none;
-		screen.message = tr("There is a newer version of Skyvane 11 available, but you do not have enough free disk space to download and install the update.") +
+		screen.message = tr("There is a newer version of Skyvane 11 available, but you do not have enough free disk "
+		                    "space to download and install the update.") +
 		                 "\n\n" + tr("Please free some space on your hard drive.");
 	}
 	return this;
@@ -125,9 +124,10 @@ net_done::net_done(wizard_collection* owner) : wizard_func(owner, tr("Finish"), 
 
 std::string net_done_error_message(err_code_t code, const std::string& error_text)
 {
-	std::string advice = final_step_blames_network(code)
-		? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
-		: tr("Please try the updater again later or contact Brightfold tech support at ");
+	std::string advice =
+	    final_step_blames_network(code)
+	        ? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
+	        : tr("Please try the updater again later or contact Brightfold tech support at ");
 	return tr("There was a problem updating Skyvane.") + " " + advice + vendor_support_email() + tr(" for help.") +
 	       "\n\n" + final_step_technical_text(error_text);
 }
@@ -152,15 +152,12 @@ wizard_func* net_done::go(wizard_screen& screen)
 	return this;
 }
 
-void net_done::close()
-{
-	owner->clear_error();
-}
+void net_done::close() { owner->clear_error(); }
 
 // ---- net_update_wizard
 
 net_update_wizard::net_update_wizard(const std::string& path, wizard_func* parent, int demo)
-	: wizard_collection(parent), install_path(path)
+    : wizard_collection(parent), install_path(path)
 {
 	(void)demo;  // every flow passes 0
 	start = add_step(new net_start(this));
@@ -183,14 +180,16 @@ net_update_wizard::net_update_wizard(const std::string& path, wizard_func* paren
 	check_disk = add_step(new net_check_disk(this));
 
 	any_run_install_msgs run_msgs;
-	run_msgs.cancel_question = tr("Are you sure you want to stop the update? Skyvane 11 will not be usable until the update is finished. You can resume the update later.");
+	run_msgs.cancel_question = tr("Are you sure you want to stop the update? Skyvane 11 will not be usable until the "
+	                              "update is finished. You can resume the update later.");
 	run_msgs.cancel_label = tr("Stop");
 	run_msgs.cancel_detail = tr("the update.");
 	run_msgs.continue_label = tr("Continue");
 	run_msgs.continue_detail = tr("the update process.");
 	run_msgs.title = tr("Updating");
 	run_msgs.error_lead_in = tr("An error occurred during update:");
-	run_msgs.error_options = tr("You can continue with the update and attempt to repair the damaged files later, or you can stop the update and try again later.");
+	run_msgs.error_options = tr("You can continue with the update and attempt to repair the damaged files later, or "
+	                            "you can stop the update and try again later.");
 	run_msgs.error_stop_label = tr("Cancel");
 	run_msgs.error_stop_detail = tr("the update.");
 	run_msgs.error_continue_label = tr("Continue");
