@@ -111,6 +111,20 @@ err_code_t copy_link(const std::string& from, const std::string& to)
 
 }  // namespace
 
+bool file_read_all(const std::string& file, std::string& text)
+{
+	const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	char buf[8192];
+	ssize_t n;
+	while ((n = read(fd, buf, sizeof(buf))) > 0 || (n < 0 && errno == EINTR))
+		if (n > 0)
+			text.append(buf, static_cast<size_t>(n));
+	::close(fd);
+	return n == 0;
+}
+
 bool file_exists(const std::string& path)
 {
 	struct stat st;

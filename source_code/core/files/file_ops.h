@@ -16,6 +16,9 @@ enum {
 };
 
 bool file_exists(const std::string& path);  // exists and is not a folder
+// Appends the whole file to text, without streams (a folder in its place is an error, not a
+// throw); false when it cannot be opened or read to its end.
+bool file_read_all(const std::string& path, std::string& text);
 bool dir_exists(const std::string& path);   // a trailing "/" is ignored
 // True when path is a symbolic link; its target text (up to 499 bytes) goes to target.
 bool is_sim_link(const std::string& path, std::string* target = nullptr);

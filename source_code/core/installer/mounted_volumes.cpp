@@ -1,5 +1,7 @@
 #include "core/installer/mounted_volumes.h"
 
+#include "core/files/file_ops.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -74,17 +76,8 @@ std::vector<mounted_volume> mounted_volumes_parse(const std::string& mountinfo_t
 bool mounted_volumes_list(std::vector<mounted_volume>& out, const std::string& mountinfo_path)
 {
 	out.clear();
-	const int fd = ::open(mountinfo_path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return false;
 	std::string text;
-	char buf[8192];
-	ssize_t n;
-	while ((n = read(fd, buf, sizeof(buf))) > 0 || (n < 0 && errno == EINTR))
-		if (n > 0)
-			text.append(buf, static_cast<size_t>(n));
-	::close(fd);
-	if (n < 0)
+	if (!file_read_all(mountinfo_path, text))
 		return false;
 	out = mounted_volumes_parse(text);
 	return true;

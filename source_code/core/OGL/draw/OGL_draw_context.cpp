@@ -38,9 +38,9 @@ void OGL_draw_context::init(int vertex_capacity, int index_capacity)
 	cmds_.clear();
 }
 
-void OGL_draw_context::start_using_ctx()
+// What the context remembers of the GL state, to skip redundant calls, is unknown again.
+void OGL_draw_context::forget_cached_state()
 {
-	restore_fixed_state();
 	cur_tex_ = nullptr;
 	tex_set_ = false;
 	for (float& c : cur_color_)
@@ -49,15 +49,16 @@ void OGL_draw_context::start_using_ctx()
 	scissor_state_ = -1;
 }
 
+void OGL_draw_context::start_using_ctx()
+{
+	restore_fixed_state();
+	forget_cached_state();
+}
+
 void OGL_draw_context::stop_using_ctx()
 {
 	flush(true);
-	cur_tex_ = nullptr;
-	tex_set_ = false;
-	for (float& c : cur_color_)
-		c = -1;
-	recorded_mv_serial_ = 0;
-	scissor_state_ = -1;
+	forget_cached_state();
 	for (int& p : scissor_pix_)
 		p = -1;
 }

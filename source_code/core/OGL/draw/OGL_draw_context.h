@@ -84,6 +84,7 @@ public:
 	bool initialised() const { return vao_ != 0; }
 
 private:
+	void forget_cached_state();
 	void record_matrix_if_changed();
 	void restore_fixed_state();
 	void execute();

@@ -1,5 +1,7 @@
 #include "core/ui/text/translate.h"
 
+#include "core/files/str_helpers.h"
+
 #include <climits>
 #include <cstdio>
 #include <unordered_set>
@@ -45,20 +47,6 @@ bool placeholder_at(const std::string& s, size_t p, size_t& q)
 	return q != std::string::npos;
 }
 
-std::string escape_line_breaks(const std::string& key)
-{
-	std::string out;
-	for (char c : key) {
-		if (c == '\r')
-			out += "\\r";
-		else if (c == '\n')
-			out += "\\n";
-		else
-			out += c;
-	}
-	return out;
-}
-
 void dump_untranslated(const std::string& key)
 {
 	if (!s_dump || s_dump_path.empty() || !s_logged.insert(key).second)
@@ -69,7 +57,7 @@ void dump_untranslated(const std::string& key)
 	}
 	if (!s_dump_file)
 		return;
-	const std::string e = escape_line_breaks(key);
+	const std::string e = str_escape(key);
 	std::fprintf(s_dump_file, "STRING %s====%s\n", e.c_str(), e.c_str());
 	std::fflush(s_dump_file);
 }
