@@ -293,10 +293,16 @@ TEST_F(art, toggle_stacks_show_their_state)
 		EXPECT_GT(white(0), 0);  // on, dimmed
 		for (int f : {1, 2, 3, 4})
 			EXPECT_EQ(white(f), 0) << "frame " << f;
+		// Row by row: at() counts rows from the bottom, so a frame is not one run of memory.
+		auto same = [&](int f, int g) {
+			for (int r = 0; r < ch; ++r)
+				if (memcmp(img.at(0, img.h - (f + 1) * ch + r), img.at(0, img.h - (g + 1) * ch + r), img.w * 4) != 0)
+					return false;
+			return true;
+		};
 		for (int f = 0; f < k_art_toggle_frames; ++f)
 			for (int g = f + 1; g < k_art_toggle_frames; ++g)
-				EXPECT_NE(0, memcmp(img.at(0, img.h - (f + 1) * ch), img.at(0, img.h - (g + 1) * ch), img.w * 4 * ch))
-				    << f << " vs " << g;
+				EXPECT_FALSE(same(f, g)) << f << " vs " << g;
 	}
 }
 
