@@ -272,6 +272,18 @@ protected:
 		ASSERT_EQ(last, install_files_done);
 	}
 
+	// The per-server rates show every one of count servers resting (-1); kb_done is returned.
+	float expect_every_server_resting(size_t count)
+	{
+		std::vector<std::pair<std::string, float>> rates;
+		float kb_done = 0, kb_total = 0;
+		install_get_download_rates(rates, kb_done, kb_total);
+		EXPECT_EQ(rates.size(), count);
+		for (const auto& rate : rates)
+			EXPECT_EQ(rate.second, -1) << rate.first;
+		return kb_done;
+	}
+
 	// Files the plan fetches.
 	int wanted_count() const
 	{

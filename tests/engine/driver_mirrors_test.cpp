@@ -126,13 +126,7 @@ TEST_F(driver_mirrors, with_every_mirror_down_calls_return_4_until_one_comes_bac
 	const err_code_t e = install_files_get_error(text, false);
 	EXPECT_TRUE(UTL_http_is_error_bad_net(e)) << std::hex << e;
 	EXPECT_EQ(text, error_str(e));
-	std::vector<std::pair<std::string, float>> rates;
-	float kb_done = 0, kb_total = 0;
-	install_get_download_rates(rates, kb_done, kb_total);
-	ASSERT_EQ(rates.size(), 3u);
-	for (const auto& rate : rates)
-		EXPECT_EQ(rate.second, -1) << rate.first;
-	EXPECT_EQ(kb_done, 0);
+	EXPECT_EQ(expect_every_server_resting(3), 0);
 
 	// The readers wake after their first rest and take the retried requests again.
 	m[1].revive(root);

@@ -121,12 +121,7 @@ TEST_F(driver_status, every_mirror_saying_try_later_waits_like_an_outage)
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, false), 0x200001F7u);
 	EXPECT_EQ(text, error_str(0x200001F7u));
-	std::vector<std::pair<std::string, float>> rates;
-	float kb_done = 0, kb_total = 0;
-	install_get_download_rates(rates, kb_done, kb_total);
-	ASSERT_EQ(rates.size(), 3u);
-	for (const auto& rate : rates)
-		EXPECT_EQ(rate.second, -1) << rate.first;
+	expect_every_server_resting(3);
 	// After their first rest the mirrors serve again.
 	ASSERT_NO_FATAL_FAILURE(run_to_end());
 	expect_installation_matches();

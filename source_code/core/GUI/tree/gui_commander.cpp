@@ -192,17 +192,10 @@ void gui_commander::detach_from_focus_path()
 		return;
 	if (cmd_parent_->focus_child_ != this)
 		return;
-	if (is_in_focus_chain()) {
-		if (gui_commander* f = get_command_focus())
-			f->will_lose_focus();
-		for (gui_commander* c = cmd_parent_; c; c = c->cmd_parent_) {
-			c->focus_child_ = nullptr;
-			if (c->can_take_focus())
-				break;
-		}
-	} else {
+	if (is_in_focus_chain())
+		give_up_focus();
+	else
 		cmd_parent_->focus_child_ = nullptr;
-	}
 }
 
 void gui_commander::set_command_parent(gui_commander* parent)
