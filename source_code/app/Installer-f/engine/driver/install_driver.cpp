@@ -85,7 +85,8 @@ std::vector<char> s_taken;  // per path: already part of a request of this run
 std::map<int, std::set<int>> s_not_on;
 // Every folder-archive member by (folder, disc), in manifest order, wanted or not; made when
 // the pipeline is built, so gathering an archive's members never scans the whole manifest.
-std::map<std::pair<std::string, int>, std::vector<int>> s_folder_members;
+using folder_index = std::map<std::pair<std::string, int>, std::vector<int>>;
+folder_index s_folder_members;
 
 int s_tickets_in = 0;
 int s_tickets_out = 0;
@@ -168,9 +169,9 @@ void fill_stats(dl_stats& s)
 
 std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
-std::map<std::pair<std::string, int>, std::vector<int>> index_folder_members()
+folder_index index_folder_members()
 {
-	std::map<std::pair<std::string, int>, std::vector<int>> m;
+	folder_index m;
 	for (int i = 0; i < path_count(); ++i)
 		if (valid_index(i) && cur(i).compression == ins_comp_folder_zip)
 			m[{folder_of(cur(i).path), cur(i).disk}].push_back(i);
@@ -178,10 +179,13 @@ std::map<std::pair<std::string, int>, std::vector<int>> index_folder_members()
 }
 
 // The members of the folder archive that serves path index (one archive lies on one disc).
-const std::vector<int>& folder_members(int index, std::map<std::pair<std::string, int>, std::vector<int>>& scratch)
+// Outside a run (no index built) the manifest is indexed for this one call.
+std::vector<int> folder_members(int index)
 {
-	auto& m = s_folder_members.empty() ? (scratch = index_folder_members()) : s_folder_members;
-	return m[{folder_of(cur(index).path), cur(index).disk}];
+	const folder_index built = s_folder_members.empty() ? index_folder_members() : folder_index();
+	const folder_index& m = s_folder_members.empty() ? built : s_folder_members;
+	auto it = m.find({folder_of(cur(index).path), cur(index).disk});
+	return it == m.end() ? std::vector<int>() : it->second;
 }
 
 // What a download may weigh: its announced size, or for a folder archive what its members
@@ -193,8 +197,7 @@ uint64_t body_limit_for(const std::vector<int>& slots)
 		if (valid_index(i))
 			announced += std::max(0.0, cur(i).download_kb);
 	if (!slots.empty() && valid_index(slots.front()) && cur(slots.front()).compression == ins_comp_folder_zip) {
-		std::map<std::pair<std::string, int>, std::vector<int>> scratch;
-		for (int i : folder_members(slots.front(), scratch))
+		for (int i : folder_members(slots.front()))
 			installed += std::max(0.0, cur(i).disk_kb);
 	}
 	return ins_download_body_limit(announced, installed);
@@ -512,8 +515,7 @@ int get_slot_set(int index, std::vector<int>& slots)
 	if (cur(index).compression != ins_comp_folder_zip)
 		return index + 1;
 	// Every wanted member of the archive, wherever the manifest lists it: one request fetches it.
-	std::map<std::pair<std::string, int>, std::vector<int>> scratch;
-	for (int i : folder_members(index, scratch))
+	for (int i : folder_members(index))
 		if (i > index && wanted(i))
 			slots.push_back(i);
 	int after = index + 1;
