@@ -121,17 +121,20 @@ TEST(ins_ui_main, EleventhStepIsNeverListedAndWhenCurrentNoRowIsHighlighted)
 	EXPECT_FLOAT_EQ(ui.get_control_value(ins_id_progress), 0.4f);
 }
 
-TEST(ins_ui_main, ReturnPressesContinueOnlyWhenEnabled)
+TEST(ins_ui_main, ReturnAndBothEntersPressContinueOnlyWhenEnabled)
 {
-	scripted_wizard w(2);
-	ins_ui_main ui(w.step(0));
-	ui.pre_per_frame();
-	EXPECT_EQ(ui.handle_keyboard_input(13, 13, 8), 0);  // no next step
-	w.step(0)->shown.next_step = w.step(1);
-	ui.pre_per_frame();
-	EXPECT_EQ(ui.handle_keyboard_input(13, 13, 16), 0);  // key-up is not acted on
-	EXPECT_EQ(ui.handle_keyboard_input(13, 13, 8), 1);
-	EXPECT_EQ(ui.current_step(), w.step(1));
+	// Return, Enter and the keypad's Enter (188).
+	for (int vkey : {13, 187, 188}) {
+		scripted_wizard w(2);
+		ins_ui_main ui(w.step(0));
+		ui.pre_per_frame();
+		EXPECT_EQ(ui.handle_keyboard_input(13, vkey, 8), 0) << vkey;  // no next step
+		w.step(0)->shown.next_step = w.step(1);
+		ui.pre_per_frame();
+		EXPECT_EQ(ui.handle_keyboard_input(13, vkey, 16), 0) << vkey;  // key-up is not acted on
+		EXPECT_EQ(ui.handle_keyboard_input(13, vkey, 8), 1) << vkey;
+		EXPECT_EQ(ui.current_step(), w.step(1)) << vkey;
+	}
 }
 
 }  // namespace

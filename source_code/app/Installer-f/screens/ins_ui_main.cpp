@@ -6,6 +6,7 @@
 #include "core/GUI/builder/gui_theme.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/tree/gui_widget.h"
+#include "core/platform/input/WIN_keys.h"
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/ui/text/translate.h"
@@ -275,7 +276,7 @@ int ins_ui_main::handle_keyboard_input(int, int vkey, int flags)
 {
 	if (!(flags & gui_key_down))
 		return 0;
-	if ((vkey == 13 || vkey == 187) && is_cmnd_btn_enabled(ins_id_continue)) {
+	if (WIN_is_return_vkey(vkey) && is_cmnd_btn_enabled(ins_id_continue)) {
 		btn_command_received(ins_id_continue);
 		return 1;
 	}

@@ -17,6 +17,11 @@
 namespace {
 // Action-button images are stacks of four cells: idle, pressed, hovered, disabled.
 const int k_button_cells = 4;
+// Check boxes and radio buttons: six cells, and the cell of each phase (idle, pressed, hovered,
+// on, on pressed, disabled, disabled on).
+const int k_toggle_cells = 6;
+const int k_toggle_phase_cells[7] = {2, 4, 3, 5, 0, 1, 0};
+const int k_toggle_label_offset = 4;
 }  // namespace
 
 gui_builder::gui_builder(gui_widget_controller* controller, gui_theme* theme, float scale)
@@ -143,6 +148,42 @@ void gui_builder::ADD_action_button_dynamic_text(const std::string& image, int i
 	leaf(new gui_action_button_dynamic_text(
 	    id, top(), img(image), theme_ ? theme_->get_focus_res(scale_) : std::string(), k_button_cells, stretch, style,
 	    aspect, whole_clickable, hover_look, controller_, controller_));
+}
+
+void gui_builder::toggle_look(gui_basic_button* b, const std::string& label)
+{
+	b->reset_image_stack(k_toggle_cells, k_toggle_phase_cells, sc(k_toggle_label_offset));
+	b->set_all_label(label);
+	leaf(b);
+}
+
+// The label is part of the control: a click on it toggles too.
+void gui_builder::ADD_toggle_button_std_text(const std::string& label, int id, gui_font_style style)
+{
+	toggle_look(new gui_toggle_button(id, top(), img("dg_checkbox.png"), img("focus_res_checkbox.png"), k_toggle_cells,
+	                                  false, style, aspect_fit, true, true, controller_),
+	            label);
+}
+
+void gui_builder::ADD_toggle_button_std_text(const std::string& label, abstract_2_way_binding_provider* binding,
+                                             gui_font_style style)
+{
+	toggle_look(new gui_toggle_button(-1, top(), img("dg_checkbox.png"), img("focus_res_checkbox.png"), k_toggle_cells,
+	                                  false, style, aspect_fit, true, true, binding, true),
+	            label);
+}
+
+void gui_builder::ADD_radio_button_std_text(const std::string& label, int group, int id, gui_font_style style,
+                                            const std::string& focus_res)
+{
+	gui_font_style_info info;
+	font_style_from_enum(style, &info);
+	OGL_font* f = info.get_main_font();
+	const bool large = f && f->get_minimum_height_for_aligned_text() > 16;
+	toggle_look(new gui_radio_button(id, top(), img(large ? "dg_radiobutton_large.png" : "dg_radiobutton.png"),
+	                                 img(focus_res), k_toggle_cells, false, style, aspect_fit, true, true, controller_,
+	                                 group),
+	            label);
 }
 
 void gui_builder::ADD_image_static(const std::string& image, pos_t h, pos_t v, float opacity,

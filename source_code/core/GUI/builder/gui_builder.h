@@ -12,6 +12,7 @@
 class gui_widget_controller;
 class gui_theme;
 class abstract_2_way_binding_provider;
+class gui_basic_button;
 
 class gui_builder {
 public:
@@ -54,6 +55,12 @@ public:
 	                       bool hover_look, bool stretch, gui_aspect_control_t aspect, bool whole_clickable);
 	void ADD_action_button_dynamic_text(const std::string& image, int id, gui_font_style style, bool hover_look,
 	                                    bool stretch, gui_aspect_control_t aspect, bool whole_clickable);
+	// A check box with its label 4 units right of the box; the binding form owns its binding.
+	void ADD_toggle_button_std_text(const std::string& label, int id, gui_font_style style);
+	void ADD_toggle_button_std_text(const std::string& label, abstract_2_way_binding_provider* binding,
+	                                gui_font_style style);
+	void ADD_radio_button_std_text(const std::string& label, int group, int id, gui_font_style style,
+	                               const std::string& focus_res);
 	void ADD_image_static(const std::string& image, pos_t h, pos_t v, float opacity, gui_aspect_control_t aspect,
 	                      bool clip);
 	void ADD_spacer_h(int width);
@@ -98,6 +105,7 @@ private:
 	void leaf(gui_widget* w);
 	void pop() { stack_.pop_back(); }
 	void pack(gui_packer::side_t s);
+	void toggle_look(gui_basic_button* b, const std::string& label);
 
 	gui_widget_controller* controller_;
 	gui_theme* theme_;

@@ -103,7 +103,18 @@ int gui_basic_button::current_phase()
 	return 0;
 }
 
-void gui_basic_button::get_background_bounds(int* out) { get_bounds(out); }
+void gui_basic_button::get_background_bounds(int* out)
+{
+	get_bounds(out);
+	// A check box's image sits at the left at its natural size, centred vertically.
+	if (!icon_offset_ || !gui_image_available(bkgnd_))
+		return;
+	const int w = gui_resource_x(bkgnd_), h = gui_resource_y(bkgnd_) / frames_;
+	const int mid = (out[1] + out[3]) / 2;
+	out[2] = std::min(out[2], out[0] + w);
+	out[1] = mid - h / 2;
+	out[3] = out[1] + h;
+}
 
 void gui_basic_button::get_clickable_bounds(int* out)
 {
@@ -168,6 +179,15 @@ gui_event_result gui_basic_button::cursor_adjust(float, float, mouse_cursor_type
 		return gui_pass_it_up;
 	*c = mc_button;
 	return gui_ate_it;
+}
+
+int gui_basic_button::handle_keyboard_input(int ch, int vkey, int flags)
+{
+	if (vkey != 32 && ch != ' ')
+		return 0;
+	if ((flags & gui_key_down) && is_enabled())
+		got_action_click();
+	return 1;
 }
 
 void gui_basic_button::minimum_width(int& w)
@@ -247,9 +267,11 @@ void gui_basic_button::draw_focus_if_necessary(OGL_draw_context* ctx)
 {
 	if (!has_focus() || !has_focus_res() || !gui_image_available(get_focus_res()))
 		return;
-	int desktop[4];
+	int desktop[4], ring[4];
 	wmgr_get_global_desktop_no_popouts(desktop);
-	gui_plot_focus_ring(ctx, bounds(), desktop, get_focus_res());
+	// Check boxes and radio buttons ring their box, not their label.
+	get_background_bounds(ring);
+	gui_plot_focus_ring(ctx, ring, desktop, get_focus_res());
 }
 
 gui_action_button::gui_action_button(int id, gui_widget* parent, const std::string& background,
@@ -291,4 +313,55 @@ void gui_action_button_dynamic_text::refresh_labels()
 	// Disabled looks show the same text, dimmed by their style.
 	for (auto& l : label_)
 		l = t;
+}
+
+gui_toggle_button::gui_toggle_button(int id, gui_widget* parent, const std::string& background,
+                                     const std::string& focus_res, int frame_count, bool stretch, gui_font_style style,
+                                     gui_aspect_control_t aspect, bool whole_bounds_clickable, bool hover_look,
+                                     gui_controls_provider* provider, bool owns_provider)
+    : gui_basic_button(id, parent, background, focus_res, frame_count, stretch, style, aspect, whole_bounds_clickable,
+                       hover_look),
+      provider_(provider), owns_(owns_provider)
+{
+}
+
+gui_toggle_button::~gui_toggle_button()
+{
+	if (owns_)
+		delete provider_;
+}
+
+bool gui_toggle_button::is_enabled() { return provider_ && provider_->is_control_enabled(id_); }
+
+bool gui_toggle_button::is_on() { return provider_ && static_cast<int>(provider_->get_control_value(id_)) != 0; }
+
+void gui_toggle_button::got_action_click()
+{
+	if (!provider_)
+		return;
+	// Any non-zero value counts as on for the flip, so 0.5 (shown off) becomes 0.
+	const float next = provider_->get_control_value(id_) != 0 ? 0.0f : 1.0f;
+	provider_->begin_control_edit(id_);
+	provider_->set_control_value(id_, next);
+	provider_->end_control_edit(id_);
+}
+
+gui_radio_button::gui_radio_button(int id, gui_widget* parent, const std::string& background,
+                                   const std::string& focus_res, int frame_count, bool stretch, gui_font_style style,
+                                   gui_aspect_control_t aspect, bool whole_bounds_clickable, bool hover_look,
+                                   gui_radio_button_provider* provider, int group)
+    : gui_basic_button(id, parent, background, focus_res, frame_count, stretch, style, aspect, whole_bounds_clickable,
+                       hover_look),
+      provider_(provider), group_(group)
+{
+}
+
+bool gui_radio_button::is_enabled() { return provider_ && provider_->is_rad_btn_enabled(group_, id_); }
+
+bool gui_radio_button::is_on() { return provider_ && provider_->get_selected_rad_btn(group_) == id_; }
+
+void gui_radio_button::got_action_click()
+{
+	if (provider_)
+		provider_->set_selected_rad_btn(group_, id_);
 }

@@ -10,6 +10,8 @@
 #include "core/thread/UTL_listener.h"
 
 class gui_command_provider;
+class gui_controls_provider;
+class gui_radio_button_provider;
 class gui_text_provider;
 
 class gui_basic_button : public gui_widget {
@@ -42,6 +44,8 @@ public:
 	void click_up(float x, float y, int button) override;
 	void click_cancel(int button) override;
 	gui_event_result cursor_adjust(float x, float y, mouse_cursor_type* c) override;
+	// Space acts on the focused button as a click does.
+	int handle_keyboard_input(int ch, int vkey, int flags) override;
 	bool can_take_focus() override { return is_enabled(); }
 	void minimum_width(int& w) override;
 	void minimum_height(int width, int& h) override;
@@ -96,4 +100,37 @@ protected:
 
 private:
 	gui_text_provider* texts_;
+};
+
+// A check box: on while the integer part of the provider's value is non-zero; a click flips it.
+class gui_toggle_button : public gui_basic_button {
+public:
+	gui_toggle_button(int id, gui_widget* parent, const std::string& background, const std::string& focus_res,
+	                  int frame_count, bool stretch, gui_font_style style, gui_aspect_control_t aspect,
+	                  bool whole_bounds_clickable, bool hover_look, gui_controls_provider* provider,
+	                  bool owns_provider = false);
+	~gui_toggle_button() override;
+	bool is_enabled() override;
+	bool is_on() override;
+	void got_action_click() override;
+
+private:
+	gui_controls_provider* provider_;
+	bool owns_;
+};
+
+// On while the provider's selection for its group is this button's id.
+class gui_radio_button : public gui_basic_button {
+public:
+	gui_radio_button(int id, gui_widget* parent, const std::string& background, const std::string& focus_res,
+	                 int frame_count, bool stretch, gui_font_style style, gui_aspect_control_t aspect,
+	                 bool whole_bounds_clickable, bool hover_look, gui_radio_button_provider* provider, int group);
+	bool is_enabled() override;
+	bool is_on() override;
+	void got_action_click() override;
+	int group() const { return group_; }
+
+private:
+	gui_radio_button_provider* provider_;
+	int group_;
 };

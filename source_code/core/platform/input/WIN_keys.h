@@ -15,6 +15,9 @@ constexpr int WIN_flag_control = 4;  // Control or Command (Super)
 constexpr int WIN_flag_down = 8;     // a fresh press (not an auto-repeat)
 constexpr int WIN_flag_up = 16;
 
+// Return, Enter and the keypad's Enter (which arrives as 188) all confirm.
+inline bool WIN_is_return_vkey(int vkey) { return vkey == 13 || vkey == 187 || vkey == 188; }
+
 struct WIN_key_table_row {
 	int raw_code;
 	int vkey;

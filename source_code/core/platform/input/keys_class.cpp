@@ -92,7 +92,7 @@ void keys_class::handle_key(int ch, int vkey, int flags)
 		return;
 
 	if (!(flags & WIN_flag_up)) {
-		const bool is_return = vkey == 13 || vkey == 187;
+		const bool is_return = WIN_is_return_vkey(vkey);
 		const bool is_escape = vkey == 27;
 		if (is_return)
 			mnw.return_pressed = 1;
