@@ -148,10 +148,40 @@ protected:
 		return out;
 	}
 
-	// Ctrl-Q, then the exit status (-1 when it did not end in time).
-	int quit_with_ctrl_q()
+	// xdotool with the given arguments; "W" stands for the window.
+	void xdo(const std::string& args)
 	{
-		run_shell(env() + "xdotool key --window " + window_ + " ctrl+q");
+		std::string a = args;
+		for (size_t at = a.find(" W "); at != std::string::npos; at = a.find(" W ", at))
+			a.replace(at, 3, " " + window_ + " ");
+		run_shell(env() + "xdotool " + a);
+	}
+
+	// Pixels that differ between two shots (-1 when they cannot be compared).
+	long differing_pixels(const std::string& a, const std::string& b)
+	{
+		std::string out;
+		run_shell("compare -metric AE " + shell_quote(k_shots + a + ".png") + " " + shell_quote(k_shots + b + ".png") +
+		              " null: 2>&1",
+		          &out);
+		return out.empty() ? -1 : std::atol(out.c_str());
+	}
+
+	// Waits until a fresh shot differs from (or matches) an earlier one.
+	bool shot_settles(const std::string& name, const std::string& other, bool same)
+	{
+		return wait_until(
+		    [&] {
+			shoot(name);
+			const long d = differing_pixels(name, other);
+			return d >= 0 && (same ? d == 0 : d > 0);
+		    },
+		    std::chrono::seconds(20), std::chrono::milliseconds(200));
+	}
+
+	// Waits for the program to end; its exit status, or -1 when it did not end in time.
+	int wait_for_exit()
+	{
 		int status = -1;
 		const bool ended = wait_until(
 		    [&] {
@@ -165,6 +195,13 @@ protected:
 		if (ended)
 			pid_ = 0;
 		return ended ? status : -1;
+	}
+
+	// Ctrl-Q, then the exit status.
+	int quit_with_ctrl_q()
+	{
+		run_shell(env() + "xdotool key --window " + window_ + " ctrl+q");
+		return wait_for_exit();
 	}
 
 	scratch_dir dir_;
@@ -205,6 +242,58 @@ TEST_F(installer_window, MenuRowPressOpensItsFlowAndEscapeGoesBack)
 	run_shell(env() + "xdotool key --window " + window_ + " Escape");
 	EXPECT_TRUE(screen_shows("menu_after_escape", {"What would you like to install?"}, &text)) << text;
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+// Window coordinates of the brand-new menu in the 800 x 600 window.
+const char* const k_demo_row = " 430 204 ";
+const char* const k_full_row = " 492 239 ";
+const char* const k_cancel = " 132 568 ";
+
+TEST_F(installer_window, PressLeavingARowTabRingsAndTheFullInstallStepList)
+{
+	start();
+	std::string text;
+	ASSERT_TRUE(screen_shows("walk_start", {"Install a Free Demo of Skyvane", "Cancel Installation"}, &text)) << text;
+	// The pointer stays out of the window between actions, so no hover look changes the shots.
+	const std::string away = "mousemove 1270 1010";
+	xdo(away);
+	shoot("walk_menu");
+
+	// A press on the demo row that leaves it before the release does nothing.
+	xdo(std::string("mousemove --window W") + k_demo_row + "mousedown 1");
+	xdo("mousemove --window W 430 330");
+	xdo("mousemove --window W 430 420 mouseup 1");
+	xdo(away);
+	// Nothing should happen, so there is no event to wait for: give a wrongly started flow a
+	// second to show.
+	usleep(1000 * 1000);
+	text = shoot("walk_left_row");
+	EXPECT_EQ(differing_pixels("walk_left_row", "walk_menu"), 0) << "the press that left the row changed the window";
+	EXPECT_NE(text.find("What would you like to install?"), std::string::npos) << text;
+
+	// Tab draws a ring on the first control, Tab again moves it, Shift-Tab brings it back.
+	xdo("key --window W Tab");
+	ASSERT_TRUE(shot_settles("walk_tab_1", "walk_left_row", false));
+	xdo("key --window W Tab");
+	ASSERT_TRUE(shot_settles("walk_tab_2", "walk_tab_1", false));
+	xdo("key --window W shift+Tab");
+	EXPECT_TRUE(shot_settles("walk_shift_tab", "walk_tab_1", true))
+	    << "Shift-Tab did not return the ring to the first control";
+
+	// The full-install row opens its flow, and its step list shows on the left.
+	xdo(std::string("mousemove --window W") + k_full_row + "click 1");
+	EXPECT_TRUE(screen_shows("walk_full_install", {"Check Servers", "Pick Destination", "License", "Finish"}, &text))
+	    << text;
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+TEST_F(installer_window, CancelInstallationOnTheMenuQuits)
+{
+	start();
+	std::string text;
+	ASSERT_TRUE(screen_shows("cancel_menu", {"Cancel Installation"}, &text)) << text;
+	xdo(std::string("mousemove --window W") + k_cancel + "click 1");
+	EXPECT_EQ(wait_for_exit(), 0);
 }
 
 TEST_F(installer_window, RegisteredInstallationsShowTheExistingInstallationMenu)

@@ -106,14 +106,15 @@ int gui_basic_button::current_phase()
 void gui_basic_button::get_background_bounds(int* out)
 {
 	get_bounds(out);
-	// A check box's image sits at the left at its natural size, centred vertically.
-	if (!icon_offset_ || !gui_image_available(bkgnd_))
+	// An image that is not stretched sits at its natural size: centred, or at the left of a
+	// check box's label.
+	if (stretch_ || !gui_image_available(bkgnd_))
 		return;
 	const int w = gui_resource_x(bkgnd_), h = gui_resource_y(bkgnd_) / frames_;
-	const int mid = (out[1] + out[3]) / 2;
-	out[2] = std::min(out[2], out[0] + w);
-	out[1] = mid - h / 2;
-	out[3] = out[1] + h;
+	const int l = icon_offset_ ? out[0] : (out[0] + out[2] - w) / 2;
+	const int b = (out[1] + out[3] - h) / 2;
+	const int img[4] = {l, b, l + w, b + h};
+	gui_rect_intersect(img, bounds(), out);
 }
 
 void gui_basic_button::get_clickable_bounds(int* out)
@@ -269,7 +270,7 @@ void gui_basic_button::draw_focus_if_necessary(OGL_draw_context* ctx)
 		return;
 	int desktop[4], ring[4];
 	wmgr_get_global_desktop_no_popouts(desktop);
-	// Check boxes and radio buttons ring their box, not their label.
+	// Ring the art, not the slot the layout gave the button (a check box's box, not its label).
 	get_background_bounds(ring);
 	gui_plot_focus_ring(ctx, ring, desktop, get_focus_res());
 }
