@@ -9,6 +9,7 @@
 #include "core/GUI/controls/gui_image.h"
 #include "core/GUI/controls/gui_slider.h"
 #include "core/GUI/controls/gui_text.h"
+#include "core/GUI/layout/gui_scroller.h"
 #include "core/GUI/layout/gui_squisher.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "core/GUI/tree/gui_decorator.h"
@@ -117,6 +118,14 @@ void gui_builder::START_packer(const std::string& name) { START_packer(std::stri
 void gui_builder::START_squisher(int id) { push(new gui_squisher(id, top(), controller_, false)); }
 
 void gui_builder::START_switcher(int id) { push(new gui_switcher(id, controller_, top(), false, false)); }
+
+void gui_builder::START_scroll_controller(int has_h, int has_v, bool zoom, const std::string& background)
+{
+	auto* sc = new gui_scroll_controller(has_h, has_v, zoom, img(background), top(), theme_);
+	if (!root_)
+		root_ = sc;
+	push(sc->get_content_area());
+}
 
 void gui_builder::BEGIN_custom_container(gui_widget* w) { push(w); }
 

@@ -43,6 +43,10 @@ public:
 	void END_squisher() { pop(); }
 	void START_switcher(int id);
 	void END_switcher() { pop(); }
+	// The scroller (the content area) is pushed, so children go into the scrolled content.
+	void START_scroll_controller(int has_h, int has_v, bool zoom, const std::string& background);
+	void START_v_scroll_controller() { START_scroll_controller(0, 1, false, std::string()); }
+	void END_scroll_controller() { pop(); }
 	void BEGIN_custom_container(gui_widget* w);
 	void END_custom_container() { pop(); }
 
