@@ -7,6 +7,7 @@
 
 #include "core/GUI/builder/gui_bindings.h"
 #include "core/GUI/event/gui_event_dispatcher.h"
+#include "core/GUI/event/gui_focus_map.h"
 #include "core/GUI/event/gui_timer.h"
 #include "core/GUI/tree/gui_widget.h"
 #include "core/OGL/gl/OGL_clear.h"
@@ -24,6 +25,19 @@ std::vector<gui_defer*> s_deferred;
 size_t text_hash(const std::string& s) { return std::hash<std::string>()(s); }
 
 bool differs(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
+
+void add_focus_targets(void* c, gui_focus_map& m)
+{
+	static_cast<gui_widget_controller*>(c)->add_explicit_focus_targets(m);
+}
+void edit_before_linking(void* c, gui_focus_map& m)
+{
+	static_cast<gui_widget_controller*>(c)->edit_focus_targets_before_linking(m);
+}
+void edit_after_linking(void* c, gui_focus_map& m)
+{
+	static_cast<gui_widget_controller*>(c)->edit_focus_targets_after_linking(m);
+}
 }  // namespace
 
 gui_widget_controller::gui_widget_controller(const std::string& name) : name_(name) {}
@@ -63,6 +77,14 @@ int gui_widget_controller::handle_keyboard_input(int, int vkey, int flags)
 	if (flags & gui_key_down)
 		gui_tab_std_nav_handler((flags & gui_key_shift) != 0, root_widget_);
 	return 1;
+}
+
+int gui_widget_controller::handle_controller_input(controller_button button, int flags)
+{
+	if (button < cb_left || button > cb_down || !is_navigation_root())
+		return 0;
+	return gui_focus_map_std_nav_handler(button, flags, this, root_widget_, get_default_focus_target(),
+	                                     add_focus_targets, edit_before_linking, edit_after_linking);
 }
 
 gui_widget* gui_widget_controller::find_by_id(int id) { return root_widget_ ? root_widget_->find_by_id(id) : nullptr; }

@@ -33,7 +33,8 @@ public:
 	bool can_take_focus() override { return true; }
 	bool can_be_in_focus_chain() override { return true; }
 	void debug_get_all_children(std::vector<gui_commander*>& out) override;
-	int handle_controller_input(controller_button, int) override { return 0; }
+	// A navigation root moves focus by the directional buttons 1-4.
+	int handle_controller_input(controller_button button, int flags) override;
 	int handle_keyboard_input(int ch, int vkey, int flags) override;
 	void will_lose_focus() override {}
 

@@ -273,8 +273,6 @@ void collect_tab(gui_widget* w, std::vector<gui_widget*>& out)
 	if (!w->is_focus_barrier())
 		for (int i = 0; i < w->count_children(); ++i)
 			collect_tab(w->get_nth_child(i), out);
-	int b[4];
-	w->get_bounds(b);
 	// Nothing that cannot be seen takes focus (a collapsed row, an off-page switcher child).
 	int v[4];
 	if (w->can_take_focus() && w->get_visible_bounds(v))
@@ -292,13 +290,11 @@ bool gui_tab_std_nav_handler(bool backwards, gui_widget* root)
 		return false;
 	gui_commander* holder = gui_commander::get_command_focus();
 	auto it = std::find(cand.begin(), cand.end(), holder);
-	if (it == cand.end()) {
-		cand.front()->try_take_focus();
-		return true;
-	}
 	const int n = static_cast<int>(cand.size());
-	int i = static_cast<int>(it - cand.begin());
-	i = backwards ? (i + n - 1) % n : (i + 1) % n;
-	cand[i]->try_take_focus();
+	int i = it == cand.end() ? 0 : static_cast<int>(it - cand.begin()) + (backwards ? n - 1 : 1);
+	// A candidate whose chain refuses focus is passed over; otherwise Tab would stop before it.
+	for (int tries = 0; tries < n; ++tries, i += backwards ? n - 1 : 1)
+		if (cand[i % n] == holder || cand[i % n]->try_take_focus())
+			break;
 	return true;
 }

@@ -42,7 +42,17 @@ int mouse_drag(float x, float y, int button, double time)
 
 int mouse_wheel(float x, float y, int clicks) { return gui_event_dispatcher::event_mouse_wheel(x, y, clicks); }
 
-int keyboard(int ch, int vkey, int flags) { return gui_commander::dispatch_keyboard_input(ch, vkey, flags); }
+// Arrow keys the focus chain leaves alone move focus as controller buttons 1-4.
+int keyboard(int ch, int vkey, int flags)
+{
+	if (gui_commander::dispatch_keyboard_input(ch, vkey, flags))
+		return 1;
+	gui_commander* root = gui_commander::get_root();
+	const controller_button arrows[4] = {cb_left, cb_up, cb_right, cb_down};  // vkeys 37-40
+	if (!root || vkey < 37 || vkey > 40)
+		return 0;
+	return root->recursive_dispatch_controller_input(arrows[vkey - 37], flags & (gui_key_down | gui_key_up));
+}
 
 bool in_modal_frame() { return gui_widget_controller::running_gui_in_hacked_mode; }
 
