@@ -2,7 +2,6 @@
 // the button; none for a release outside, a disabled button or a swipe handed to a scroller;
 // a widget deleted while it holds the mouse is forgotten.
 #include "core/GUI/controls/gui_button.h"
-#include "core/GUI/controls/gui_image.h"
 #include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "gui_fixture.h"
@@ -104,30 +103,6 @@ TEST_F(gui_frames, PressWithoutARootControllerIsNotConsumed)
 	i.x = 5, i.y = 5;
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_down(i, 1), 1);
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_up(i), 1);
-}
-
-TEST_F(gui_frames, SwitcherShowsTheChildWhoseIdIsTheValueAndOnlyItTakesClicks)
-{
-	table_controller* c = new table_controller("switch");
-	auto* sw = new gui_switcher(9, c, nullptr, false, false);
-	fixed_widget* a = new fixed_widget(sw, 10, 10);
-	a->set_id(76);
-	fixed_widget* b = new fixed_widget(sw, 10, 10);
-	b->set_id(77);
-	c->set_this_as_my_root_widget(sw);
-	c->values[9] = 77;
-	gui_widget_controller::set_root_controller(c);
-	frame({0, 0, 40, 20});
-	EXPECT_EQ(rect(b), (std::array<int, 4>{0, 0, 40, 20}));
-	EXPECT_EQ(rect(a), (std::array<int, 4>{-40, 0, 0, 20}));
-	std::vector<gui_widget*> out;
-	sw->get_all_click_eligible_widgets_recursive(0, 10, 0, 1, out);
-	EXPECT_EQ(out, (std::vector<gui_widget*>{b, sw}));
-	c->values[9] = 76;
-	frame({0, 0, 40, 20});
-	EXPECT_EQ(rect(a), (std::array<int, 4>{0, 0, 40, 20}));
-	gui_widget_controller::set_root_controller(nullptr);
-	delete c;
 }
 
 }  // namespace

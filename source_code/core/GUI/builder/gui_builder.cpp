@@ -8,6 +8,7 @@
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/controls/gui_image.h"
 #include "core/GUI/controls/gui_slider.h"
+#include "core/GUI/controls/gui_switcher.h"
 #include "core/GUI/controls/gui_text.h"
 #include "core/GUI/layout/gui_scroller.h"
 #include "core/GUI/layout/gui_squisher.h"

@@ -1,6 +1,5 @@
 #pragma once
-// Display controls without input: an image, a text on a stretched background (placard), and
-// a page switcher that shows the child whose id is the provider's value.
+// Display controls without input: an image and a text on a stretched background (placard).
 #include <string>
 
 #include "core/GUI/tree/gui_widget.h"
@@ -9,7 +8,6 @@
 
 class gui_simple_image_provider;
 class gui_text_provider;
-class gui_controls_provider;
 class OGL_font;
 
 class gui_image : public gui_widget {
@@ -43,22 +41,4 @@ private:
 	std::string bkgnd_;
 	bkgnd_mode_t mode_;
 	OGL_font* font_;
-};
-
-class gui_switcher : public gui_widget, public UTL_listener {
-public:
-	gui_switcher(int id, gui_controls_provider* provider, gui_widget* parent, bool swipeable, bool animated);
-	void ReceiveMessage(long, long) override;
-	void repack() override;
-	void minimum_width(int& w) override;
-	void minimum_height(int width, int& h) override;
-	// Only the page shown takes clicks.
-	int get_all_click_eligible_widgets_recursive(float x, float y, int button, int clicks,
-	                                             std::vector<gui_widget*>& out) override;
-	int current_index();
-
-private:
-	gui_controls_provider* provider_;
-	bool animated_;
-	float page_ = 0;
 };

@@ -233,7 +233,7 @@ bool gui_widget::get_visible_bounds(int* out)
 		return !gui_rect_empty(out);
 	}
 	int pv[4];
-	if (!parent_->get_visible_bounds(pv))
+	if (!parent_->shows_child(this) || !parent_->get_visible_bounds(pv))
 		return false;
 	gui_rect_intersect(bounds_, pv, out);
 	return !gui_rect_empty(out);

@@ -67,6 +67,9 @@ public:
 	virtual bool gesture_can_begin(const gui_gesture_recognizer*) { return true; }
 	virtual void child_added(gui_widget* child) {}
 	virtual void child_removed(gui_widget* child) {}
+	// Whether a child may be seen at all: a parent can hide children inside its bounds (a
+	// switcher's other pages, even while they slide by).
+	virtual bool shows_child(const gui_widget* child) { return true; }
 	virtual void minimum_width(int& w) { w = 0; }
 	virtual void minimum_height(int width, int& h) { h = 0; }
 
