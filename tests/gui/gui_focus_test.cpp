@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/GUI/controls/gui_switcher.h"
 #include "core/GUI/event/gui_focus_map.h"
 #include "core/GUI/event/gui_focus_subgroup.h"
 #include "core/GUI/event/gui_wmgr_bridge.h"
@@ -28,20 +29,6 @@ public:
 
 private:
 	bool focusable_;
-};
-
-// Lays its pages side by side with the shown one inside its own bounds, as a page switcher does.
-class side_by_side_pages : public spot {
-public:
-	side_by_side_pages(gui_widget* parent, rect_t r) : spot(parent, r, false) {}
-	void show(int page)
-	{
-		const int* b = bounds();
-		for (int i = 0; i < count_children(); ++i) {
-			const int dx = (i - page) * (b[2] - b[0]);
-			get_nth_child(i)->set_bounds(b[0] + dx, b[1], b[2] + dx, b[3]);
-		}
-	}
 };
 
 gui_focus_map linked(gui_widget* root)
@@ -293,11 +280,17 @@ TEST_F(gui_focus, TabAndArrowsNeverLandOnWhatCannotBeSeen)
 	spot* a = new spot(root, {0, 0, 10, 10});
 	(new spot(root, {20, 0, 30, 10}))->set_opacity(0);
 	new spot(root, {40, 0, 40, 10});  // collapsed to zero width
-	side_by_side_pages* pages = new side_by_side_pages(root, {60, 0, 100, 10});
+	gui_switcher* pages = new gui_switcher(9, nav, root, false, false);
+	pages->set_bounds(60, 0, 100, 10);
 	spot* p1 = new spot(pages, {0, 0, 1, 1});
 	spot* p2 = new spot(pages, {0, 0, 1, 1});
-	spot* b = new spot(root, {150, 0, 160, 10});
-	pages->show(0);
+	p1->set_id(1), p2->set_id(2);
+	spot* b = new spot(root, {150, 0, 160, 10});  // beyond where the other page lies
+	auto show = [&](int page) {
+		nav->values[9] = static_cast<float>(page);
+		pages->repack();
+	};
+	show(1);
 
 	const int arrow = 0, tab_key = 1, shift_tab = 2;
 	struct step {
@@ -324,7 +317,7 @@ TEST_F(gui_focus, TabAndArrowsNeverLandOnWhatCannotBeSeen)
 	     {shift_tab, cb_none, b},
 	     {shift_tab, cb_none, p1}});
 
-	pages->show(1);
+	show(2);
 	b->try_take_focus();
 	run({{arrow, cb_left, p2}, {arrow, cb_left, a}, {tab_key, cb_none, p2}, {tab_key, cb_none, b}});
 }
