@@ -49,12 +49,22 @@ TEST(update_shell, update_sleeps_by_the_last_frame_then_runs_the_frame_work)
 	app_clock_set(10.0);
 	app_clock_set(10.02);  // a 20 ms frame
 	APP_update();
-	app_clock_set(10.06);  // 40 ms
+	app_clock_set(10.073);  // the 13 ms sleep and 40 ms of work
 	APP_update();
+	// Frames of 7.5 ms work each: the sleep in a frame does not count as its work, so every frame
+	// sleeps 25 ms and the loop holds 30 frames a second instead of alternating.
+	double t = 10.073;
+	int slept = 0;  // the 40 ms frame slept none
+	for (int i = 0; i < 4; ++i) {
+		t += slept / 1000.0 + 0.0075;
+		app_clock_set(t);
+		APP_update();
+		slept = g_sleeps.back();
+	}
 	APP_set_frame_work(nullptr);
 	APP_set_sleep(nullptr);
-	EXPECT_EQ(g_frames, 2);
-	EXPECT_EQ(g_sleeps, std::vector<int>({13}));
+	EXPECT_EQ(g_frames, 6);
+	EXPECT_EQ(g_sleeps, std::vector<int>({13, 25, 25, 25, 25}));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace {
 APP_frame_fn g_frame_work = nullptr;
 APP_sleep_fn g_sleep = nullptr;
 bool g_modal_alert_up = false;
+// The pacing sleep of the last interface frame; the frame clock counts it, the pacing must not,
+// or a long sleep is followed by none and the loop alternates well above 30 frames a second.
+double g_last_sleep_s = 0;
 
 void real_sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -39,9 +42,10 @@ void RADAVI_set_modal_alert_up(bool up) { g_modal_alert_up = up; }
 
 void APP_update()
 {
-	int ms = APP_frame_sleep_ms(xtim.frame_time);
+	const int ms = APP_frame_sleep_ms(xtim.frame_time - g_last_sleep_s);
 	if (ms > 0)
 		(g_sleep ? g_sleep : real_sleep)(ms);
+	g_last_sleep_s = ms > 0 ? ms / 1000.0 : 0;
 	if (g_frame_work)
 		g_frame_work();
 }
@@ -60,6 +64,8 @@ int RADAVI_post_event_proc()
 	app_clock_advance();
 	if (!g_modal_alert_up)
 		APP_update();
+	else
+		g_last_sleep_s = 0;
 	UTL_runloop_run_frame();
 	return 0;
 }

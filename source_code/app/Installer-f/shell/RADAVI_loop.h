@@ -14,7 +14,8 @@ void APP_set_frame_work(APP_frame_fn fn);
 typedef void (*APP_sleep_fn)(int ms);
 void APP_set_sleep(APP_sleep_fn fn);
 
-// One interface frame: pacing, then the frame work.
+// One interface frame: pacing by the work of the last frame (its frame time less the pacing
+// sleep in it), then the frame work.
 void APP_update();
 
 // The two halves of a loop turn, and one whole turn without a window.
