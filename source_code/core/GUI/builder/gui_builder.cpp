@@ -6,6 +6,7 @@
 #include "core/GUI/builder/gui_theme.h"
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/controls/gui_button.h"
+#include "core/GUI/event/gui_focus_subgroup.h"
 #include "core/GUI/controls/gui_image.h"
 #include "core/GUI/controls/gui_slider.h"
 #include "core/GUI/controls/gui_switcher.h"
@@ -126,6 +127,11 @@ void gui_builder::START_scroll_controller(int has_h, int has_v, bool zoom, const
 	if (!root_)
 		root_ = sc;
 	push(sc->get_content_area());
+}
+
+void gui_builder::START_focus_barrier()
+{
+	push(new gui_focus_subgroup(-1, top(), theme_ ? theme_->get_focus_res(scale_) : std::string(), false));
 }
 
 void gui_builder::BEGIN_custom_container(gui_widget* w) { push(w); }

@@ -47,6 +47,9 @@ public:
 	void START_scroll_controller(int has_h, int has_v, bool zoom, const std::string& background);
 	void START_v_scroll_controller() { START_scroll_controller(0, 1, false, std::string()); }
 	void END_scroll_controller() { pop(); }
+	// One stop for Tab and the arrows until it is entered; it does not take focus itself.
+	void START_focus_barrier();
+	void END_focus_barrier() { pop(); }
 	void BEGIN_custom_container(gui_widget* w);
 	void END_custom_container() { pop(); }
 
