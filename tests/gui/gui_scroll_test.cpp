@@ -9,7 +9,9 @@
 #include "core/GUI/controls/gui_scrollbar.h"
 #include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/layout/gui_scroller.h"
+#include "core/OGL/draw/OGL_colors.h"
 #include "gui_fixture.h"
+#include "render/draw_gl_env.h"
 
 namespace {
 
@@ -449,6 +451,68 @@ TEST_F(gui_scroll, BuilderPutsChildrenIntoTheScrolledContent)
 	gui_widget_controller::set_root_controller(c);
 	frame100();
 	EXPECT_EQ(made->get_content_area()->get_range(1), 200);
+}
+
+// Drawn on a real (hidden, software) OpenGL context; skipped without a display. Without a
+// theme the bars and the corner are filled with the colours that stand in for the art.
+class gui_scroll_draw : public draw_gl_test {
+protected:
+	void TearDown() override
+	{
+		gui_widget_controller::set_root_controller(nullptr);
+		delete c;
+		gui_widget_controller::end_widgets_per_frame();
+	}
+	void frame()
+	{
+		const int b[4] = {0, 0, 100, 100};
+		gui_widget_controller::begin_widgets_per_frame(b);
+		gui_widget_controller::end_widgets_per_frame();
+	}
+	std::vector<unsigned char> draw()
+	{
+		return render([&](OGL_draw_context& ctx) {
+			const int all[4] = {0, 0, draw_gl_env::size, draw_gl_env::size};
+			gui_draw_loop_recursive(&ctx, sc, 1.0f, all, all);
+		});
+	}
+	static bool is_color(const std::vector<unsigned char>& px, int x, int y, int color)
+	{
+		float rgb[3];
+		OGL_get_color(color, rgb);
+		const unsigned char* p = &px[(y * draw_gl_env::size + x) * 4];
+		for (int i = 0; i < 3; ++i)
+			if (std::abs(p[i] - rgb[i] * 255) > 3)
+				return false;
+		return true;
+	}
+	table_controller* c = nullptr;
+	gui_scroll_controller* sc = nullptr;
+};
+
+TEST_F(gui_scroll_draw, BarsThumbAndCornerAreDrawnAndDrawingRevealsTheFocus)
+{
+	c = new table_controller("drawn");
+	sc = new gui_scroll_controller(1, 1, false, "", nullptr, nullptr);
+	board* b = new board(sc->get_content_area(), 400, 400);
+	fixed_widget* far = new fixed_widget(b, 10, 10, true);
+	b->place(far, 5, 300, 20, 20);
+	c->set_this_as_my_root_widget(sc);
+	gui_widget_controller::set_root_controller(c);
+	frame();
+	ASSERT_TRUE(far->try_take_focus());
+	// Bars 14 thick: the vertical one spans 14..100 with arrows of 14 at both ends; the thumb
+	// (at least 14 long) sits at the top of its track while the content shows its top.
+	const auto px = draw();
+	EXPECT_TRUE(is_color(px, 93, 7, 59));    // corner
+	EXPECT_TRUE(is_color(px, 93, 78, 55));   // thumb
+	EXPECT_TRUE(is_color(px, 93, 40, 59));   // track
+	EXPECT_TRUE(is_color(px, 7, 7, 59));     // left arrow
+	EXPECT_FALSE(is_color(px, 40, 50, 59));  // the content area has no background
+	frame();
+	EXPECT_GT(sc->get_content_area()->get_y_offset(), 0);
+	int v[4];
+	EXPECT_TRUE(far->get_visible_bounds(v));
 }
 
 }  // namespace
