@@ -203,7 +203,9 @@ TEST_F(gui_scroll, FocusMovingOutOfViewIsRevealedOncePerNewlyFocusedWidget)
 	ASSERT_TRUE(first->has_focus());
 	s->keep_focus_visible();
 	EXPECT_EQ(s->get_y_offset(), 0);  // already in view
-	ASSERT_TRUE(far->try_take_focus());
+	// Tab reaches the control scrolled out of view.
+	ASSERT_TRUE(gui_tab_std_nav_handler(false, sc));
+	ASSERT_TRUE(far->has_focus());
 	s->keep_focus_visible();
 	frame100();
 	// Its bottom edge ends half its height above the scroller's bottom.

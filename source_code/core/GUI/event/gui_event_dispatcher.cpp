@@ -273,9 +273,10 @@ void collect_tab(gui_widget* w, std::vector<gui_widget*>& out)
 	if (!w->is_focus_barrier())
 		for (int i = 0; i < w->count_children(); ++i)
 			collect_tab(w->get_nth_child(i), out);
-	// Nothing that cannot be seen takes focus (a collapsed row, an off-page switcher child).
+	// Nothing that cannot be seen takes focus (a collapsed row, an off-page switcher child); a
+	// control scrolled out of view can, its scroller brings it back.
 	int v[4];
-	if (w->can_take_focus() && w->get_visible_bounds(v))
+	if (w->can_take_focus() && w->get_navigable_bounds(v))
 		out.push_back(w);
 }
 }  // namespace

@@ -151,10 +151,10 @@ void gui_focus_map::populate_widget_hierarchy(gui_widget* root) { populate(root)
 
 int gui_focus_map::populate(gui_widget* w)
 {
-	// Visible bounds are empty for what cannot be seen: opacity 0 up the chain, zero size, or
-	// clipped away by an ancestor (a switcher's other pages).
+	// Empty for what cannot be seen: opacity 0 up the chain, zero size, clipped away by an
+	// ancestor or a switcher's other pages; not for what a scroller can bring into view.
 	int visible[4];
-	if (!w->get_visible_bounds(visible))
+	if (!w->get_navigable_bounds(visible))
 		return 0;
 	if (has_node(w))
 		return 1;

@@ -239,6 +239,24 @@ bool gui_widget::get_visible_bounds(int* out)
 	return !gui_rect_empty(out);
 }
 
+bool gui_widget::get_navigable_bounds(int* out)
+{
+	if (opacity_ <= 0)
+		return false;
+	if (!parent_) {
+		get_bounds(out);
+		return !gui_rect_empty(out);
+	}
+	int pv[4];
+	if (!parent_->shows_child(this) || !parent_->get_navigable_bounds(pv))
+		return false;
+	if (parent_->is_focus_subspace())
+		get_bounds(out);
+	else
+		gui_rect_intersect(bounds_, pv, out);
+	return !gui_rect_empty(out);
+}
+
 bool gui_widget::is_hovered()
 {
 	int v[4];

@@ -91,6 +91,9 @@ public:
 	void set_bounds(int l, int b, int r, int t);
 	void set_bounds(const int* r);
 	bool get_visible_bounds(int* out);
+	// Where keyboard focus may go: the visible bounds, except that a scroller (a focus subspace)
+	// does not clip the content it can scroll into view.
+	bool get_navigable_bounds(int* out);
 	void inval_repack(gui_repack_bits bits);
 	int repack_bits() const { return repack_; }
 	void clear_repack_bits(int bits) { repack_ &= ~bits; }
