@@ -11,13 +11,8 @@ namespace {
 
 class gui_builder_controls : public gui_frames {
 protected:
-	void TearDown() override
-	{
-		gui_widget_controller::set_root_controller(nullptr);
-		delete c;
-		gui_frames::TearDown();
-	}
-	table_controller* c = new table_controller("built");
+	void SetUp() override { run_as_root(c = new table_controller("built")); }
+	table_controller* c = nullptr;
 };
 
 TEST_F(gui_builder_controls, CheckBoxOnABoundBoolFlipsItAndFollowsOutsideChanges)
@@ -30,7 +25,6 @@ TEST_F(gui_builder_controls, CheckBoxOnABoundBoolFlipsItAndFollowsOutsideChanges
 	b.END_col();
 	b.finish();
 	ASSERT_NE(box, nullptr);
-	gui_widget_controller::set_root_controller(c);
 	frame({0, 0, 300, 100});
 
 	int r[4];
@@ -65,7 +59,6 @@ TEST_F(gui_builder_controls, FocusBarrierIsOneStopThatTabDoesNotEnter)
 	b.END_focus_barrier();
 	b.END_col();
 	b.finish();
-	gui_widget_controller::set_root_controller(c);
 	frame({0, 0, 300, 100});
 	ASSERT_TRUE(c->try_take_focus());
 

@@ -38,13 +38,7 @@ protected:
 		c = new state_controller;
 		root = new gui_unary_container(-1, nullptr);
 		c->set_this_as_my_root_widget(root);
-		gui_widget_controller::set_root_controller(c);
-	}
-	void TearDown() override
-	{
-		gui_widget_controller::set_root_controller(nullptr);
-		delete c;
-		gui_frames::TearDown();
+		run_as_root(c);
 	}
 	// Lays the button over the whole root and clicks its middle.
 	void click(gui_basic_button* b)

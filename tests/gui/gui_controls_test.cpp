@@ -31,7 +31,8 @@ public:
 	std::vector<int> commands;
 };
 
-click_event_info_t at(float x, float y = 25)
+// A point on the middle row of the 50-unit-high pages.
+click_event_info_t along(float x, float y = 25)
 {
 	click_event_info_t i;
 	i.x = x, i.y = y;
@@ -159,12 +160,12 @@ TEST_F(gui_switcher_test, SwipesTurnOnePageOrSpringBack)
 		c.values[9] = static_cast<float>(k.start_id);
 		frame_();
 		c.events.clear();
-		ASSERT_EQ(gui_event_dispatcher::event_mouse_down(at(300), 1), 0);
+		ASSERT_EQ(gui_event_dispatcher::event_mouse_down(along(300), 1), 0);
 		EXPECT_EQ(gui_event_dispatcher::mouse_focus[0], sw);
 		for (float x : k.drags)
-			gui_event_dispatcher::event_mouse_drag(at(x));
+			gui_event_dispatcher::event_mouse_drag(along(x));
 		EXPECT_NEAR(sw->page_position(), k.want_page_while_dragged, 1e-4);
-		gui_event_dispatcher::event_mouse_up(at(k.drags.back()));
+		gui_event_dispatcher::event_mouse_up(along(k.drags.back()));
 		EXPECT_EQ(c.values[9], k.want_id);
 		EXPECT_EQ(c.events, k.want_id == k.start_id ? "" : "set ");
 		frame_();
@@ -180,19 +181,19 @@ TEST_F(gui_switcher_test, ButtonOnAPageCommandsOnAClickAndHandsASwipeToTheSwitch
 	                                     true, false, &c);
 	frame_();
 	button->set_bounds(0, 0, 400, 50);
-	gui_event_dispatcher::event_mouse_down(at(300), 1);
-	gui_event_dispatcher::event_mouse_drag(at(270));  // 30 units sideways at once: a swipe
+	gui_event_dispatcher::event_mouse_down(along(300), 1);
+	gui_event_dispatcher::event_mouse_drag(along(270));  // 30 units sideways at once: a swipe
 	EXPECT_EQ(gui_event_dispatcher::mouse_focus[0], sw);
-	gui_event_dispatcher::event_mouse_drag(at(50));
-	gui_event_dispatcher::event_mouse_up(at(50));
+	gui_event_dispatcher::event_mouse_drag(along(50));
+	gui_event_dispatcher::event_mouse_up(along(50));
 	EXPECT_TRUE(c.commands.empty());
 	EXPECT_EQ(c.values[9], 11);
 
 	c.values[9] = 10;
 	for (int i = 0; i < 60; ++i)
 		frame_();
-	gui_event_dispatcher::event_mouse_down(at(300), 1);
-	gui_event_dispatcher::event_mouse_up(at(300));
+	gui_event_dispatcher::event_mouse_down(along(300), 1);
+	gui_event_dispatcher::event_mouse_up(along(300));
 	EXPECT_EQ(c.commands, std::vector<int>{5});
 }
 

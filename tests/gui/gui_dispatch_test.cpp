@@ -38,21 +38,9 @@ protected:
 		button = new gui_action_button(4, root, "", "", 1, false, static_cast<gui_font_style>(60), aspect_free, true,
 		                               false, c);
 		c->set_this_as_my_root_widget(root);
-		gui_widget_controller::set_root_controller(c);
+		run_as_root(c);
 		frame({0, 0, 100, 100});
 		button->set_bounds(10, 10, 50, 30);
-	}
-	void TearDown() override
-	{
-		gui_widget_controller::set_root_controller(nullptr);
-		delete c;
-		gui_frames::TearDown();
-	}
-	static click_event_info_t at(float x, float y)
-	{
-		click_event_info_t i;
-		i.x = x, i.y = y;
-		return i;
 	}
 	command_controller* c;
 	drag_stealer* root;

@@ -37,22 +37,10 @@ protected:
 		root = new gui_unary_container(-1, nullptr);
 		w = new recording_widget(root);
 		c->set_this_as_my_root_widget(root);
-		gui_widget_controller::set_root_controller(c);
+		run_as_root(c);
 		frame({0, 0, 100, 100});
 		// No press before this test's first one counts towards a double click.
 		gui_event_dispatcher::down_time[0] = -100;
-	}
-	void TearDown() override
-	{
-		gui_widget_controller::set_root_controller(nullptr);
-		delete c;
-		gui_frames::TearDown();
-	}
-	static click_event_info_t at(float x, float y)
-	{
-		click_event_info_t i;
-		i.x = x, i.y = y;
-		return i;
 	}
 	void click(float x, float y)
 	{

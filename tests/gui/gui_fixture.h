@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/GUI/control/gui_widget_controller.h"
@@ -66,6 +67,7 @@ protected:
 	void TearDown() override
 	{
 		gui_widget_controller::set_root_controller(nullptr);
+		owned_root_.reset();
 		// Scheduled deletions of a failed test must not leak into the next.
 		while (gui_widget_controller::garbage_collection_disabled())
 			gui_widget_controller::reenable_garbage_collection();
@@ -81,6 +83,21 @@ protected:
 		gui_widget_controller::end_widgets_per_frame();
 	}
 
+	// Makes the controller the root; it is deleted when another takes its place or after the test.
+	void run_as_root(gui_widget_controller* c)
+	{
+		gui_widget_controller::set_root_controller(c);
+		owned_root_.reset(c);
+	}
+
+	// A left-button event at a point.
+	static click_event_info_t at(float x, float y)
+	{
+		click_event_info_t i;
+		i.x = x, i.y = y;
+		return i;
+	}
+
 	static std::array<int, 4> rect(const gui_widget* w)
 	{
 		return {w->bounds()[0], w->bounds()[1], w->bounds()[2], w->bounds()[3]};
@@ -88,4 +105,5 @@ protected:
 
 private:
 	double now_ = 100.0;
+	std::unique_ptr<gui_widget_controller> owned_root_;
 };

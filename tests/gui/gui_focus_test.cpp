@@ -183,13 +183,7 @@ protected:
 		nav = new nav_controller;
 		root = new spot(nullptr, {-1000, -1000, 1000, 1000}, false);
 		nav->set_this_as_my_root_widget(root);
-		gui_widget_controller::set_root_controller(nav);
-	}
-	void TearDown() override
-	{
-		gui_widget_controller::set_root_controller(nullptr);
-		delete nav;
-		gui_frames::TearDown();
+		run_as_root(nav);
 	}
 	static int send(controller_button b, int flags)
 	{

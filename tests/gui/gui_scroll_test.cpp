@@ -69,13 +69,7 @@ protected:
 		sc = new gui_scroll_controller(has_h, has_v, zoom, "", nullptr, &g_pln_theme);
 		s = sc->get_content_area();
 		c->set_this_as_my_root_widget(sc);
-		gui_widget_controller::set_root_controller(c);
-	}
-	void TearDown() override
-	{
-		gui_widget_controller::set_root_controller(nullptr);
-		delete c;
-		gui_frames::TearDown();
+		run_as_root(c);
 	}
 	void frame100() { frame({0, 0, 100, 100}); }
 	int bar_thickness()
@@ -167,10 +161,7 @@ TEST_F(gui_scroll, ZoomKeepsTheContentPointUnderThePointer)
 		EXPECT_EQ(s->content()->bounds()[2] - s->content()->bounds()[0], std::lround(200 * s->get_zoom()));
 		EXPECT_NEAR((30 - s->content()->bounds()[0]) / s->get_zoom(), before_x, 1.0);
 		EXPECT_NEAR((s->content()->bounds()[3] - 60) / s->get_zoom(), before_y, 1.0);
-		gui_widget_controller::set_root_controller(nullptr);
-		delete c;
 	}
-	c = nullptr;
 }
 
 TEST_F(gui_scroll, ZoomStopsAtTheEndsOfTheTableAndThenHandsUp)
@@ -276,10 +267,7 @@ TEST_F(gui_scroll, ScrollBarsOnlyWhenTheContentOverflows)
 		const int cw = k.has_h ? std::max(k.content_w, 100 - vw) : 100 - vw;
 		const int ch = k.has_v ? std::max(k.content_h, 100 - hh) : 100 - hh;
 		EXPECT_EQ(rect(content), (std::array<int, 4>{0, 100 - ch, cw, 100}));
-		gui_widget_controller::set_root_controller(nullptr);
-		delete c;
 	}
-	c = nullptr;
 }
 
 TEST_F(gui_scroll, MinimumSizeLeavesTheScrollingAxisToTheParent)

@@ -224,22 +224,11 @@ float gui_widget::get_opacity() const
 	return o;
 }
 
-bool gui_widget::get_visible_bounds(int* out)
-{
-	if (opacity_ <= 0)
-		return false;
-	if (!parent_) {
-		get_bounds(out);
-		return !gui_rect_empty(out);
-	}
-	int pv[4];
-	if (!parent_->shows_child(this) || !parent_->get_visible_bounds(pv))
-		return false;
-	gui_rect_intersect(bounds_, pv, out);
-	return !gui_rect_empty(out);
-}
+bool gui_widget::get_visible_bounds(int* out) { return seen_bounds(out, false); }
 
-bool gui_widget::get_navigable_bounds(int* out)
+bool gui_widget::get_navigable_bounds(int* out) { return seen_bounds(out, true); }
+
+bool gui_widget::seen_bounds(int* out, bool through_scrollers)
 {
 	if (opacity_ <= 0)
 		return false;
@@ -248,9 +237,9 @@ bool gui_widget::get_navigable_bounds(int* out)
 		return !gui_rect_empty(out);
 	}
 	int pv[4];
-	if (!parent_->shows_child(this) || !parent_->get_navigable_bounds(pv))
+	if (!parent_->shows_child(this) || !parent_->seen_bounds(pv, through_scrollers))
 		return false;
-	if (parent_->is_focus_subspace())
+	if (through_scrollers && parent_->is_focus_subspace())
 		get_bounds(out);
 	else
 		gui_rect_intersect(bounds_, pv, out);

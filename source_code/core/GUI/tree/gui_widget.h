@@ -126,6 +126,7 @@ protected:
 
 private:
 	void attach(gui_widget* parent, bool front);
+	bool seen_bounds(int* out, bool through_scrollers);
 
 	int bounds_[4] = {0, 0, 0, 0};
 	float opacity_ = 1.0f;
