@@ -438,7 +438,7 @@ TEST_F(gui_scroll, BuilderPutsChildrenIntoTheScrolledContent)
 	EXPECT_TRUE(made->get_content_area()->scrolls_v());
 	EXPECT_FALSE(made->get_content_area()->scrolls_h());
 	EXPECT_EQ(made->get_scrollbar(0)->get_parent(), made);
-	gui_widget_controller::set_root_controller(c);
+	run_as_root(c);
 	frame100();
 	EXPECT_EQ(made->get_content_area()->get_range(1), 200);
 }
