@@ -145,6 +145,27 @@ TEST_F(EventLoop, OneEventPerTurn)
 	EXPECT_EQ(calls_of({"down", "up"}), (std::vector<call>{{"down", {1, 2, 0}}, {"up", {1, 2, 0}}}));
 }
 
+TEST_F(EventLoop, ARunOfMovesIsTakenAsItsLastInOneTurn)
+{
+	auto move = [&](int x, int y) {
+		SDL_Event m{};
+		m.type = SDL_MOUSEMOTION;
+		m.motion.windowID = w->os_id;
+		m.motion.x = x;
+		m.motion.y = y;
+		push(m);
+	};
+	for (int i = 0; i < 40; ++i)
+		move(i, 2 * i);
+	push(button(true, SDL_BUTTON_LEFT, 39, 78));
+	move(50, 60);
+	move(51, 61);
+	push(button(false, SDL_BUTTON_LEFT, 51, 61));
+	EXPECT_EQ(drain(), 4);
+	EXPECT_EQ(calls_of({"down", "up", "move"}),
+	          (std::vector<call>{{"move", {39, 78}}, {"down", {39, 78, 0}}, {"move", {51, 61}}, {"up", {51, 61, 0}}}));
+}
+
 TEST_F(EventLoop, MouseButtonsMovesAndWheel)
 {
 	push(button(true, SDL_BUTTON_RIGHT, 5, 6));

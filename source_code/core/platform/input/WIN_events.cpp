@@ -231,6 +231,19 @@ skyvane_app_delegate* WIN_default_app_delegate()
 	return &d;
 }
 
+namespace {
+// A turn takes one event, and X reports every step of a moving mouse: a run of moves is taken as
+// its last, or the window falls further behind the pointer with every frame.
+void skip_to_latest_move(SDL_Event& ev)
+{
+	SDL_Event next;
+	while (ev.type == SDL_MOUSEMOTION && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+	       next.type == SDL_MOUSEMOTION && next.motion.windowID == ev.motion.windowID &&
+	       SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1)
+		ev = next;
+}
+}  // namespace
+
 int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 {
 	if (pre)
@@ -239,6 +252,7 @@ int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 	if (SDL_WasInit(SDL_INIT_EVENTS)) {
 		SDL_Event ev;
 		if (SDL_PollEvent(&ev)) {
+			skip_to_latest_move(ev);
 			store_modifier_snapshot();
 			WIN_dispatch_event(ev);
 		}
