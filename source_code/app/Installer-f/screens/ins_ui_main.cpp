@@ -159,17 +159,8 @@ void ins_ui_main::pre_per_frame()
 		return;
 	driver_.step_list(titles_, index_);
 	driver_.run_frame();
-	// The bindings watch this copy; its strings keep their addresses across frames.
-	const wizard_screen& s = driver_.screen();
-	screen_.title = s.title;
-	screen_.message = s.message;
-	screen_.back_step = s.back_step;
-	screen_.next_step = s.next_step;
-	screen_.progress = s.progress;
-	screen_.progress_text = s.progress_text;
-	screen_.show_settings = s.show_settings;
-	screen_.choice_labels = s.choice_labels;
-	screen_.choice_steps = s.choice_steps;
+	// The bindings watch this copy; assignment keeps its strings where they are.
+	screen_ = driver_.screen();
 	// A step may have changed during go(): the list follows the new one.
 	driver_.step_list(titles_, index_);
 }

@@ -20,7 +20,7 @@ int gui_key_filter_bit(int ch, int vkey, int flags)
 		return 0x004;
 	if (vkey == 9)
 		return 0x001;
-	if (vkey == 13 || vkey == 187 || vkey == 188)
+	if (WIN_is_return_vkey(vkey))
 		return 0x002;
 	if (vkey == 27)
 		return 0x008;

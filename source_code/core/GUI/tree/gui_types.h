@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/platform/input/WIN_cursor.h"
+#include "core/platform/input/WIN_keys.h"
 
 // A handler's answer: (0, 0) not handled, (1, 1) handled. Callers compare both halves.
 struct gui_event_result {
@@ -62,8 +63,14 @@ enum controller_button : int {
 	cb_back = 16
 };
 
-// Keyboard flag bits.
-enum { gui_key_shift = 1, gui_key_option = 2, gui_key_control = 4, gui_key_down = 8, gui_key_up = 16 };
+// Keyboard flag bits: the window's own.
+enum {
+	gui_key_shift = WIN_flag_shift,
+	gui_key_option = WIN_flag_option,
+	gui_key_control = WIN_flag_control,
+	gui_key_down = WIN_flag_down,
+	gui_key_up = WIN_flag_up
+};
 
 // Rectangle helpers (left, bottom, right, top).
 inline bool gui_rect_empty(const int* r) { return r[0] >= r[2] || r[1] >= r[3]; }
