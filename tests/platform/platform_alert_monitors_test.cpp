@@ -33,6 +33,26 @@ TEST(StandardAlert, WithoutADisplayTheTextGoesToStandardError)
 	EXPECT_EXIT(alert_without_display(true), ::testing::ExitedWithCode(0), "Insert the disc\nSKYVANE11\n");
 }
 
+// Exits 1 when a video device opens with no display in the environment and the given driver asked.
+[[noreturn]] void video_without_display(const char* asked_driver)
+{
+	unsetenv("DISPLAY");
+	unsetenv("WAYLAND_DISPLAY");
+	if (asked_driver)
+		setenv("SDL_VIDEODRIVER", asked_driver, 1);
+	else
+		unsetenv("SDL_VIDEODRIVER");
+	exit(WIN_video_available() ? 1 : 0);
+}
+
+TEST(VideoDevice, WithoutADisplayOnlyAnAskedForHeadlessDriverOpens)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	// Never a silent fall-back to a window nobody can see.
+	EXPECT_EXIT(video_without_display(nullptr), ::testing::ExitedWithCode(0), "");
+	EXPECT_EXIT(video_without_display("dummy"), ::testing::ExitedWithCode(1), "");
+}
+
 TEST(Monitors, DepthOfPixelFormats)
 {
 	const std::pair<Uint32, int> cases[] = {

@@ -119,6 +119,11 @@ void WIN_initialize(int fsaa_req)
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	// Without this SDL ends each poll cycle with a turn that takes no event although one waits.
 	SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+	// Unless a driver is asked for, only those that show a window on the desktop: SDL would
+	// otherwise fall back to its offscreen driver and run an installer nobody can see.
+	const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+	if (!asked || !*asked)
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
 	alert_set_standard(WIN_standard_alert_str);
 	alert_set_quit(WIN_quit_app);
 	s_initialised = true;
