@@ -39,8 +39,9 @@ run_asan() {
 	export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 	configure "$asan_build" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 	nice -n 10 cmake --build "$asan_build" -j"$jobs"
-	# GUI tests draw through Mesa's software renderer on a virtual display.
-	(cd "$asan_build" && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+	# GUI tests draw through Mesa's software renderer on a virtual display that never resets
+	# (scripts/test.sh says why).
+	(cd "$asan_build" && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 		nice -n 10 ctest --output-on-failure -j"$jobs" --timeout 1200) || status=1
 }
 

@@ -6,7 +6,8 @@ build=${BUILD_DIR:-$top/build}
 "$top/scripts/install_deps.sh"
 rm -rf "$build"
 BUILD_DIR=$build "$top/scripts/build.sh"
-# GUI tests draw through Mesa's software renderer on a virtual display.
+# GUI tests draw through Mesa's software renderer on a virtual display. The server must not reset
+# when its last client leaves: a test connecting just then would be refused, now and then.
 export LIBGL_ALWAYS_SOFTWARE=1
 cd "$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j2 --timeout 600

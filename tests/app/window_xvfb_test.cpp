@@ -36,7 +36,7 @@ public:
 	explicit xvfb(const std::string& dir)
 	{
 		const std::string fd_file = dir + "xvfb_display";
-		const std::string cmd = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + shell_quote(fd_file) +
+		const std::string cmd = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>" + shell_quote(fd_file) +
 		                        " >/dev/null 2>&1 & echo $!";
 		std::string out;
 		run_shell(cmd, &out);
