@@ -7,28 +7,15 @@
 
 namespace {
 
-// Control values and radio selections from tables, with the edits it is told about.
-class state_controller : public table_controller {
+// Radio selections from a table, besides the recorded values, edits and commands.
+class state_controller : public recording_controller {
 public:
-	state_controller() : table_controller("states") {}
-	void set_control_value(int id, float v) override
-	{
-		values[id] = v;
-		edits.push_back("set");
-	}
-	void begin_control_edit(int) override { edits.push_back("begin"); }
-	void end_control_edit(int) override { edits.push_back("end"); }
-	bool is_control_enabled(int id) override { return id != disabled; }
+	state_controller() : recording_controller("states") {}
 	bool is_rad_btn_enabled(int, int button) override { return button != disabled; }
 	void set_selected_rad_btn(int group, int button) override { selected[group] = button; }
 	int get_selected_rad_btn(int group) override { return selected.count(group) ? selected[group] : -1; }
-	void btn_command_received(int id) override { commands.push_back(id); }
-	bool is_cmnd_btn_enabled(int id) override { return id != disabled; }
 
-	std::vector<std::string> edits;
 	std::map<int, int> selected;
-	std::vector<int> commands;
-	int disabled = -100;
 };
 
 class gui_buttons : public gui_frames {
@@ -79,7 +66,7 @@ TEST_F(gui_buttons, ToggleShowsTheIntegerPartAndAnyNonZeroValueFlipsToZero)
 		EXPECT_EQ(t->current_phase(), k.shown_on ? 3 : 0) << k.before;
 		click(t);
 		EXPECT_EQ(c->values[7], k.after) << k.before;
-		EXPECT_EQ(c->edits, (std::vector<std::string>{"begin", "set", "end"})) << k.before;
+		EXPECT_EQ(c->edits, "begin set end ") << k.before;
 		delete t;
 	}
 }

@@ -12,23 +12,12 @@
 
 namespace {
 
-// Stores what controls set and records edits and commands.
-class value_controller : public table_controller {
+// Slider limits, besides the recorded values, edits and commands.
+class value_controller : public recording_controller {
 public:
-	value_controller() : table_controller("controls") {}
-	void set_control_value(int id, float v) override
-	{
-		values[id] = v;
-		events += "set ";
-		table_controller::set_control_value(id, v);
-	}
+	value_controller() : recording_controller("controls") {}
 	void get_control_limits(int, float& lo, float& hi) override { lo = low, hi = high; }
-	void begin_control_edit(int) override { events += "begin "; }
-	void end_control_edit(int) override { events += "end "; }
-	void btn_command_received(int id) override { commands.push_back(id); }
 	float low = 0, high = 1;
-	std::string events;
-	std::vector<int> commands;
 };
 
 // A point on the middle row of the 50-unit-high pages.
@@ -159,7 +148,7 @@ TEST_F(gui_switcher_test, SwipesTurnOnePageOrSpringBack)
 		SCOPED_TRACE(k.name);
 		c.values[9] = static_cast<float>(k.start_id);
 		frame_();
-		c.events.clear();
+		c.edits.clear();
 		ASSERT_EQ(gui_event_dispatcher::event_mouse_down(along(300), 1), 0);
 		EXPECT_EQ(gui_event_dispatcher::mouse_focus[0], sw);
 		for (float x : k.drags)
@@ -167,7 +156,7 @@ TEST_F(gui_switcher_test, SwipesTurnOnePageOrSpringBack)
 		EXPECT_NEAR(sw->page_position(), k.want_page_while_dragged, 1e-4);
 		gui_event_dispatcher::event_mouse_up(along(k.drags.back()));
 		EXPECT_EQ(c.values[9], k.want_id);
-		EXPECT_EQ(c.events, k.want_id == k.start_id ? "" : "set ");
+		EXPECT_EQ(c.edits, k.want_id == k.start_id ? "" : "set ");
 		frame_();
 		EXPECT_EQ(sw->page_position(), static_cast<float>(k.want_id - 10));
 		EXPECT_EQ(sw->get_focus_child(), pages[k.want_id - 10]);
@@ -288,7 +277,7 @@ TEST(gui_slider_test, PressesAndDrags)
 		EXPECT_EQ(s.click_drag(k.drag, 10, 0), gui_ate_it);
 		EXPECT_FLOAT_EQ(c.values[5], k.want_after_drag);
 		s.click_up(k.drag, 10, 0);
-		EXPECT_EQ(c.events, k.want_events);
+		EXPECT_EQ(c.edits, k.want_events);
 		EXPECT_FALSE(s.editing());
 	}
 }
@@ -319,7 +308,7 @@ TEST(gui_slider_test, SwipeAcrossIsGivenUpAndUndecidedDragsLeaveTheValue)
 		EXPECT_FLOAT_EQ(c.values[5], 5);
 		EXPECT_EQ(s.click_drag(k.x, k.y, 0), k.want);
 		EXPECT_FLOAT_EQ(c.values[5], k.want_value);
-		EXPECT_EQ(c.events, k.want_events);
+		EXPECT_EQ(c.edits, k.want_events);
 	}
 }
 

@@ -8,13 +8,9 @@
 
 namespace {
 
-class command_controller : public table_controller {
+class command_controller : public recording_controller {
 public:
-	command_controller() : table_controller("commands") {}
-	void btn_command_received(int id) override { received.push_back(id); }
-	bool is_cmnd_btn_enabled(int id) override { return id != disabled; }
-	std::vector<int> received;
-	int disabled = -100;
+	command_controller() : recording_controller("commands") {}
 };
 
 // Takes drags handed up from below, as a scroller does.
@@ -50,9 +46,9 @@ protected:
 TEST_F(gui_dispatch, CompleteClickInsideSendsOneCommandOnRelease)
 {
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_down(at(20, 20), 1), 0);
-	EXPECT_TRUE(c->received.empty());
+	EXPECT_TRUE(c->commands.empty());
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_up(at(50, 30)), 0);  // on the edge still counts
-	EXPECT_EQ(c->received, std::vector<int>{4});
+	EXPECT_EQ(c->commands, std::vector<int>{4});
 }
 
 TEST_F(gui_dispatch, ReleaseOutsideOrDisabledSendsNothing)
@@ -63,7 +59,7 @@ TEST_F(gui_dispatch, ReleaseOutsideOrDisabledSendsNothing)
 	EXPECT_EQ(button->current_phase(), 5);
 	gui_event_dispatcher::event_mouse_down(at(20, 20), 1);
 	gui_event_dispatcher::event_mouse_up(at(20, 20));
-	EXPECT_TRUE(c->received.empty());
+	EXPECT_TRUE(c->commands.empty());
 }
 
 TEST_F(gui_dispatch, QuickLongDragBecomesTheScrollersAndSendsNoCommand)
@@ -73,7 +69,7 @@ TEST_F(gui_dispatch, QuickLongDragBecomesTheScrollersAndSendsNoCommand)
 	EXPECT_EQ(root->downs, 1);
 	EXPECT_EQ(gui_event_dispatcher::mouse_focus[0], root);
 	gui_event_dispatcher::event_mouse_up(at(20, 35));
-	EXPECT_TRUE(c->received.empty());
+	EXPECT_TRUE(c->commands.empty());
 }
 
 TEST_F(gui_dispatch, WidgetDeletedWhileHoldingTheMouseGetsNoRelease)
@@ -82,7 +78,7 @@ TEST_F(gui_dispatch, WidgetDeletedWhileHoldingTheMouseGetsNoRelease)
 	delete button;
 	EXPECT_EQ(gui_event_dispatcher::mouse_focus[0], nullptr);
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_up(at(20, 20)), 1);
-	EXPECT_TRUE(c->received.empty());
+	EXPECT_TRUE(c->commands.empty());
 }
 
 TEST_F(gui_frames, PressWithoutARootControllerIsNotConsumed)

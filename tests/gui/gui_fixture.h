@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/tree/gui_widget.h"
@@ -60,6 +61,28 @@ public:
 
 private:
 	bool* deleted_;
+};
+
+// A table controller that stores the values controls set, and records their edits ("begin set end ")
+// and the commands buttons send; the control and command with id `disabled` are off.
+class recording_controller : public table_controller {
+public:
+	explicit recording_controller(const std::string& name) : table_controller(name) {}
+	void set_control_value(int id, float v) override
+	{
+		values[id] = v;
+		edits += "set ";
+		table_controller::set_control_value(id, v);
+	}
+	void begin_control_edit(int) override { edits += "begin "; }
+	void end_control_edit(int) override { edits += "end "; }
+	bool is_control_enabled(int id) override { return id != disabled; }
+	void btn_command_received(int id) override { commands.push_back(id); }
+	bool is_cmnd_btn_enabled(int id) override { return id != disabled; }
+
+	std::string edits;
+	std::vector<int> commands;
+	int disabled = -100;
 };
 
 class gui_frames : public ::testing::Test {

@@ -46,19 +46,10 @@ private:
 	int size_;
 };
 
-class command_controller : public table_controller {
+class command_controller : public recording_controller {
 public:
-	command_controller() : table_controller("scrolling") {}
-	void btn_command_received(int id) override { received.push_back(id); }
-	std::vector<int> received;
+	command_controller() : recording_controller("scrolling") {}
 };
-
-click_event_info_t at(float x, float y)
-{
-	click_event_info_t i;
-	i.x = x, i.y = y;
-	return i;
-}
 
 // A scroll controller as the root widget of a controller that is the root, in 100 x 100.
 class gui_scroll : public gui_frames {
@@ -413,11 +404,11 @@ TEST_F(gui_scroll, ButtonInsideGivesUpTheClickAndTheScrollerTakesTheDrags)
 	gui_event_dispatcher::event_mouse_up(at(22, 65));
 	frame100();
 	EXPECT_EQ(rect(button), (std::array<int, 4>{10, 75, 50, 95}));
-	EXPECT_TRUE(c->received.empty());
+	EXPECT_TRUE(c->commands.empty());
 	// A plain click still reaches the button.
 	gui_event_dispatcher::event_mouse_down(at(20, 85), 1);
 	gui_event_dispatcher::event_mouse_up(at(20, 85));
-	EXPECT_EQ(c->received, std::vector<int>{4});
+	EXPECT_EQ(c->commands, std::vector<int>{4});
 }
 
 TEST_F(gui_scroll, BuilderPutsChildrenIntoTheScrolledContent)
