@@ -12,6 +12,11 @@ sky_layer(sky_platform DIRS core/platform LINK sky_base PkgConfig::SDL2 PkgConfi
 sky_layer(sky_render DIRS core/OGL core/TEX LINK sky_platform PNG::PNG Freetype::Freetype PkgConfig::EPOXY)
 # toolkit
 sky_layer(sky_gui DIRS core/GUI LINK sky_render)
+# Inside a layer, folders in order: a file includes only from its own folder and the folders
+# before it (tools/check_layers.py reads these calls; CMake needs nothing from them).
+function(sky_folder_order)
+endfunction()
+sky_folder_order(core/GUI tree event control theme controls layout builder popups help screen_kit bridge)
 # installer application: wizard model, flows, screens, unattended mode
 sky_layer(sky_app DIRS app/Installer-f/shell app/Installer-f/wizard app/Installer-f/flows app/Installer-f/screens app/Installer-f/unattended
                  app/Installer-f/scenery app/Installer-f/analytics

@@ -5,6 +5,10 @@ The layers, their folders and what each may use are read from cmake/layers.cmake
 sky_layer calls: NAME DIRS folder... LINK target...); a layer may include from itself and from
 every layer it links, directly or through others. Headers count as much as sources.
 
+Inside a layer, the sky_folder_order calls (PARENT sub sub ...) order the sub-folders of one
+folder: a file there includes only from its own sub-folder and those listed before it, and every
+sub-folder must be listed (a new one has to be given its place).
+
 usage: check_layers.py [REPO]
 """
 import os
@@ -28,6 +32,41 @@ def read_layers(repo):
                 links.append(w)
         layers[name] = (dirs, links)
     return layers
+
+
+def read_folder_orders(repo):
+    text = open(os.path.join(repo, "cmake", "layers.cmake"), encoding="utf-8").read()
+    text = re.sub(r"#[^\n]*", "", text)
+    orders = {}
+    for m in re.finditer(r"\bsky_folder_order\(([^)]*)\)", text):
+        words = m.group(1).split()
+        if len(words) > 1:
+            orders[words[0].rstrip("/") + "/"] = words[1:]
+    return orders
+
+
+def sub_folder(path, parent):
+    """The first folder of path below parent, or None when path is not below parent in a folder."""
+    if not path.startswith(parent):
+        return None
+    rest = path[len(parent):].split("/")
+    return rest[0] if len(rest) > 1 else None
+
+
+def folder_problems(rel, includes, orders):
+    out = []
+    for parent, order in orders.items():
+        own = sub_folder(rel, parent)
+        if own is None:
+            continue
+        if own not in order:
+            out.append(f"{rel}: folder {parent}{own}/ has no place in its sky_folder_order")
+            continue
+        for inc in includes:
+            theirs = sub_folder(inc, parent)
+            if theirs is not None and (theirs not in order or order.index(theirs) > order.index(own)):
+                out.append(f"{rel} ({parent}{own}/) includes {inc} ({parent}{theirs}/, a later folder)")
+    return out
 
 
 def reachable(layers):
@@ -61,6 +100,7 @@ def main():
         print("check_layers: no sky_layer calls found in cmake/layers.cmake")
         return 2
     allowed = reachable(layers)
+    orders = read_folder_orders(repo)
     include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
     problems, checked = [], 0
     for root, _, files in os.walk(src):
@@ -73,13 +113,15 @@ def main():
                 continue
             checked += 1
             text = open(os.path.join(root, f), encoding="utf-8", errors="replace").read()
-            for inc in include.findall(text):
+            includes = include.findall(text)
+            problems.extend(folder_problems(rel, includes, orders))
+            for inc in includes:
                 theirs = layer_of(inc, layers)
                 if theirs is not None and theirs not in allowed[own]:
                     problems.append(f"{rel} ({own}) includes {inc} ({theirs})")
     for p in problems:
         print(p)
-    print(f"check_layers: {checked} files, {len(problems)} includes from a layer above")
+    print(f"check_layers: {checked} files, {len(problems)} includes from a layer or folder above")
     return 1 if problems else 0
 
 

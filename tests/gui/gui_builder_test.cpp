@@ -1,8 +1,8 @@
 // Builder calls that make interactive controls: a check box on a bound bool, and a focus
 // barrier that keeps Tab out of its contents.
-#include "core/GUI/builder/gui_bindings.h"
+#include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/builder/gui_builder.h"
-#include "core/GUI/builder/gui_theme.h"
+#include "core/GUI/theme/gui_theme.h"
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/event/gui_event_dispatcher.h"
 #include "gui_fixture.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "core/GUI/builder/gui_bindings.h"
+#include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/control/gui_modal.h"
 #include "core/platform/wmgr/wmgr_wins.h"
 #include "core/GUI/tree/gui_containers.h"

@@ -8,7 +8,7 @@
 #include "core/GUI/controls/gui_switcher.h"
 #include "core/GUI/event/gui_focus_map.h"
 #include "core/GUI/event/gui_focus_subgroup.h"
-#include "core/GUI/event/gui_wmgr_bridge.h"
+#include "core/GUI/bridge/gui_wmgr_bridge.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "gui_fixture.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/GUI/builder/gui_builder.h"
-#include "core/GUI/builder/gui_theme.h"
+#include "core/GUI/theme/gui_theme.h"
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/controls/gui_scrollbar.h"
 #include "core/GUI/event/gui_event_dispatcher.h"

@@ -41,7 +41,7 @@ std::ostream& operator<<(std::ostream& os, const mouse_call& c)
 	return os << c.what << "(" << c.x << "," << c.y << "," << c.button << "," << c.clicks << ")";
 }
 std::vector<mouse_call> g_mouse;
-int g_consume = 0;  // 1: the toolkit consumes every event
+int g_consume = 0;  // 1: the toolkit takes every event
 std::vector<std::string> g_render;
 
 class WindowManager : public ::testing::Test {
@@ -58,23 +58,23 @@ protected:
 		wmgr_toolkit_hooks t;
 		t.mouse_down = [](float x, float y, int b, double, int clicks) {
 			g_mouse.push_back({"down", x, y, b, clicks});
-			return 1 - g_consume;
+			return g_consume;
 		};
 		t.mouse_up = [](float x, float y, int b, double) {
 			g_mouse.push_back({"up", x, y, b, 0});
-			return 1 - g_consume;
+			return g_consume;
 		};
 		t.mouse_move = [](float x, float y) {
 			g_mouse.push_back({"move", x, y, -1, 0});
-			return 1 - g_consume;
+			return g_consume;
 		};
 		t.mouse_drag = [](float x, float y, int b, double) {
 			g_mouse.push_back({"drag", x, y, b, 0});
-			return 1 - g_consume;
+			return g_consume;
 		};
 		t.mouse_wheel = [](float x, float y, int clicks) {
 			g_mouse.push_back({"wheel", x, y, -1, clicks});
-			return 1 - g_consume;
+			return g_consume;
 		};
 		wmgr_set_toolkit_hooks(t);
 		wmgr_render_hooks r;

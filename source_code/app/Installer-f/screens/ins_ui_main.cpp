@@ -1,9 +1,9 @@
 #include "app/Installer-f/screens/ins_ui_main.h"
 
 #include "app/Installer-f/wizard/wizard_collection.h"
-#include "core/GUI/builder/gui_bindings.h"
+#include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/builder/gui_builder.h"
-#include "core/GUI/builder/gui_theme.h"
+#include "core/GUI/theme/gui_theme.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/tree/gui_widget.h"
 #include "core/platform/input/WIN_keys.h"

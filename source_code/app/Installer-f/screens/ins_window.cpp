@@ -5,7 +5,7 @@
 #include "app/Installer-f/shell/RADAVI_loop.h"
 #include "core/GUI/control/gui_modal.h"
 #include "core/GUI/control/gui_widget_controller.h"
-#include "core/GUI/event/gui_wmgr_bridge.h"
+#include "core/GUI/bridge/gui_wmgr_bridge.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_platform_hooks.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/GUI/builder/gui_bindings.h"
-#include "core/GUI/builder/gui_theme.h"
+#include "core/GUI/control/gui_bindings.h"
+#include "core/GUI/theme/gui_theme.h"
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/event/gui_focus_subgroup.h"

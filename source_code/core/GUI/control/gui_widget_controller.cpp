@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/GUI/builder/gui_bindings.h"
+#include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/event/gui_focus_map.h"
 #include "core/GUI/event/gui_timer.h"
@@ -183,7 +183,7 @@ void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
 	root_widget_ = w;
 	if (!w)
 		return;
-	w->set_owning_controller(this);
+	w->set_owning_controller(this, this);
 	if (hang)
 		w->set_parent(hang);
 	gui_commander* target = get_default_focus_target();
@@ -275,7 +275,9 @@ void gui_widget_controller::set_root_controller(gui_widget_controller* c, gui_ti
 
 void gui_widget_controller::begin_widgets_per_frame(const int* bounds)
 {
-	gui_timer::timers_per_frame();
+	// Timers wait while a modal GUI-only frame runs.
+	if (!running_gui_in_hacked_mode)
+		gui_timer::timers_per_frame();
 	gui_mark_frame();
 	if (!s_root_controller)
 		return;

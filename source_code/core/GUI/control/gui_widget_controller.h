@@ -48,8 +48,6 @@ public:
 	virtual void bkgnd_erase_per_frame(const int* bounds);
 	virtual void will_become_active(bool) {}
 	virtual void did_become_inactive(bool) {}
-	virtual void control_mouse_down(int id) {}
-	virtual void control_mouse_up(int id) {}
 	virtual gui_commander* get_default_focus_target() { return this; }
 	virtual bool is_navigation_root() { return parent_ == nullptr; }
 	virtual void add_explicit_focus_targets(gui_focus_map&) {}
@@ -94,6 +92,7 @@ public:
 	void poll_and_push_providers();
 
 	gui_widget* get_root_widget() const { return root_widget_; }
+	gui_widget* event_root_widget() const override { return root_widget_; }
 	gui_widget_controller* get_parent_controller() const { return parent_; }
 	const std::vector<gui_widget_controller*>& child_controllers() const { return children_; }
 	const std::string& name() const { return name_; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/tree/gui_widget.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/platform/input/WIN_keys.h"
@@ -18,20 +17,23 @@ std::vector<gui_widget*> gui_event_dispatcher::click_eligible_widgets[2];
 namespace {
 gui_widget* s_popup_focus = nullptr;
 
+// Widgets tell the dispatcher of their death through the tree's hook, set before any exists.
+const bool s_dying_hook_set = (gui_widget::s_widget_dying_hook = gui_event_dispatcher::widget_is_dying, true);
+
 gui_widget* root_widget()
 {
-	gui_widget_controller* c = gui_widget_controller::get_root_controller();
-	return c ? c->get_root_widget() : nullptr;
+	gui_commander* c = gui_commander::get_root();
+	return c ? c->event_root_widget() : nullptr;
 }
 
 void tell_down(gui_widget* w)
 {
-	if (gui_widget_controller* c = w->get_owning_controller())
+	if (gui_commander* c = w->get_owning_commander())
 		c->control_mouse_down(w->get_id());
 }
 void tell_up(gui_widget* w)
 {
-	if (gui_widget_controller* c = w->get_owning_controller())
+	if (gui_commander* c = w->get_owning_commander())
 		c->control_mouse_up(w->get_id());
 }
 

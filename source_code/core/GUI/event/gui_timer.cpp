@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/GUI/control/gui_widget_controller.h"
 #include "core/ui/shell/app_clock.h"
 
 namespace {
@@ -34,8 +33,6 @@ void gui_timer::timer_stop()
 
 void gui_timer::timers_per_frame()
 {
-	if (gui_widget_controller::running_gui_in_hacked_mode)
-		return;
 	std::vector<gui_timer*> copy = running();
 	for (gui_timer* t : copy) {
 		if (!t->timer_running())

@@ -10,7 +10,7 @@ public:
 	void timer_stop();
 	bool timer_running() const;
 	void set_interval(float interval) { interval_ = interval; }
-	// Skipped during a modal GUI-only frame; a late timer fires once per frame until caught up.
+	// A late timer fires once per frame until caught up.
 	static void timers_per_frame();
 
 private:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/GUI/builder/gui_theme.h"
+#include "core/GUI/theme/gui_theme.h"
 #include "core/GUI/controls/gui_scrollbar.h"
 #include "core/GUI/tree/gui_decorator.h"
 #include "core/OGL/gl/OGL_resource.h"

@@ -6,6 +6,8 @@
 
 #include "core/GUI/tree/gui_types.h"
 
+class gui_widget;
+
 class gui_commander {
 public:
 	gui_commander() = default;
@@ -21,6 +23,11 @@ public:
 	virtual int handle_controller_input(controller_button button, int flags) = 0;
 	virtual int handle_keyboard_input(int ch, int vkey, int flags) = 0;
 	virtual void will_lose_focus() = 0;
+	// A press and release on a control whose owner is this commander (controllers listen).
+	virtual void control_mouse_down(int id) {}
+	virtual void control_mouse_up(int id) {}
+	// The widget tree that events go to while this commander is the root; none by default.
+	virtual gui_widget* event_root_widget() const { return nullptr; }
 	virtual int recursive_dispatch_controller_input(controller_button button, int flags);
 	virtual int recursive_dispatch_keyboard_input(int ch, int vkey, int flags);
 

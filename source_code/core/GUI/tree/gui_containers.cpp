@@ -1,6 +1,5 @@
 #include "core/GUI/tree/gui_containers.h"
 
-#include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/tree/gui_decorator.h"
 #include "core/OGL/draw/OGL_colors.h"
 
@@ -58,6 +57,6 @@ gui_event_result gui_barrier_widget::get_help_tip(float, float, std::string* tip
 
 void gui_wc_placeholder::child_added(gui_widget* child)
 {
-	gui_commander* target = child->own_controller() ? static_cast<gui_commander*>(child->own_controller()) : child;
+	gui_commander* target = child->own_controller() ? child->get_owning_commander() : child;
 	move_my_focus_to(target);
 }

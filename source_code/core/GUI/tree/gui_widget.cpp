@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <typeinfo>
 
-#include "core/GUI/control/gui_widget_controller.h"
-#include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/tree/gui_decorator.h"
 #include "core/OGL/draw/OGL_blend.h"
 #include "core/OGL/draw/OGL_draw_context.h"
@@ -54,9 +52,12 @@ gui_widget::gui_widget(int id, gui_widget* parent, gui_widget_flags flags) : fla
 		set_parent(parent);
 }
 
+void (*gui_widget::s_widget_dying_hook)(gui_widget*) = nullptr;
+
 gui_widget::~gui_widget()
 {
-	gui_event_dispatcher::widget_is_dying(this);
+	if (s_widget_dying_hook)
+		s_widget_dying_hook(this);
 	set_parent(nullptr);
 	for (gui_decorator* d : decorators_)
 		delete d;
@@ -72,8 +73,8 @@ gui_widget::~gui_widget()
 void gui_widget::debug_get_all_children(std::vector<gui_commander*>& out)
 {
 	for (gui_widget* c : children_) {
-		if (c->owning_controller_)
-			out.push_back(c->owning_controller_);
+		if (c->owning_commander_)
+			out.push_back(c->owning_commander_);
 		else
 			out.push_back(c);
 	}
@@ -101,7 +102,7 @@ void gui_widget::set_parent_front(gui_widget* parent) { attach(parent, true); }
 
 void gui_widget::attach(gui_widget* parent, bool front)
 {
-	set_command_parent(owning_controller_ ? static_cast<gui_commander*>(owning_controller_) : parent);
+	set_command_parent(owning_commander_ ? owning_commander_ : parent);
 	if (parent_) {
 		gui_widget* old = parent_;
 		old->children_.erase(std::remove(old->children_.begin(), old->children_.end(), this), old->children_.end());
@@ -146,11 +147,20 @@ gui_widget_controller* gui_widget::get_owning_controller() const
 	return nullptr;
 }
 
-void gui_widget::set_owning_controller(gui_widget_controller* c)
+gui_commander* gui_widget::get_owning_commander() const
+{
+	for (const gui_widget* w = this; w; w = w->parent_)
+		if (w->owning_commander_)
+			return w->owning_commander_;
+	return nullptr;
+}
+
+void gui_widget::set_owning_controller(gui_widget_controller* c, gui_commander* as_commander)
 {
 	owning_controller_ = c;
+	owning_commander_ = c ? as_commander : nullptr;
 	if (c)
-		set_command_parent(c);
+		set_command_parent(as_commander);
 }
 
 void gui_widget::get_bounds(int* out) const { std::copy(bounds_, bounds_ + 4, out); }

@@ -82,8 +82,14 @@ public:
 	gui_widget* get_nth_child(int n) const;
 	bool is_in_tree(const gui_widget* root) const;
 	gui_widget_controller* get_owning_controller() const;
-	void set_owning_controller(gui_widget_controller* c);
+	// The controller layer passes the controller twice: the tree cannot see its bases.
+	void set_owning_controller(gui_widget_controller* c, gui_commander* as_commander);
 	gui_widget_controller* own_controller() const { return owning_controller_; }
+	// The nearest owning controller above (or at) this widget, seen as a commander.
+	gui_commander* get_owning_commander() const;
+
+	// Told when any widget dies (the event layer forgets it); null tells nobody.
+	static void (*s_widget_dying_hook)(gui_widget*);
 
 	// Geometry.
 	void get_bounds(int* out) const;
@@ -132,6 +138,7 @@ private:
 	float opacity_ = 1.0f;
 	gui_widget* parent_ = nullptr;
 	gui_widget_controller* owning_controller_ = nullptr;
+	gui_commander* owning_commander_ = nullptr;
 	std::vector<gui_decorator*> decorators_;
 	std::vector<gui_gesture_recognizer*> gestures_;
 	std::string help_tip_;

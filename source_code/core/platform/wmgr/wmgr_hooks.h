@@ -1,20 +1,22 @@
 #pragma once
 // What the window manager needs from the layers above it, as plain callbacks: the toolkit
 // (event dispatch, key routing, the root controller) and the render layer (GL state and the
-// 2-D projection). Any callback may be null: a null mouse callback means "not consumed", a
-// null key callback "not handled", and a null render callback does nothing.
+// 2-D projection). Any callback may be null: a null input callback takes nothing, and a null
+// render callback does nothing.
+//
+// One return convention for every input callback (mouse and keys): 1 when the toolkit took the
+// event, 0 when the window manager may use it.
 
 struct wmgr_toolkit_hooks {
-	// The event dispatcher. Points are logical, already truncated; each returns 1 when the
-	// toolkit did not consume the event.
+	// The event dispatcher. Points are logical, already truncated.
 	int (*mouse_down)(float x, float y, int button, double time, int clicks) = nullptr;
 	int (*mouse_up)(float x, float y, int button, double time) = nullptr;
 	int (*mouse_move)(float x, float y) = nullptr;
 	int (*mouse_drag)(float x, float y, int button, double time) = nullptr;
 	int (*mouse_wheel)(float x, float y, int clicks) = nullptr;
-	// The commander's keyboard dispatch (character below 128 or 0); 1 when handled.
+	// The commander's keyboard dispatch (character below 128 or 0).
 	int (*keyboard)(int ch, int vkey, int flags) = nullptr;
-	// The legacy button focus; 1 when handled.
+	// The legacy button focus.
 	int (*legacy_focus_keyboard)(int ch, int vkey, int flags) = nullptr;
 	// True while the toolkit runs one modal alert frame.
 	bool (*in_modal_alert_frame)() = nullptr;

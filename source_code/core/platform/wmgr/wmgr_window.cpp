@@ -515,8 +515,7 @@ void wmgr_on_mouse_down(skyvane_window* w, int x, int y, int button)
 	if (button == 0)
 		mnw.left_held = 1;
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
-	const int unused = t.mouse_down ? t.mouse_down(X, Y, button, xtim.real_time, 1) : 1;
-	if (!unused)
+	if (t.mouse_down && t.mouse_down(X, Y, button, xtim.real_time, 1))
 		return;
 	mnw.down_this_turn[button_slot(button)] = 1;
 	const float sx = mnw.x_scaled, sy = mnw.y_scaled;
@@ -533,8 +532,7 @@ void wmgr_on_mouse_up(skyvane_window* w, int x, int y, int button)
 	if (button == 0)
 		mnw.left_held = 0;
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
-	const int unused = t.mouse_up ? t.mouse_up(X, Y, button, xtim.real_time) : 1;
-	if (unused)
+	if (!(t.mouse_up && t.mouse_up(X, Y, button, xtim.real_time)))
 		mnw.up_this_turn[button_slot(button)] = 1;
 }
 
@@ -558,8 +556,7 @@ void wmgr_on_mouse_wheel(skyvane_window* w, int x, int y, int, int clicks)
 	float X, Y;
 	note_mouse(w, x, y, &X, &Y);
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
-	const int unused = t.mouse_wheel ? t.mouse_wheel(X, Y, clicks) : 1;
-	if (unused)
+	if (!(t.mouse_wheel && t.mouse_wheel(X, Y, clicks)))
 		mnw.wheel_clicks += clicks;
 }
 

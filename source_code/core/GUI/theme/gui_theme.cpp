@@ -1,4 +1,4 @@
-#include "core/GUI/builder/gui_theme.h"
+#include "core/GUI/theme/gui_theme.h"
 
 #include "core/OGL/gl/OGL_resource.h"
 

@@ -3,8 +3,7 @@
 // for drawing, the root controller and focus, and forwards mouse and keys to the dispatcher
 // and the commander chain.
 //
-// Return conventions, stated once: the mouse hooks return 1 when the toolkit did NOT consume
-// the event (the window manager may use it); the key hooks return 1 when the key WAS handled.
+// Every input hook answers as wmgr_hooks.h states once: 1 when the toolkit took the event.
 // Legacy window number 0 makes the floating window manager the root controller; any other
 // number leaves no root (the Installer draws nothing else).
 

@@ -1,4 +1,4 @@
-#include "core/GUI/event/gui_wmgr_bridge.h"
+#include "core/GUI/bridge/gui_wmgr_bridge.h"
 
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/event/gui_event_dispatcher.h"
@@ -7,6 +7,9 @@
 #include "core/platform/wmgr/wmgr_hooks.h"
 
 namespace {
+// The dispatcher answers 1 for "not consumed"; the hooks answer 1 for "taken" (wmgr_hooks.h).
+int taken(int not_consumed) { return not_consumed ? 0 : 1; }
+
 click_event_info_t info(float x, float y, int button, double time)
 {
 	click_event_info_t i;
@@ -17,30 +20,30 @@ click_event_info_t info(float x, float y, int button, double time)
 int mouse_down(float x, float y, int button, double time, int clicks)
 {
 	gui_set_mouse_point(x, y);
-	return gui_event_dispatcher::event_mouse_down(info(x, y, button, time), clicks);
+	return taken(gui_event_dispatcher::event_mouse_down(info(x, y, button, time), clicks));
 }
 
 int mouse_up(float x, float y, int button, double time)
 {
 	gui_set_mouse_point(x, y);
-	return gui_event_dispatcher::event_mouse_up(info(x, y, button, time));
+	return taken(gui_event_dispatcher::event_mouse_up(info(x, y, button, time)));
 }
 
 int mouse_move(float x, float y)
 {
 	gui_set_mouse_point(x, y);
-	return gui_event_dispatcher::event_mouse_move(x, y);
+	return taken(gui_event_dispatcher::event_mouse_move(x, y));
 }
 
 int mouse_drag(float x, float y, int button, double time)
 {
 	// Only a held button has a drag to route.
 	if (button < 0 || button > 1 || !gui_event_dispatcher::mouse_focus[button])
-		return 1;
-	return gui_event_dispatcher::event_mouse_drag(info(x, y, button, time));
+		return 0;
+	return taken(gui_event_dispatcher::event_mouse_drag(info(x, y, button, time)));
 }
 
-int mouse_wheel(float x, float y, int clicks) { return gui_event_dispatcher::event_mouse_wheel(x, y, clicks); }
+int mouse_wheel(float x, float y, int clicks) { return taken(gui_event_dispatcher::event_mouse_wheel(x, y, clicks)); }
 
 // Arrow keys the focus chain leaves alone move focus as controller buttons 1-4.
 int keyboard(int ch, int vkey, int flags)

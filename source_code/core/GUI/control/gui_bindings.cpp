@@ -1,4 +1,4 @@
-#include "core/GUI/builder/gui_bindings.h"
+#include "core/GUI/control/gui_bindings.h"
 
 #include <algorithm>
 #include <cctype>
