@@ -23,23 +23,38 @@ struct row_case {
 
 class row_col_rows : public gui_frames, public ::testing::WithParamInterface<row_case> {};
 
-TEST_P(row_col_rows, PlacesChildrenAlongTheRow)
+// Each case runs as a row and as a column: a column runs from the top down, with top, centre
+// and bottom for left, centre and right; spans are measured from the start of the run.
+TEST_P(row_col_rows, PlacesChildrenAlongTheRunOfARowAndOfAColumn)
 {
 	const row_case& c = GetParam();
-	gui_row_col row(nullptr, gui_horizontal, gui_row_col::fill_normal, c.align, align_v_fill, "row");
-	row.set_padding(7, 0, 3, 0, 5);  // the inner left is at 7
-	std::vector<fixed_widget*> kids;
-	for (int w : {10, 20, 30})
-		kids.push_back(new fixed_widget(&row, w, 4));
-	for (size_t i = 0; i < c.weights.size(); ++i)
-		row.set_weight(kids[i], c.weights[i]);
-	const int b[4] = {0, 0, 7 + c.inner_width + 3, 50};
-	gui_repack_recursive(&row, b);
-	for (size_t i = 0; i < kids.size(); ++i) {
-		EXPECT_EQ(kids[i]->bounds()[0] - 7, c.expect[i][0]) << c.name << " child " << i;
-		EXPECT_EQ(kids[i]->bounds()[2] - 7, c.expect[i][1]) << c.name << " child " << i;
-		EXPECT_EQ(kids[i]->bounds()[1], 0);
-		EXPECT_EQ(kids[i]->bounds()[3], 50);
+	for (gui_orientation_t o : {gui_horizontal, gui_vertical}) {
+		const bool col = o == gui_vertical;
+		const gui_row_col_align_v_t v = c.align == align_left    ? align_top
+		                                : c.align == align_right ? align_bottom
+		                                : c.align == align_h_center ? align_v_center
+		                                                            : align_v_fill;
+		gui_row_col rc(nullptr, o, gui_row_col::fill_normal, col ? align_h_fill : c.align, col ? v : align_v_fill, "rc");
+		// The run starts 7 in from its start edge and stops 3 before its end.
+		if (col)
+			rc.set_padding(0, 3, 0, 7, 5);
+		else
+			rc.set_padding(7, 0, 3, 0, 5);
+		std::vector<fixed_widget*> kids;
+		for (int w : {10, 20, 30})
+			kids.push_back(col ? new fixed_widget(&rc, 4, w) : new fixed_widget(&rc, w, 4));
+		for (size_t i = 0; i < c.weights.size(); ++i)
+			rc.set_weight(kids[i], c.weights[i]);
+		const int run = 7 + c.inner_width + 3;
+		const int b[4] = {0, 0, col ? 50 : run, col ? run : 50};
+		gui_repack_recursive(&rc, b);
+		for (size_t i = 0; i < kids.size(); ++i) {
+			const int* k = kids[i]->bounds();
+			const span along = col ? span{run - 7 - k[3], run - 7 - k[1]} : span{k[0] - 7, k[2] - 7};
+			EXPECT_EQ(along, c.expect[i]) << c.name << (col ? " column" : " row") << " child " << i;
+			EXPECT_EQ(col ? k[0] : k[1], 0) << c.name;
+			EXPECT_EQ(col ? k[2] : k[3], 50) << c.name;
+		}
 	}
 }
 
@@ -66,6 +81,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 0, 1},
                  {span{0, 0}, span{5, 25}, span{30, 50}}}),
     [](const ::testing::TestParamInfo<row_case>& i) { return "case" + std::to_string(i.index); });
+
+// Across the run a child sits at its minimum by the alignment (a row's top is high y), or fills.
+TEST_F(gui_frames, RowsAndColumnsFitAChildAcrossTheRunByTheAlignment)
+{
+	struct cross_case {
+		gui_row_col_align_h_t h;
+		gui_row_col_align_v_t v;
+		span expect;
+	} cases[] = {{align_left, align_top, {46, 50}}, {align_right, align_bottom, {0, 4}},
+	             {align_h_center, align_v_center, {23, 27}}, {align_h_fill, align_v_fill, {0, 50}}};
+	for (const cross_case& c : cases) {
+		gui_row_col row(nullptr, gui_horizontal, gui_row_col::fill_normal, align_left, c.v, "row");
+		fixed_widget* r = new fixed_widget(&row, 10, 4);
+		gui_row_col col(nullptr, gui_vertical, gui_row_col::fill_normal, c.h, align_top, "col");
+		fixed_widget* k = new fixed_widget(&col, 4, 10);
+		const int b[4] = {0, 0, 50, 50};
+		gui_repack_recursive(&row, b);
+		gui_repack_recursive(&col, b);
+		EXPECT_EQ((span{r->bounds()[1], r->bounds()[3]}), c.expect) << "row " << c.v;
+		// A column's left is the row's bottom mirrored: left 0 sits low, right 1 sits high.
+		const span mirrored = c.h == align_left ? span{0, 4} : c.h == align_right ? span{46, 50} : c.expect;
+		EXPECT_EQ((span{k->bounds()[0], k->bounds()[2]}), mirrored) << "column " << c.h;
+	}
+}
 
 TEST_F(gui_frames, ColumnPutsChildZeroOnTopAndBottomAlignmentSitsOnTheInnerBottom)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GUI/layout/gui_fit.h"
 #include "core/GUI/tree/gui_decorator.h"
 #include "core/OGL/gl/OGL_resource.h"
 
@@ -47,43 +48,31 @@ void gui_packer::background_size(int* w, int* h)
 
 void gui_packer::repack()
 {
-	int fl = bounds()[0] + h_margin_, fr = bounds()[2] - h_margin_;
-	int fb = bounds()[1] + v_margin_, ft = bounds()[3] - v_margin_;
+	// How each side fits its child into the free area: its minimum across the side, the whole
+	// free run along it; a centred child at its minimum both ways; a filling one takes it all.
+	static const gui_fit fits[6][2] = {
+	    {gui_fit::minimum(0), gui_fit::filled()},      // left
+	    {gui_fit::filled(), gui_fit::minimum(0)},      // bottom
+	    {gui_fit::minimum(1), gui_fit::filled()},      // right
+	    {gui_fit::filled(), gui_fit::minimum(1)},      // top
+	    {gui_fit::minimum(0.5f), gui_fit::minimum(0.5f)},  // center
+	    {gui_fit::filled(), gui_fit::filled()},        // fill
+	};
+	int free_area[4] = {bounds()[0] + h_margin_, bounds()[1] + v_margin_, bounds()[2] - h_margin_,
+	                    bounds()[3] - v_margin_};
 	std::vector<gui_widget*> kids = children_;
 	for (size_t i = 0; i < kids.size(); ++i) {
-		gui_widget* c = kids[i];
 		const side_t s = i < sides_.size() ? sides_[i] : side_fill;
-		int w = 0, h = 0;
+		int r[4];
+		gui_fit_rect(kids[i], free_area, fits[s][0], fits[s][1], r);
+		kids[i]->set_bounds(r);
+		// A side child takes its strip out of the free area.
 		switch (s) {
-		case side_left:
-			c->get_minimum_width(w);
-			c->set_bounds(fl, fb, fl + w, ft);
-			fl += w + h_margin_;
-			break;
-		case side_right:
-			c->get_minimum_width(w);
-			c->set_bounds(fr - w, fb, fr, ft);
-			fr -= w + h_margin_;
-			break;
-		case side_bottom:
-			c->get_minimum_height(fr - fl, h);
-			c->set_bounds(fl, fb, fr, fb + h);
-			fb += h + v_margin_;
-			break;
-		case side_top:
-			c->get_minimum_height(fr - fl, h);
-			c->set_bounds(fl, ft - h, fr, ft);
-			ft -= h + v_margin_;
-			break;
-		case side_center: {
-			c->get_minimum_width(w);
-			c->get_minimum_height(w, h);
-			const int l = static_cast<int>(std::floor((fl + fr - w) * 0.5));
-			const int b = static_cast<int>(std::floor((fb + ft - h) * 0.5));
-			c->set_bounds(l, b, l + w, b + h);
-			break;
-		}
-		case side_fill: c->set_bounds(fl, fb, fr, ft); break;
+		case side_left: free_area[0] = r[2] + h_margin_; break;
+		case side_right: free_area[2] = r[0] - h_margin_; break;
+		case side_bottom: free_area[1] = r[3] + v_margin_; break;
+		case side_top: free_area[3] = r[1] - v_margin_; break;
+		default: break;
 		}
 	}
 }

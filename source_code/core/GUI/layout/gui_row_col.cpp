@@ -1,5 +1,7 @@
 #include "core/GUI/layout/gui_row_col.h"
 
+#include "core/GUI/layout/gui_fit.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -55,84 +57,60 @@ void gui_row_col::repack()
 		return;
 	float s = 0;
 	const std::vector<float> wt = normalised_weights(&s);
-	const bool prop = fill_ == fill_proportional;
-	const int il = bounds()[0] + pad_[0], ib = bounds()[1] + pad_[1];
-	const int ir = bounds()[2] - pad_[2], it = bounds()[3] - pad_[3];
-	std::vector<int> m(n);
+	const bool use_min = fill_ != fill_proportional;
+	const bool column = orient_ == gui_vertical;
+	const int inner[4] = {bounds()[0] + pad_[0], bounds()[1] + pad_[1], bounds()[2] - pad_[2], bounds()[3] - pad_[3]};
+
+	// The cross axis: filled, or each child's minimum placed by the alignment (y runs upward).
+	gui_fit cross;
+	if (column && align_h_ != align_h_fill)
+		cross = gui_fit::minimum(align_h_ == align_left ? 0.0f : align_h_ == align_right ? 1.0f : 0.5f, use_min);
+	if (!column && align_v_ != align_v_fill)
+		cross = gui_fit::minimum(align_v_ == align_top ? 1.0f : align_v_ == align_bottom ? 0.0f : 0.5f, use_min);
+
+	// A column settles each child's width first, since a minimum height depends on the width.
 	std::vector<std::array<int, 4>> rects(n);
-	if (orient_ == gui_horizontal) {
-		int total = spacing_ * (n - 1);
-		for (int i = 0; i < n; ++i) {
-			m[i] = 0;
-			if (!prop)
-				children_[i]->get_minimum_width(m[i]);
-			total += m[i];
-		}
-		const int extra = (ir - il) - total;
-		int remaining = std::max(0, extra);
-		int x = il;
-		if (s == 0) {
-			if (align_h_ == align_h_center)
-				x += extra / 2;
-			if (align_h_ == align_right)
-				x += extra;
-		}
-		for (int i = 0; i < n; ++i) {
-			const int share = std::min(static_cast<int>(wt[i] * extra), remaining);
-			rects[i][0] = x;
-			rects[i][2] = x + m[i] + share;
-			remaining -= share;
-			x = rects[i][2] + spacing_;
-			if (align_v_ == align_v_fill) {
-				rects[i][1] = ib;
-				rects[i][3] = it;
-			} else {
-				int h = 0;
-				if (!prop)
-					children_[i]->get_minimum_height(rects[i][2] - rects[i][0], h);
-				const float f = align_v_ == align_top ? 1.0f : align_v_ == align_bottom ? 0.0f : 0.5f;
-				rects[i][1] = ib + static_cast<int>((it - ib - h) * f);
-				rects[i][3] = rects[i][1] + h;
-			}
-		}
-	} else {
-		for (int i = 0; i < n; ++i) {
-			if (align_h_ == align_h_fill) {
-				rects[i][0] = il;
-				rects[i][2] = ir;
-			} else {
-				int w = 0;
-				if (!prop)
-					children_[i]->get_minimum_width(w);
-				const float f = align_h_ == align_left ? 0.0f : align_h_ == align_right ? 1.0f : 0.5f;
-				rects[i][0] = il + static_cast<int>((ir - il - w) * f);
-				rects[i][2] = rects[i][0] + w;
-			}
-		}
-		int total = spacing_ * (n - 1);
-		for (int i = 0; i < n; ++i) {
-			m[i] = 0;
-			if (!prop)
+	std::vector<int> m(n, 0);
+	int total = spacing_ * (n - 1);
+	for (int i = 0; i < n; ++i) {
+		if (column)
+			gui_fit_rect(children_[i], inner, cross, gui_fit::filled(), rects[i].data());
+		if (use_min) {
+			if (column)
 				children_[i]->get_minimum_height(rects[i][2] - rects[i][0], m[i]);
-			total += m[i];
+			else
+				children_[i]->get_minimum_width(m[i]);
 		}
-		const int extra = (it - ib) - total;
-		int remaining = std::max(0, extra);
-		int y = it;
-		if (s == 0) {
-			if (align_v_ == align_v_center)
-				y -= extra / 2;
-			if (align_v_ == align_bottom)
-				y = ib + total;
-		}
-		for (int i = 0; i < n; ++i) {
-			const int share = std::min(static_cast<int>(wt[i] * extra), remaining);
-			rects[i][3] = y;
-			rects[i][1] = y - m[i] - share;
-			remaining -= share;
-			y = rects[i][1] - spacing_;
-		}
+		total += m[i];
 	}
+
+	// The main axis runs left to right in a row and top down in a column; weights share the
+	// extra room, and without weights the alignment shifts the whole run.
+	const int lo = column ? 1 : 0, hi = lo + 2, dir = column ? -1 : 1;
+	const int extra = (inner[hi] - inner[lo]) - total;
+	int remaining = std::max(0, extra);
+	int pos = column ? inner[hi] : inner[lo];
+	if (s == 0) {
+		const bool centre = column ? align_v_ == align_v_center : align_h_ == align_h_center;
+		const bool at_end = column ? align_v_ == align_bottom : align_h_ == align_right;
+		pos += dir * (centre ? extra / 2 : at_end ? extra : 0);
+	}
+	for (int i = 0; i < n; ++i) {
+		const int share = std::min(static_cast<int>(wt[i] * extra), remaining);
+		remaining -= share;
+		const int next = pos + dir * (m[i] + share);
+		rects[i][column ? hi : lo] = pos;
+		rects[i][column ? lo : hi] = next;
+		pos = next + dir * spacing_;
+	}
+
+	// A row fits each child across its height now that its width is known.
+	if (!column)
+		for (int i = 0; i < n; ++i) {
+			const int cell[4] = {rects[i][0], inner[1], rects[i][2], inner[3]};
+			gui_fit_rect(children_[i], cell, gui_fit::filled(), cross, rects[i].data());
+		}
+
 	// Children may detach themselves when resized; place from a copy.
 	std::vector<gui_widget*> kids = children_;
 	for (int i = 0; i < n; ++i)
