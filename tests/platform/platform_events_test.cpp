@@ -234,6 +234,25 @@ TEST_F(EventLoop, TextWithoutAKeyIsAPressOfNoKey)
 	          (std::vector<call>{{"key_down", {0x20AC, 0, 8}}, {"key_up", {0x20AC, 0, 16}}}));
 }
 
+// What each key-down could read as its typed text while it was being delivered.
+std::vector<std::string> g_typed;
+
+TEST_F(EventLoop, TypedTextIsReadableOnlyWhileItsKeyDownIsDelivered)
+{
+	delegate.key_press_down = [](void*, int, int, int) { g_typed.push_back(WIN_typed_text()); };
+	delegate.key_press_up = [](void*, int, int, int) { g_typed.push_back(std::string("up:") + WIN_typed_text()); };
+	g_typed.clear();
+	push(key(true, SDL_SCANCODE_E, 'e'));
+	push(text("\xC3\xA9"));  // a vowel after a dead key: a character the triple cannot carry
+	push(key(false, SDL_SCANCODE_E, 'e'));
+	push(key(true, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE));
+	push(key(false, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE));
+	push(text("\xE4\xB8\xAD\xE6\x96\x87"));  // an input method commits two characters
+	drain();
+	EXPECT_EQ(g_typed, (std::vector<std::string>{"\xC3\xA9", "up:", "", "up:", "\xE4\xB8\xAD\xE6\x96\x87", "up:"}));
+	EXPECT_STREQ(WIN_typed_text(), "");
+}
+
 TEST_F(EventLoop, WindowNotifications)
 {
 	push(window_event(SDL_WINDOWEVENT_CLOSE));

@@ -166,6 +166,28 @@ void gui_builder::ADD_action_button_dynamic_text(const std::string& image, int i
 	    aspect, whole_clickable, hover_look, controller_, controller_));
 }
 
+void gui_builder::edit_text(int id, gui_text_provider* provider, bool owns, gui_font_type font,
+                            gui_edit_scroll_mode mode, int width, bool live_update, int margin, bool spacious)
+{
+	auto* e = new gui_edit_text(id, provider, font_from_enum(font), top(), live_update ? 1 : 0, mode, sc(width), owns,
+	                            sc(margin), img(spacious ? "fill_box_text_spacious.png" : "fill_box_text.png"));
+	if (theme_)
+		e->set_focus_res(theme_->get_focus_res(scale_));
+	leaf(e);
+}
+
+void gui_builder::ADD_edit_text(int id, gui_font_type font, gui_edit_scroll_mode mode, int width, bool live_update,
+                                int margin, bool spacious)
+{
+	edit_text(id, controller_, false, font, mode, width, live_update, margin, spacious);
+}
+
+void gui_builder::ADD_edit_text(abstract_2_way_binding_provider* binding, gui_font_type font, gui_edit_scroll_mode mode,
+                                int width, bool live_update, int margin, bool spacious)
+{
+	edit_text(-1, binding, true, font, mode, width, live_update, margin, spacious);
+}
+
 void gui_builder::toggle_look(gui_basic_button* b, const std::string& label)
 {
 	b->reset_image_stack(k_toggle_cells, k_toggle_phase_cells, sc(k_toggle_label_offset));
@@ -258,6 +280,32 @@ void gui_builder::PROP_set_focus_res(const std::string& image)
 	if (last_)
 		last_->set_focus_res(img(image));
 }
+void gui_builder::PROP_edit_text_set_fg_color_inactive(int color)
+{
+	if (gui_edit_text* e = last_edit_text())
+		e->set_inactive_text_color(color);
+}
+void gui_builder::PROP_edit_text_set_fg_color_active(int color)
+{
+	if (gui_edit_text* e = last_edit_text())
+		e->set_active_text_color(color);
+}
+void gui_builder::PROP_edit_text_set_fg_color_highlight(int color)
+{
+	if (gui_edit_text* e = last_edit_text())
+		e->set_text_highlight_foreground_color(color);
+}
+void gui_builder::PROP_edit_text_set_highlight_color(int color)
+{
+	if (gui_edit_text* e = last_edit_text())
+		e->set_text_highlight_background_color(color);
+}
+void gui_builder::PROP_edit_text_set_cursor_color(int color)
+{
+	if (gui_edit_text* e = last_edit_text())
+		e->set_cursor_color(color);
+}
+
 void gui_builder::PROP_text_set_just(just_t j)
 {
 	if (auto* t = dynamic_cast<gui_text*>(last_))

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GUI/controls/gui_edit_text.h"
 #include "core/GUI/layout/gui_packer.h"
 #include "core/GUI/layout/gui_row_col.h"
 #include "core/OGL/font/OGL_font_table.h"
@@ -79,6 +80,13 @@ public:
 	void ADD_slider(abstract_2_way_binding_provider* binding, const std::string& thumb, const std::string& bg,
 	                const std::string& bg_hover, const std::string& fill, const std::string& fill_hover,
 	                bool swipe_aware, int length);
+	// An edit field with its text at least width wide, the text inset by margin, on the
+	// "fill_box_text_spacious.png" or "fill_box_text.png" art and the theme's focus ring; the
+	// binding form owns its binding.
+	void ADD_edit_text(int id, gui_font_type font, gui_edit_scroll_mode mode, int width, bool live_update, int margin,
+	                   bool spacious);
+	void ADD_edit_text(abstract_2_way_binding_provider* binding, gui_font_type font, gui_edit_scroll_mode mode,
+	                   int width, bool live_update, int margin, bool spacious);
 	void ADD_wc_placeholder(int id);
 	void ADD_custom_widget(gui_widget* w);
 
@@ -87,6 +95,11 @@ public:
 	void PROP_set_focus_res(const std::string& image);
 	void PROP_text_set_just(just_t j);
 	void PROP_text_set_wrapping(bool wrap);
+	void PROP_edit_text_set_fg_color_inactive(int color);
+	void PROP_edit_text_set_fg_color_active(int color);
+	void PROP_edit_text_set_fg_color_highlight(int color);
+	void PROP_edit_text_set_highlight_color(int color);
+	void PROP_edit_text_set_cursor_color(int color);
 	void PROP_button_set_phase_label(int phase, const std::string& label, int value);
 	void PROP_button_set_phase_style(int phase, gui_font_style style);
 	void PROP_button_set_width_minima(int left, int right);
@@ -113,6 +126,9 @@ private:
 	void pop() { stack_.pop_back(); }
 	void pack(gui_packer::side_t s);
 	void toggle_look(gui_basic_button* b, const std::string& label);
+	void edit_text(int id, gui_text_provider* provider, bool owns, gui_font_type font, gui_edit_scroll_mode mode,
+	               int width, bool live_update, int margin, bool spacious);
+	gui_edit_text* last_edit_text() const { return dynamic_cast<gui_edit_text*>(last_); }
 
 	gui_widget_controller* controller_;
 	gui_theme* theme_;

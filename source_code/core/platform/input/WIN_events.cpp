@@ -168,6 +168,7 @@ void WIN_deliver_key_event(const SDL_KeyboardEvent& e, const char* typed_utf8)
 	if (!d)
 		return;
 	auto fn = (flags & WIN_flag_up) ? d->key_press_up : d->key_press_down;
+	WIN_typed_text_scope typed((flags & WIN_flag_up) ? nullptr : typed_utf8);
 	if (fn)
 		fn(d->ref, ch, vkey, flags);
 }
@@ -181,8 +182,10 @@ void WIN_deliver_text_event(const SDL_TextInputEvent& e)
 	if (!d)
 		return;
 	const int flags = WIN_modifier_flags(SDL_GetModState());
-	if (d->key_press_down)
+	if (d->key_press_down) {
+		WIN_typed_text_scope typed(e.text);
 		d->key_press_down(d->ref, ch, 0, flags | WIN_flag_down);
+	}
 	if (d->key_press_up)
 		d->key_press_up(d->ref, ch, 0, flags | WIN_flag_up);
 }

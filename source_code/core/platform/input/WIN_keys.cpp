@@ -274,6 +274,16 @@ bool WIN_key_event_to_triple(WIN_key_state& state, const SDL_KeyboardEvent& e, c
 	return !(vk == 0 && c == 0 && f == 0);
 }
 
+namespace {
+const char* s_typed_text = "";
+}
+
+const char* WIN_typed_text() { return s_typed_text; }
+
+WIN_typed_text_scope::WIN_typed_text_scope(const char* utf8) : saved_(s_typed_text) { s_typed_text = utf8 ? utf8 : ""; }
+
+WIN_typed_text_scope::~WIN_typed_text_scope() { s_typed_text = saved_; }
+
 int WIN_has_shiftkey()
 {
 	if (!SDL_WasInit(SDL_INIT_VIDEO))

@@ -63,6 +63,22 @@ extern int shift_key;
 extern int control_key;  // Control or Command
 extern int capslock_key;
 
+// The UTF-8 text that the key event being delivered typed, "" outside a delivery and for a key
+// that types nothing. It carries what the triple's character cannot: characters above 127
+// (composed by the layout's dead keys or an input method), and several characters at once.
+const char* WIN_typed_text();
+// Sets the typed text for the life of the scope (the event loop's delivery; tests).
+class WIN_typed_text_scope {
+public:
+	explicit WIN_typed_text_scope(const char* utf8);
+	~WIN_typed_text_scope();
+	WIN_typed_text_scope(const WIN_typed_text_scope&) = delete;
+	WIN_typed_text_scope& operator=(const WIN_typed_text_scope&) = delete;
+
+private:
+	const char* saved_;
+};
+
 // 1 while Shift is held now, from the keyboard state rather than from an event.
 int WIN_has_shiftkey();
 
