@@ -8,6 +8,7 @@
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/event/gui_focus_subgroup.h"
 #include "core/GUI/controls/gui_image.h"
+#include "core/GUI/controls/gui_mouse_catcher.h"
 #include "core/GUI/controls/gui_slider.h"
 #include "core/GUI/controls/gui_switcher.h"
 #include "core/GUI/controls/gui_text.h"
@@ -132,6 +133,11 @@ void gui_builder::START_scroll_controller(int has_h, int has_v, bool zoom, const
 void gui_builder::START_focus_barrier()
 {
 	push(new gui_focus_subgroup(-1, top(), theme_ ? theme_->get_focus_res(scale_) : std::string(), false));
+}
+
+void gui_builder::START_mouse_catcher(gui_mouse_catcher_provider* provider)
+{
+	push(new gui_mouse_catcher(provider, top()));
 }
 
 void gui_builder::BEGIN_custom_container(gui_widget* w) { push(w); }

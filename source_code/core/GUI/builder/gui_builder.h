@@ -14,6 +14,7 @@ class gui_widget_controller;
 class gui_theme;
 class abstract_2_way_binding_provider;
 class gui_basic_button;
+class gui_mouse_catcher_provider;
 
 class gui_builder {
 public:
@@ -51,6 +52,8 @@ public:
 	// One stop for Tab and the arrows until it is entered; it does not take focus itself.
 	void START_focus_barrier();
 	void END_focus_barrier() { pop(); }
+	void START_mouse_catcher(gui_mouse_catcher_provider* provider);
+	void END_mouse_catcher() { pop(); }
 	void BEGIN_custom_container(gui_widget* w);
 	void END_custom_container() { pop(); }
 

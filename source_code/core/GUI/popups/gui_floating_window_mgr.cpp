@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GUI/tree/gui_containers.h"
+#include "core/GUI/tree/gui_decorator.h"
+#include "core/OGL/draw/OGL_blur.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_clear.h"
 #include "core/OGL/gl/OGL_framebuffer.h"
@@ -25,6 +28,13 @@ void gui_floating_window_frame::timer_fired()
 		g_window_mgr->finalize_hide(owner_);
 }
 
+gui_event_result gui_floating_window_frame::click_down(float, float, int, int)
+{
+	if (g_window_mgr && owner_->layer >= 0)
+		g_window_mgr->bring_to_front(owner_);
+	return owner_->style == window_style_none ? gui_pass_it_up : gui_ate_it;
+}
+
 void gui_floating_window_frame::repack()
 {
 	// The content's root fills the frame (styles without chrome).
@@ -44,6 +54,22 @@ gui_floating_window_controller::gui_floating_window_controller(gui_floating_wind
 gui_desktop_widget::gui_desktop_widget(gui_floating_window_mgr* mgr)
     : gui_widget(nullptr, gui_widget_composites), mgr_(mgr)
 {
+	barrier_ = new gui_barrier_widget(nullptr);
+	// The scene behind a modal window dims as the window comes in.
+	barrier_->add_decorator(new gui_decorator_solid_bkgnd(barrier_, 60, 0.5f));
+	barrier_->set_opacity(0);
+}
+
+float gui_desktop_widget::barrier_opacity()
+{
+	float clear = 1;
+	for (gui_floating_window_controller* w : mgr_->windows) {
+		if (w->layer < gui_floating_window_mgr::modal_layer)
+			break;
+		if (w->layer == gui_floating_window_mgr::modal_layer && w->frame->get_parent() == this)
+			clear *= 1 - get_window_xon_state(w->frame);
+	}
+	return 1 - clear;
 }
 
 gui_event_result gui_desktop_widget::click_down(float, float, int, int)
@@ -72,6 +98,8 @@ float gui_desktop_widget::get_window_xon_state(gui_floating_window_frame* f)
 
 int gui_desktop_widget::want_composite_child(int, gui_widget* child, const int*)
 {
+	if (child == barrier_)
+		barrier_->set_opacity(barrier_opacity());
 	auto* f = dynamic_cast<gui_floating_window_frame*>(child);
 	if (!f)
 		return 1;
@@ -96,7 +124,10 @@ void gui_desktop_widget::do_composite_child(int, gui_widget* child, OGL_framebuf
 		for (int i = 0; i < 4; ++i)
 			r[i] = from[i] + (r[i] - from[i]) * p;
 	}
-	OGL_draw_texture_quad(OGL_main_draw_context(), fbo->color_texture(), r, uv, p);
+	if (it != xons.end() && it->second.effect == effect_blur)
+		OGL_draw_texture_quad_blurred(OGL_main_draw_context(), fbo->color_texture(), r, uv, (1 - p) * 45 + 0.1f, p);
+	else
+		OGL_draw_texture_quad(OGL_main_draw_context(), fbo->color_texture(), r, uv, p);
 }
 
 void gui_desktop_widget::repack()
@@ -134,6 +165,7 @@ void gui_desktop_widget::repack()
 		}
 		w->frame->set_bounds(r);
 	}
+	barrier_->set_bounds(b);
 	std::copy(b, b + 4, last_bounds_);
 }
 
@@ -152,6 +184,8 @@ gui_floating_window_mgr::~gui_floating_window_mgr()
 			delete w;
 		}
 	windows.clear();
+	if (!desktop_->barrier()->get_parent())
+		delete desktop_->barrier();
 	if (g_window_mgr == this)
 		g_window_mgr = nullptr;
 }
@@ -185,6 +219,7 @@ void gui_floating_window_mgr::destroy_window(gui_widget_controller* content, gui
 	gui_floating_window_controller* w = find(content);
 	if (!w)
 		return;
+	pass_focus_on(w);
 	windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
 	desktop_->xons.erase(w->frame);
 	if (w->get_parent_controller())
@@ -195,6 +230,7 @@ void gui_floating_window_mgr::destroy_window(gui_widget_controller* content, gui
 	if (policy == destroy_delete_content)
 		content->schedule_delete();
 	w->frame->set_parent(nullptr);
+	sync_child_order();
 	w->schedule_delete();
 }
 
@@ -210,15 +246,30 @@ void gui_floating_window_mgr::move_within_layer(gui_floating_window_controller* 
 
 void gui_floating_window_mgr::sync_child_order()
 {
-	std::vector<gui_widget*> order;
+	// The barrier stands while a modal window is attached, right behind the last of them.
+	gui_widget* barrier = desktop_->barrier();
+	bool any_modal = false;
 	for (gui_floating_window_controller* w : windows)
-		if (w->frame->get_parent() == desktop_)
-			order.push_back(w->frame);
-	for (int i = 0; i < desktop_->count_children(); ++i) {
-		gui_widget* c = desktop_->get_nth_child(i);
-		if (std::find(order.begin(), order.end(), c) == order.end())
-			order.push_back(c);
+		any_modal = any_modal || (w->layer >= modal_layer && w->frame->get_parent() == desktop_);
+	if (any_modal != (barrier->get_parent() == desktop_)) {
+		barrier->set_parent(any_modal ? desktop_ : nullptr);
+		if (any_modal)
+			barrier->set_bounds(desktop_->bounds());
 	}
+	std::vector<gui_widget*> order;
+	auto has = [&order](gui_widget* c) { return std::find(order.begin(), order.end(), c) != order.end(); };
+	for (gui_floating_window_controller* w : windows) {
+		if (w->frame->get_parent() != desktop_)
+			continue;
+		if (any_modal && w->layer < modal_layer && !has(barrier))
+			order.push_back(barrier);
+		order.push_back(w->frame);
+	}
+	if (any_modal && !has(barrier))
+		order.push_back(barrier);
+	for (int i = 0; i < desktop_->count_children(); ++i)
+		if (!has(desktop_->get_nth_child(i)))
+			order.push_back(desktop_->get_nth_child(i));
 	desktop_->swizzle_children(order);
 }
 
@@ -257,13 +308,41 @@ void gui_floating_window_mgr::hide(gui_floating_window_controller* w, gui_window
 	w->frame->timer_start();
 }
 
+void gui_floating_window_mgr::pass_focus_on(gui_floating_window_controller* leaving)
+{
+	if (!leaving->is_in_focus_chain())
+		return;
+	leaving->give_up_focus();
+	for (gui_floating_window_controller* w : windows)
+		if (w != leaving && w->visible && w->layer <= modal_layer && w->get_parent_controller()) {
+			w->content->try_take_focus();
+			return;
+		}
+}
+
 void gui_floating_window_mgr::finalize_hide(gui_floating_window_controller* w)
 {
+	pass_focus_on(w);
 	move_within_layer(w, false);
 	if (w->get_parent_controller())
 		internal_remove_child_widget_controller(w, true, nullptr);
 	w->frame->set_opacity(0);
 	w->frame->set_parent(nullptr);
+	sync_child_order();
+}
+
+void gui_floating_window_mgr::bring_to_front(gui_floating_window_controller* w)
+{
+	if (windows.empty() || windows.front() == w)
+		return;
+	move_within_layer(w, true);
+	sync_child_order();
+}
+
+void gui_floating_window_mgr::pre_per_frame()
+{
+	// Clicks meet the barrier at the strength it is drawn with.
+	desktop_->barrier()->set_opacity(desktop_->barrier_opacity());
 }
 
 void gui_floating_window_mgr::set_window_visible(gui_widget_controller* content, bool visible, gui_window_effect effect,

@@ -36,6 +36,8 @@ public:
 	gui_floating_window_frame(gui_floating_window_controller* owner, gui_window_style style);
 	void timer_fired() override;
 	void repack() override;
+	// A press inside brings the window to the front (styles other than 0 then keep it).
+	gui_event_result click_down(float x, float y, int button, int clicks) override;
 	gui_floating_window_controller* owner() const { return owner_; }
 
 private:
@@ -78,9 +80,14 @@ public:
 	// The transition progress of a frame: 0 hidden .. 1 shown.
 	float get_window_xon_state(gui_floating_window_frame* frame);
 	std::map<gui_floating_window_frame*, gui_window_xon_info> xons;
+	// Behind the modal windows (layer 2 and up) while any is attached; eats what falls past them.
+	gui_widget* barrier() const { return barrier_; }
+	// 1 - the product of (1 - p) over the layer-2 windows in front of every lower layer.
+	float barrier_opacity();
 
 private:
 	gui_floating_window_mgr* mgr_;
+	gui_widget* barrier_;
 	int last_bounds_[4] = {0, 0, 0, 0};
 };
 
@@ -97,9 +104,12 @@ public:
 	void set_window_positioning_mode(gui_widget_controller* content, gui_window_position_mode mode, int monitor);
 	void ensure_bounds_fit_within_monitor(gui_widget_controller* content);
 	void bkgnd_erase_per_frame(const int* bounds) override;
+	void pre_per_frame() override;
+	void bring_to_front(gui_floating_window_controller* w);
 
 	gui_desktop_widget* desktop() const { return desktop_; }
 	// Front to back, higher layers in front.
+	static const gui_window_layer modal_layer = 2;
 	std::vector<gui_floating_window_controller*> windows;
 	void finalize_hide(gui_floating_window_controller* w);
 
@@ -109,6 +119,8 @@ private:
 	void hide(gui_floating_window_controller* w, gui_window_effect effect, float duration);
 	void sync_child_order();
 	void move_within_layer(gui_floating_window_controller* w, bool front);
+	// A window that leaves while holding focus hands it to the frontmost window still shown.
+	void pass_focus_on(gui_floating_window_controller* leaving);
 	gui_desktop_widget* desktop_;
 };
 

@@ -11,7 +11,17 @@ gui_commander::~gui_commander()
 		s_root = nullptr;
 		return;
 	}
-	detach_from_focus_path();
+	// Dying: this object's overrides are gone, so only a live holder below it hears of the loss.
+	if (!cmd_parent_ || cmd_parent_->focus_child_ != this)
+		return;
+	gui_commander* holder = is_in_focus_chain() ? get_command_focus() : nullptr;
+	if (holder && holder != this)
+		holder->will_lose_focus();
+	for (gui_commander* c = cmd_parent_; c; c = c->cmd_parent_) {
+		c->focus_child_ = nullptr;
+		if (c->can_take_focus())
+			break;
+	}
 }
 
 int gui_key_filter_bit(int ch, int vkey, int flags)
