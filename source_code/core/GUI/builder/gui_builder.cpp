@@ -7,6 +7,7 @@
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/event/gui_focus_subgroup.h"
+#include "core/GUI/controls/gui_dropdown.h"
 #include "core/GUI/controls/gui_image.h"
 #include "core/GUI/controls/gui_mouse_catcher.h"
 #include "core/GUI/controls/gui_slider.h"
@@ -270,6 +271,16 @@ void gui_builder::ADD_slider(abstract_2_way_binding_provider* binding, const std
 
 void gui_builder::ADD_wc_placeholder(int id) { leaf(new gui_wc_placeholder(id, top())); }
 void gui_builder::ADD_custom_widget(gui_widget* w) { leaf(w); }
+
+void gui_builder::ADD_dropdown_v11(int id)
+{
+	auto* d = new gui_dropdown(id, img("dropdown.png"), img("dropdown_expanded.png"), img("dropdown_expanded_bottom.png"),
+	                           controller_, top(), static_cast<gui_font_style>(39), false,
+	                           img("button_rad_v11_dropdown.png"), static_cast<gui_font_style>(41));
+	if (theme_)
+		d->set_focus_res(theme_->get_focus_res(scale_));
+	leaf(d);
+}
 
 void gui_builder::PROP_set_id(int id)
 {

@@ -90,6 +90,8 @@ public:
 	                   bool spacious);
 	void ADD_edit_text(abstract_2_way_binding_provider* binding, gui_font_type font, gui_edit_scroll_mode mode,
 	                   int width, bool live_update, int margin, bool spacious);
+	// A drop-down on the controller's provider with the standard images and styles 39 and 41.
+	void ADD_dropdown_v11(int id);
 	void ADD_wc_placeholder(int id);
 	void ADD_custom_widget(gui_widget* w);
 

@@ -250,10 +250,14 @@ void gui_basic_button::draw(OGL_draw_context* ctx, const int* b, const int* visi
 		const float block = lines.size() * lh;
 		float top = (b[1] + b[3]) * 0.5f + block * 0.5f;
 		float x = (b[0] + b[2]) * 0.5f;
-		just_t j = just_center;
+		just_t j = just_;
 		if (icon_offset_) {
 			x = b[0] + (gui_image_available(bkgnd_) ? gui_resource_x(bkgnd_) : 0) + icon_offset_;
 			j = just_left;
+		} else if (just_ == just_left) {
+			x = static_cast<float>(b[0] + inset_l_);
+		} else if (just_ == just_right) {
+			x = static_cast<float>(b[2] - inset_r_);
 		}
 		for (const std::string& l : lines) {
 			const float y = f->aligned_y_for_box(top - lh, top);

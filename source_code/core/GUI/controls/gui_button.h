@@ -33,6 +33,8 @@ public:
 	void set_phase_label(int phase, const std::string& label, int value = 0);
 	void set_phase_style(int phase, gui_font_style style);
 	void set_width_minima(int left, int right);
+	// Where the label sits without an icon offset: centred, or at the left or right inset.
+	void set_label_just(just_t j) { just_ = j; }
 	void reset_image_stack(int frame_count, const int frames[7], int label_icon_offset);
 	// The phase drawn now.
 	int current_phase();
@@ -71,6 +73,7 @@ private:
 	int inset_l_ = 0, inset_r_ = 0;
 	bool hover_look_, whole_clickable_;
 	gui_swipe_drag_gesture_detector swipe_;
+	just_t just_ = just_center;
 };
 
 class gui_action_button : public gui_basic_button {

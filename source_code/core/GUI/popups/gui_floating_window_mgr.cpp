@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GUI/popups/gui_dropdown_list_wc.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "core/GUI/tree/gui_decorator.h"
 #include "core/OGL/draw/OGL_blur.h"
@@ -175,6 +176,8 @@ gui_floating_window_mgr::gui_floating_window_mgr() : gui_widget_controller("Floa
 	set_this_as_my_root_widget(desktop_);
 }
 
+	// Drop-downs open their lists in windows of this manager.
+	gui_dropdown_list_wc::install();
 gui_floating_window_mgr::~gui_floating_window_mgr()
 {
 	// The window controllers are child controllers only while shown; hidden ones are ours too.
@@ -224,7 +227,8 @@ void gui_floating_window_mgr::destroy_window(gui_widget_controller* content, gui
 	desktop_->xons.erase(w->frame);
 	if (w->get_parent_controller())
 		internal_remove_child_widget_controller(w, true, nullptr);
-	w->internal_remove_child_widget_controller(content, true, nullptr);
+	// The content leaves the window's command chain too: the record dies at the end of the frame.
+	w->internal_remove_child_widget_controller(content, true, w->frame);
 	if (content->get_root_widget())
 		content->get_root_widget()->set_parent(nullptr);
 	if (policy == destroy_delete_content)
@@ -250,7 +254,7 @@ void gui_floating_window_mgr::sync_child_order()
 	gui_widget* barrier = desktop_->barrier();
 	bool any_modal = false;
 	for (gui_floating_window_controller* w : windows)
-		any_modal = any_modal || (w->layer >= modal_layer && w->frame->get_parent() == desktop_);
+		any_modal = any_modal || (w->layer == modal_layer && w->frame->get_parent() == desktop_);
 	if (any_modal != (barrier->get_parent() == desktop_)) {
 		barrier->set_parent(any_modal ? desktop_ : nullptr);
 		if (any_modal)
