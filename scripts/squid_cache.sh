@@ -10,7 +10,8 @@
 # (HOST:PORT/PATH/, as in the server list) to one cache entry. RUN_DIR/access.log has Squid's
 # native format: time elapsed client ACTION/status bytes method URL ... (ACTION TCP_HIT,
 # TCP_MEM_HIT, TCP_MISS, TCP_REFRESH_UNMODIFIED ...). When run as root, Squid works as the
-# "proxy" user: RUN_DIR must be reachable by it (its parents searchable).
+# "proxy" user: RUN_DIR must be reachable by it (its parents searchable), and the configuration
+# names no file of the checkout, which that user may not be able to open.
 set -euo pipefail
 
 die() { echo "squid_cache: $*" >&2; exit 1; }
@@ -48,7 +49,11 @@ write_config() {
 	shift 2
 	local store_id=""
 	if [ $# -gt 0 ]; then
-		store_id="store_id_program $top/tools/squid_store_id $*
+		# Squid runs the helper as its own user, who may not enter the checkout (a private clone,
+		# root's home): it runs a copy inside RUN_DIR, which that user owns.
+		mkdir -p "$run/bin"
+		install -m 755 "$top/tools/squid_store_id" "$run/bin/squid_store_id"
+		store_id="store_id_program $run/bin/squid_store_id $*
 store_id_children 5 startup=1 idle=1 concurrency=0"
 	fi
 	local user_line=""

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +60,21 @@ std::set<std::string> files_below(const std::string& folder)
 	for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); ++it)
 		if (!it->is_directory() || it->is_symlink())
 			out.insert(fs::relative(it->path(), folder).generic_string());
+	return out;
+}
+
+// Paths inside the checkout that a configuration names. A service that drops to another user
+// (Squid's "proxy") may not be able to enter a private checkout, so its files live in its run folder.
+std::vector<std::string> checkout_paths_in(const std::string& config)
+{
+	const std::string top = fs::weakly_canonical(SKY_SOURCE_DIR).string() + "/";
+	std::vector<std::string> out;
+	std::istringstream words(config);
+	for (std::string w; words >> w;) {
+		w.erase(0, w.find_first_not_of("\"'"));
+		if (!w.empty() && w[0] == '/' && fs::weakly_canonical(w).string().rfind(top, 0) == 0)
+			out.push_back(w);
+	}
 	return out;
 }
 
@@ -155,6 +171,12 @@ TEST_P(proxy_fleet, second_machine_takes_every_file_from_the_cache)
 	ASSERT_EQ(rig.ports.size(), 3u);
 	rig.start_squid(c.store_id);
 	ASSERT_FALSE(rig.squid_port.empty());
+	EXPECT_EQ(checkout_paths_in(rig.work.read("squid/squid.conf")), std::vector<std::string>{});
+	const std::string nginx_conf = rig.work.read("nginx/nginx.conf");
+	EXPECT_EQ(checkout_paths_in(nginx_conf), std::vector<std::string>{});
+	// nginx's workers read the mirror as the user who started it, never as "nobody".
+	if (geteuid() == 0)
+		EXPECT_NE(nginx_conf.find("user root "), std::string::npos) << nginx_conf;
 	std::vector<std::string> extra;
 	if (c.pinned)
 		extra.push_back("--server=127.0.0.1:" + rig.ports[1] + "/");
