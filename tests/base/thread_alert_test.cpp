@@ -254,6 +254,36 @@ TEST_F(alert_test, alert_on_a_launched_thread_is_queued_not_shown)
 	::testing::internal::GetCapturedStdout();
 }
 
+// A fatal alert a worker raised waits for the main loop's drain, shows there after the
+// warnings queued with it, and quits after it has been read.
+TEST_F(alert_test, queued_alerts_are_raised_by_the_drain_warnings_first_then_the_fatal_one_quits)
+{
+	THREAD_init();
+	alert_set_gui(fake_gui);
+	UTL_thread_handle h{}, id1{}, id2{};
+	THREAD_create(
+	    [](void*) -> void* {
+		    RADAVI_alert("careful", "", "", "", alert_mode_warning);
+		    RADAVI_alert("cannot go on", "", "", "", alert_mode_fatal_loc);
+		    return nullptr;  // not reached: a fatal alert ends the worker
+	    },
+	    nullptr, &h, &id1, &id2, 0);
+	UTL_thread_join(h);
+	EXPECT_EQ(g_seen.gui_calls, 0);
+	EXPECT_EXIT(
+	    {
+		    alert_raise_queued();
+		    fprintf(stderr, "drain returned\n");
+	    },
+	    ::testing::ExitedWithCode(1), "quit seam ran");
+	// In this process nothing was drained yet; the drain takes both, once.
+	EXPECT_EQ(THREAD_take_exceptions().size(), 2u);
+	EXPECT_TRUE(THREAD_take_exceptions().empty());
+	::testing::internal::CaptureStdout();
+	THREAD_shutdown();
+	::testing::internal::GetCapturedStdout();
+}
+
 }  // namespace
 
 namespace {

@@ -48,6 +48,18 @@ struct exce_queue {
 		UTL_cs_guard g(&lock);
 		return std::vector<exce_class>(items.begin(), items.end());
 	}
+	void take(std::vector<exce_class>& out)
+	{
+		size_t n = 0;
+		{
+			UTL_cs_guard g(&lock);
+			out.insert(out.end(), items.begin(), items.end());
+			n = items.size();
+			items.clear();
+		}
+		while (n-- > 0)
+			UTL_semaphore_dec(sem, 0);
+	}
 	void clear()
 	{
 		{
@@ -240,6 +252,14 @@ void THREAD_send_exception(const exce_class& e)
 std::vector<exce_class> THREAD_queued_warnings() { return warning_queue().snapshot(); }
 
 std::vector<exce_class> THREAD_queued_quits() { return quit_queue().snapshot(); }
+
+std::vector<exce_class> THREAD_take_exceptions()
+{
+	std::vector<exce_class> out;
+	warning_queue().take(out);
+	quit_queue().take(out);
+	return out;
+}
 
 void THREAD_shutdown()
 {

@@ -24,9 +24,11 @@ void THREAD_send_exception(const exce_class& e);
 // Pool, run loop and queues torn down; prints "Clean exit from threads.".
 void THREAD_shutdown();
 
-// What the queues hold, oldest first (nothing displays them; tests and diagnostics read them).
+// What the queues hold, oldest first, left in place (tests and diagnostics).
 std::vector<exce_class> THREAD_queued_warnings();
 std::vector<exce_class> THREAD_queued_quits();
+// Takes everything queued, warnings first and fatal ones last (so a quit comes after the rest).
+std::vector<exce_class> THREAD_take_exceptions();
 
 // Threaded OpenGL: starts available; cleared when a worker context cannot be made.
 bool THREAD_threaded_gl_available();

@@ -7,6 +7,7 @@
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/bridge/gui_wmgr_bridge.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
+#include "core/GUI/screen_kit/radavi_alert_wc.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_platform_hooks.h"
 #include "core/TEX/tman_class.h"
@@ -44,6 +45,7 @@ void open_main_window()
 	OGL_main_draw_context()->init(1048576 / 16, 16384);
 	g_window_mgr = new gui_floating_window_mgr();
 	wins.start_win(0, wmgr_loop_none);
+	prep_gui_radavi_alerts();
 	skyvane_log_write(log_info, "GUI", "Main window open: %d x %d", w->pixel_size[0], w->pixel_size[1]);
 }
 

@@ -8,6 +8,7 @@
 #include "core/platform/system/WIN_mount_watch.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/ui/shell/RADAVI_shell.h"
+#include "core/ui/shell/alert.h"
 #include "core/ui/shell/app_clock.h"
 
 namespace {
@@ -62,6 +63,8 @@ int RADAVI_pre_event_proc()
 int RADAVI_post_event_proc()
 {
 	app_clock_advance();
+	// What other threads asked to tell the user is told here, once per turn, on the main thread.
+	alert_raise_queued();
 	if (!g_modal_alert_up)
 		APP_update();
 	else

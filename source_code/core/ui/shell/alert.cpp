@@ -37,6 +37,14 @@ void log_box(const std::string lines[4], const std::string& location)
 }
 }  // namespace
 
+void alert_raise_queued()
+{
+	if (!THREAD_is_inited() || !THREAD_is_main_thread())
+		return;
+	for (const exce_class& e : THREAD_take_exceptions())
+		__RADAVI_alert(e.msg1, e.msg2, e.msg3, e.msg4, static_cast<RADAVI_alert_mode_t>(e.mode), e.file.c_str(), e.line);
+}
+
 void alert_set_gui(alert_gui_fn fn) { g_gui = fn; }
 void alert_set_standard(alert_standard_fn fn) { g_standard = fn ? fn : print_standard_alert; }
 void alert_set_quit(alert_quit_fn fn) { g_quit = fn; }

@@ -22,6 +22,10 @@ void __RADAVI_alert(const std::string& line1, const std::string& line2, const st
 
 #define RADAVI_alert(l1, l2, l3, l4, mode) __RADAVI_alert((l1), (l2), (l3), (l4), (mode), __FILE__, __LINE__)
 
+// The main loop calls this once per frame: every alert other threads raised since the last
+// call is raised here, on the main thread, in order (a fatal one quits after it is read).
+void alert_raise_queued();
+
 // Seams filled by the layers above: the modal alert of the toolkit (returns false when it cannot
 // show one, so the platform alert is used), the platform's standard alert, and quitting.
 typedef bool (*alert_gui_fn)(const std::string lines[4], RADAVI_alert_mode_t mode, const std::string& location);

@@ -1,0 +1,98 @@
+// Alerts in the window: an alert raised on a worker thread waits for the main loop's drain and
+// is shown there as the modal "BE ADVISED" screen until Return; the fourth line becomes the
+// link or the main button's text.
+#include <thread>
+
+#include "core/GUI/control/gui_modal.h"
+#include "core/GUI/screen_kit/radavi_alert_wc.h"
+#include "core/thread/THREAD_kit.h"
+#include "core/ui/shell/alert.h"
+#include "gui_fixture.h"
+
+namespace {
+
+struct alert_seen {
+	std::vector<std::string> lines;
+	std::string button;
+	int frames = 0;
+	gui_widget_controller* root = nullptr;
+};
+alert_seen g_seen;
+
+class gui_alerts : public gui_frames {
+protected:
+	void SetUp() override
+	{
+		THREAD_init();
+		prep_gui_radavi_alerts();
+		run_as_root(screen = new table_controller("screen"));
+		g_seen = alert_seen();
+		// Each modal frame looks at the alert; the third one presses Return.
+		gui_set_modal_frame([] {
+			radavi_alert_wc* a = gui_radavi_alert();
+			g_seen.root = gui_widget_controller::get_root_controller();
+			g_seen.lines.clear();
+			for (int id = 2; id <= 6; ++id) {
+				std::string t;
+				a->get_text(id, t);
+				g_seen.lines.push_back(t);
+			}
+			a->get_text(0, g_seen.button);
+			if (++g_seen.frames == 3)
+				gui_commander::dispatch_keyboard_input(13, 13, gui_key_down);
+		});
+	}
+	void TearDown() override
+	{
+		gui_set_modal_frame(nullptr);
+		alert_set_gui(nullptr);
+		gui_frames::TearDown();
+	}
+	table_controller* screen = nullptr;
+};
+
+TEST_F(gui_alerts, WorkerAlertWaitsForTheMainLoopAndShowsThereUntilReturn)
+{
+	std::thread worker([] { RADAVI_alert("Disk full", "while writing", "", "", alert_mode_warning); });
+	worker.join();
+	EXPECT_EQ(g_seen.frames, 0);  // nothing shows on the worker's thread
+	alert_raise_queued();
+	EXPECT_EQ(g_seen.frames, 3);
+	EXPECT_EQ(g_seen.root, gui_radavi_alert());
+	EXPECT_EQ(g_seen.lines, (std::vector<std::string>{"Disk full", "while writing", "", "", ""}));
+	EXPECT_EQ(g_seen.button, "Understood");
+	// The screen behind is back, and the queue is empty: the next drain shows nothing.
+	EXPECT_EQ(gui_widget_controller::get_root_controller(), screen);
+	alert_raise_queued();
+	EXPECT_EQ(g_seen.frames, 3);
+	EXPECT_TRUE(THREAD_queued_warnings().empty());
+}
+
+TEST_F(gui_alerts, FourthLineBecomesTheLinkOrTheButtonText)
+{
+	struct line_case {
+		std::string fourth, link, button, shown;
+	} cases[] = {
+	    {"http://example.invalid/help", "http://example.invalid/help", "Understood", ""},
+	    {"[ Get the new installer ]", "", "Get the new installer", ""},
+	    {"[ " + std::string(250, 'x') + " ]", "", std::string(199, 'x'), ""},
+	    {"[ unclosed", "", "Understood", "[ unclosed"},
+	    {"plain words", "", "Understood", "plain words"},
+	};
+	radavi_alert_wc* a = gui_radavi_alert();
+	for (const line_case& c : cases) {
+		a->reset();
+		a->set_strings("1", "2", "3", c.fourth, "");
+		std::string button, fourth;
+		a->get_text(0, button);
+		a->get_text(5, fourth);
+		EXPECT_EQ(a->link(), c.link) << c.fourth;
+		EXPECT_EQ(button, c.button) << c.fourth;
+		EXPECT_EQ(fourth, c.shown) << c.fourth;
+		EXPECT_EQ(a->get_control_value(1), c.link.empty() ? 0.0f : 1.0f) << c.fourth;  // Learn More
+		EXPECT_EQ(a->get_control_value(5), c.shown.empty() ? 0.0f : 1.0f) << c.fourth;  // the line's row
+	}
+	a->reset();
+}
+
+}  // namespace
