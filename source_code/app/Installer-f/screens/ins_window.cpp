@@ -1,6 +1,7 @@
 #include "app/Installer-f/screens/ins_window.h"
 
 #include "app/Installer-f/screens/ins_ui_main.h"
+#include "app/Installer-f/screens/ins_ui_settings.h"
 #include "app/Installer-f/shell/RADAVI_init.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
 #include "core/GUI/control/gui_modal.h"
@@ -82,6 +83,7 @@ void ins_window_install()
 	RADAVI_set_display_hooks(h);
 	APP_set_frame_work(widgets_frame);
 	gui_set_modal_frame(run_gui_and_nothing_else_one_frame);
+	ins_ui_settings_install();
 }
 
 ins_ui_main* ins_window_show_main(wizard_func* first_step)

@@ -29,6 +29,13 @@ popup_widget_controller::popup_widget_controller(const std::string& title, const
 {
 }
 
+popup_widget_controller::~popup_widget_controller()
+{
+	// Deleted without being dismissed (its window manager went first): no longer open either.
+	if (open_)
+		--s_open_popups;
+}
+
 int popup_widget_controller::open_popups() { return s_open_popups; }
 
 void popup_widget_controller::build_window()

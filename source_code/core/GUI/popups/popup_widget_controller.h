@@ -21,6 +21,7 @@ public:
 	popup_widget_controller(const std::string& title, const std::string& confirm_label,
 	                        const std::string& cancel_label, UTL_listener* listener, long confirm_msg,
 	                        long confirm_param, long cancel_msg, long cancel_param, float unused);
+	~popup_widget_controller() override;
 
 	virtual void build_main_content_area(gui_builder&) {}
 	virtual void build_screen_top_right(gui_builder&) {}

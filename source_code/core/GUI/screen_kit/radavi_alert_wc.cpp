@@ -69,6 +69,7 @@ void radavi_alert_wc::reset()
 	link_.clear();
 	button_ = tr("Understood");
 	done_ = false;
+	quitting_at_start_ = sim_is_done;
 }
 
 void radavi_alert_wc::set_strings(const std::string& s2, const std::string& s3, const std::string& s4,
@@ -87,7 +88,9 @@ void radavi_alert_wc::set_strings(const std::string& s2, const std::string& s3, 
 	}
 }
 
-bool radavi_alert_wc::is_done() { return done_ || sim_is_done; }
+// A quit asked for while the alert shows (the window closed) ends it too; one asked for before
+// (an alert raised during shutdown) does not, or the user would never see it.
+bool radavi_alert_wc::is_done() { return done_ || (sim_is_done && !quitting_at_start_); }
 
 void radavi_alert_wc::get_text(int id, std::string& out)
 {

@@ -28,6 +28,7 @@ public:
 private:
 	std::string lines_[5];
 	std::string link_, button_;
+	bool quitting_at_start_ = false;
 };
 
 // Creates the alert controller once and lets __RADAVI_alert show it in the window.

@@ -77,7 +77,7 @@ void ui_screen_helpers::add_icon_button(gui_builder& b, const std::string& image
 void ui_screen_helpers::add_edit_text(gui_builder& b, int id, float width_chars, bool flag)
 {
 	b.ADD_edit_text(id, static_cast<gui_font_type>(9), edit_scroll_one_line, static_cast<int>(width_chars * 8.5f) + 4,
-	                flag, 0, false);
+	                flag, 4, false);
 	b.PROP_edit_text_set_fg_color_inactive(53);
 	b.PROP_edit_text_set_fg_color_active(53);
 	b.PROP_edit_text_set_cursor_color(53);

@@ -351,7 +351,10 @@ void draw_child_offscreen(OGL_draw_context* ctx, gui_widget* parent, int index, 
 	}
 	fbo->set_render_size(pw, ph, fbo_color_depth);
 	OGL_push_blend_func();
-	OGL_set_blend_mode(ogl_blend_premultiplied);
+	// Drawn as usual, the picture comes out premultiplied (alpha accumulates separately);
+	// premultiplied blending here would add text's colour over its whole glyph boxes.
+	OGL_set_blend_func(ogl_blend_texture);
+	OGL_set_blend_mode(ogl_blend_normal);
 	int viewport[4];
 	OGL_get_viewport(viewport);
 	fbo->begin_render();
