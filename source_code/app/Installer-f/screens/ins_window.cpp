@@ -6,6 +6,7 @@
 #include "app/Installer-f/shell/RADAVI_loop.h"
 #include "core/GUI/control/gui_modal.h"
 #include "core/GUI/control/gui_widget_controller.h"
+#include "core/GUI/help/help_class.h"
 #include "core/GUI/bridge/gui_wmgr_bridge.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
 #include "core/GUI/screen_kit/radavi_alert_wc.h"
@@ -51,6 +52,13 @@ void open_main_window()
 }
 
 void widgets_frame() { ins_window_frame(); }
+
+// The main loop's frame: the widgets, then help tips (not shown during a modal loop's frames).
+void app_frame()
+{
+	ins_window_frame();
+	help.mouse_help_per_wind(wins.number);
+}
 }  // namespace
 
 void ins_window_frame()
@@ -81,7 +89,7 @@ void ins_window_install()
 	h.set_display = set_display;
 	h.open_main_window = open_main_window;
 	RADAVI_set_display_hooks(h);
-	APP_set_frame_work(widgets_frame);
+	APP_set_frame_work(app_frame);
 	gui_set_modal_frame(run_gui_and_nothing_else_one_frame);
 	ins_ui_settings_install();
 }

@@ -85,6 +85,8 @@ void keys_class::handle_key(int ch, int vkey, int flags)
 {
 	last_vkey = vkey;
 	last_flags = flags;
+	if (!(flags & WIN_flag_up))
+		mnw.key_went_down = 1;  // help tips hold off after a key
 	const wmgr_toolkit_hooks& t = wmgr_toolkit();
 	if (t.keyboard && t.keyboard(ch < 128 ? ch : 0, vkey, flags))
 		return;

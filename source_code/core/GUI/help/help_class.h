@@ -1,0 +1,42 @@
+#pragma once
+// Help tips: when the mouse has rested over a widget with a tip for more than a second (and no
+// key went down in the last three), a white box with the tip fades in next to the mouse, kept
+// inside the monitor and joined to the mouse by an anchor mark; it fades out when the mouse
+// moves or a key goes down. The shell calls mouse_help_per_wind once per frame after drawing.
+// Main thread only.
+#include <string>
+
+class help_tip_wc;
+class help_tip_anchor_wc;
+
+class help_class {
+public:
+	// The per-frame step, with the legacy window number.
+	void mouse_help_per_wind(int window);
+	// Places the tip and anchor windows by the mouse (see place_tip).
+	void set_help_tip_positioning();
+
+	const std::string& tip_text() const { return tip_; }
+	bool tip_shown() const;
+	help_tip_wc* tip_window() const { return tip_wc_; }
+	help_tip_anchor_wc* anchor_window() const { return anchor_wc_; }
+
+	// The box width for a text tw units wide that wraps into lines_at_300 lines at width 300.
+	static int tip_width(int tw, int lines_at_300);
+	// The tip (w x h) and anchor rectangles (left, bottom, right, top) for the mouse at (mx, my)
+	// on monitor (L, B, R, T): above the mouse when it fits, else below with inverted = 1.
+	static void place_tip(const int* monitor, float mx, float my, int w, int h, int* tip, int* anchor, int* inverted);
+
+private:
+	static const char* const k_not_asked;
+	std::string tip_;
+	std::string shown_;  // what the box shows: kept while it fades out
+	help_tip_wc* tip_wc_ = nullptr;
+	help_tip_anchor_wc* anchor_wc_ = nullptr;
+	bool started_ = false;
+	double last_activity_ = 0, last_key_ = -9e9;
+	float last_x_ = 0, last_y_ = 0;
+	int last_left_ = 0;
+};
+
+extern help_class help;

@@ -1,0 +1,136 @@
+// Help tips: the box width from the text, placement above or flipped below the mouse inside the
+// monitor with the anchor following the mouse, and the timing (more than one second of rest,
+// three seconds after a key, the widgets asked once per rest).
+#include "core/GUI/help/help_class.h"
+#include "core/GUI/help/help_tip_wc.h"
+#include "core/GUI/popups/gui_floating_window_mgr.h"
+#include "core/GUI/tree/gui_containers.h"
+#include "core/platform/wmgr/wmgr_input_record.h"
+#include "gui_fixture.h"
+
+namespace {
+
+TEST(help_tips, BoxWidthFollowsTheTextAndItsLinesAt300)
+{
+	EXPECT_EQ(help_class::tip_width(120, 1), 136);
+	EXPECT_EQ(help_class::tip_width(299, 1), 315);
+	EXPECT_EQ(help_class::tip_width(450, 3), 316);
+	EXPECT_EQ(help_class::tip_width(900, 5), 416);
+}
+
+TEST(help_tips, PlacementStaysInsideTheMonitorAndFlipsNearTheTop)
+{
+	const int monitor[4] = {0, 0, 800, 600};
+	struct place_case {
+		const char* name;
+		float mx, my;
+		std::array<int, 4> tip, anchor;
+		int inverted;
+	} cases[] = {
+	    {"room above: centred over the mouse, 8 above", 400, 300, {332, 308, 468, 338}, {395, 304, 405, 308}, 0},
+	    {"near the top: below, 20 under, anchor on its top", 400, 590, {332, 540, 468, 570}, {395, 570, 405, 574}, 1},
+	    {"near the left: 10 in, anchor 4 in from the box", 5, 300, {10, 308, 146, 338}, {14, 304, 24, 308}, 0},
+	    {"near the right: 10 in, anchor 4 in from the box", 798, 300, {654, 308, 790, 338}, {776, 304, 786, 308}, 0},
+	};
+	for (const place_case& c : cases) {
+		std::array<int, 4> tip{}, anchor{};
+		int inverted = -1;
+		help_class::place_tip(monitor, c.mx, c.my, 136, 30, tip.data(), anchor.data(), &inverted);
+		EXPECT_EQ(tip, c.tip) << c.name;
+		EXPECT_EQ(anchor, c.anchor) << c.name;
+		EXPECT_EQ(inverted, c.inverted) << c.name;
+	}
+}
+
+// A widget that answers a help tip (or none) and counts how often it was asked.
+class tip_widget : public gui_widget {
+public:
+	tip_widget(gui_widget* parent, const std::string& tip) : gui_widget(parent, gui_widget_no_flags), tip_(tip) {}
+	gui_event_result get_help_tip(float, float, std::string* tip) override
+	{
+		++asked;
+		if (tip_.empty())
+			return gui_pass_it_up;
+		*tip = tip_;
+		return gui_ate_it;
+	}
+	int asked = 0;
+
+private:
+	std::string tip_;
+};
+
+class help_timing : public gui_frames {
+protected:
+	void SetUp() override
+	{
+		mgr = new gui_floating_window_mgr();
+		g_window_mgr = mgr;
+		gui_widget_controller::set_root_controller(mgr);
+		page = new table_controller("page");
+		auto* root = new gui_unary_container(-1, nullptr);
+		with_tip = new tip_widget(root, "Open the installer options");
+		page->set_this_as_my_root_widget(root);
+		mgr->create_window(page, 0, window_style_none, true);
+		mgr->set_window_positioning_mode(page, pos_mode_desktop, -1);
+		mnw = mnw_record();
+		mnw.x = 400, mnw.y = 300;
+	}
+	void TearDown() override
+	{
+		gui_widget_controller::set_root_controller(nullptr);
+		delete mgr;
+		gui_frames::TearDown();
+	}
+	// Frames for the given seconds (30 a second), each followed by the help step.
+	void run(double seconds)
+	{
+		for (int i = 0; i < static_cast<int>(seconds * 30 + 0.5); ++i) {
+			frame();
+			h.mouse_help_per_wind(0);
+		}
+	}
+	help_class h;
+	gui_floating_window_mgr* mgr = nullptr;
+	table_controller* page = nullptr;
+	tip_widget* with_tip = nullptr;
+};
+
+TEST_F(help_timing, TipAppearsAfterMoreThanASecondOfRestAndAKeyHoldsItOffForThree)
+{
+	run(1.0 / 30);  // the rest starts with the first frame
+	run(29.0 / 30);  // a second less a frame: not yet
+	EXPECT_FALSE(h.tip_shown());
+	EXPECT_EQ(with_tip->asked, 0);
+	run(2.0 / 30);
+	EXPECT_TRUE(h.tip_shown());
+	EXPECT_EQ(h.tip_text(), "Open the installer options");
+	run(1.0);
+	EXPECT_EQ(with_tip->asked, 1);  // asked once per rest
+	EXPECT_EQ(h.anchor_window()->inverted, 0);
+	// A key hides it, and it stays hidden for three seconds though the mouse rests.
+	mnw.key_went_down = 1;
+	run(1.0 / 30);
+	EXPECT_FALSE(g_window_mgr->window_is_visible(h.tip_window()));
+	run(2.9);
+	EXPECT_FALSE(h.tip_shown());
+	run(0.2);
+	EXPECT_TRUE(h.tip_shown());
+	EXPECT_EQ(with_tip->asked, 2);
+	// The mouse moves: it fades out.
+	mnw.x += 3;
+	run(1.0 / 30);
+	EXPECT_FALSE(g_window_mgr->window_is_visible(h.tip_window()));
+}
+
+TEST_F(help_timing, RestingOverNoTipShowsNothingAndAsksOnce)
+{
+	page->set_this_as_my_root_widget(new tip_widget(nullptr, ""));
+	auto* none = dynamic_cast<tip_widget*>(page->get_root_widget());
+	run(3);
+	EXPECT_FALSE(h.tip_shown());
+	EXPECT_EQ(h.tip_window(), nullptr);
+	EXPECT_EQ(none->asked, 1);
+}
+
+}  // namespace
