@@ -8,7 +8,7 @@ pkgs=(
   libpng-dev libfreetype-dev libsdl2-dev libepoxy-dev
   fonts-dejavu-core fonts-roboto-unhinted fonts-droid-fallback
   libcpp-httplib-dev nginx xvfb xauth xdotool imagemagick libgl1-mesa-dri tesseract-ocr
-  aria2 unzip python3 ccache
+  aria2 unzip zip p7zip-full libarchive-tools python3 ccache
   squid clang libclang-rt-14-dev
 )
 missing=()

@@ -36,6 +36,7 @@ import dataclasses
 import fnmatch
 import os
 import shutil
+import subprocess
 import sys
 import zipfile
 
@@ -148,7 +149,7 @@ def _history(older, current_sig):
     return kept
 
 
-def _write_downloads(release_dir, files, flags):
+def _write_downloads(release_dir, files, flags, zip_tool):
     """Writes every download; returns {path: bytes of download owed to it}."""
     shares, folders = {}, {}
     for item in files:
@@ -161,13 +162,10 @@ def _write_downloads(release_dir, files, flags):
         elif compression == PER_FOLDER_ZIP:
             folders.setdefault(target, []).append(item)
         else:
-            with release_zip.open_archive(target) as archive:
-                release_zip.add_file(archive, item, item.path.rsplit("/", 1)[-1])
+            release_zip.write_archive(target, [(item.path.rsplit("/", 1)[-1], item)], zip_tool)
             shares[item.path] = os.path.getsize(target)
     for target, members in folders.items():
-        with release_zip.open_archive(target) as archive:
-            for item in members:
-                release_zip.add_file(archive, item, item.path.rsplit("/", 1)[-1])
+        release_zip.write_archive(target, [(item.path.rsplit("/", 1)[-1], item) for item in members], zip_tool)
         for item, share in zip(members, release_zip.entry_shares(target)):
             shares[item.path] = share
     return shares
@@ -248,7 +246,8 @@ def _check_install_name(name):
 
 
 def build_release(product, out, install_name, previous=None, rules=None, mirrors=(),
-                  labels=(), beta=None, final=None, full=None, overwrite=False, discs=None):
+                  labels=(), beta=None, final=None, full=None, overwrite=False, discs=None,
+                  zip_tool="python"):
     """Builds the release; returns a summary dict. Raises ManifestError,
     ServerListError or OSError on failure, before writing when it can."""
     rules = rules or Rules()
@@ -282,7 +281,7 @@ def build_release(product, out, install_name, previous=None, rules=None, mirrors
             raise ManifestError("%r is not empty (use --overwrite)" % release_dir)
         shutil.rmtree(release_dir)
     os.makedirs(release_dir, exist_ok=True)
-    shares = _write_downloads(release_dir, files, flags)
+    shares = _write_downloads(release_dir, files, flags, zip_tool)
 
     histories, history_lines = [], 0
     current = set()
@@ -310,8 +309,7 @@ def build_release(product, out, install_name, previous=None, rules=None, mirrors
     with open(os.path.join(release_dir, MANIFEST), "wb") as f:
         f.write(manifest)
     newest = max((f.mtime for f in files), default=0)
-    with release_zip.open_archive(os.path.join(release_dir, MANIFEST_ZIP)) as archive:
-        release_zip.add_bytes(archive, MANIFEST, manifest, newest)
+    release_zip.write_bytes_archive(os.path.join(release_dir, MANIFEST_ZIP), MANIFEST, manifest, newest, zip_tool)
     if server_list is not None:
         lookup = os.path.join(out, LOOKUP_PATH)
         os.makedirs(os.path.dirname(lookup), exist_ok=True)
@@ -355,6 +353,8 @@ def parse_args(argv):
     p.add_argument("--final-name")
     p.add_argument("--full-name")
     p.add_argument("--overwrite", action="store_true", help="replace an existing release folder")
+    p.add_argument("--zip-tool", choices=sorted(release_zip.TOOLS), default="python",
+                   help="the archiver that writes the zips (default: Python's zipfile)")
     p.add_argument("--discs", nargs=2, metavar=("N", "DIR"),
                    help="also lay the release out as a set of N discs DIR/disc1 ... DIR/discN")
     args = p.parse_args(argv)
@@ -372,8 +372,10 @@ def main(argv=None):
     try:
         summary = build_release(args.product, args.out, args.install_name, args.previous, rules,
                                 args.mirror, args.mirror_label, args.beta_name,
-                                args.final_name, args.full_name, args.overwrite, args.discs)
-    except (ManifestError, ServerListError, OSError, zipfile.BadZipFile) as error:
+                                args.final_name, args.full_name, args.overwrite, args.discs,
+                                args.zip_tool)
+    except (ManifestError, ServerListError, OSError, zipfile.BadZipFile,
+            subprocess.CalledProcessError) as error:
         print("make_release: %s" % error, file=sys.stderr)
         return 1
     for note in summary["notes"]:

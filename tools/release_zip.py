@@ -7,7 +7,10 @@ time, which is how the installer sets it back.
 """
 
 import os
+import shutil
 import stat
+import subprocess
+import tempfile
 import time
 import zipfile
 import zlib
@@ -65,6 +68,75 @@ def add_bytes(archive, name, data, mtime, mode=0o644):
 def open_archive(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     return zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=LEVEL)
+
+
+# Archivers other than Python's, so that a release can be built as other tools write zips (the
+# installer must read them all): the command that archives the named files of the current folder
+# into the archive named first.
+TOOLS = {
+    "python": None,
+    "zip64": ["zip", "-q", "-y", "-fz"],               # Info-ZIP, every entry forced to zip64
+    "7z": ["7z", "a", "-tzip", "-bd", "-bso0", "-snl"],
+    "bsdtar": ["bsdtar", "--format", "zip", "-cf"],
+}
+
+
+def _tool_archive(tool, path, members):
+    """Archives members ((name, ProductFile) pairs) into path with an outside archiver."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        os.remove(path)
+    staging = tempfile.mkdtemp(prefix="release_zip_")
+    try:
+        for name, item in members:
+            target = os.path.join(staging, name)
+            if item.is_link:
+                os.symlink(item.link_target, target)
+                continue
+            shutil.copyfile(item.source, target)
+            os.chmod(target, item.mode)
+            os.utime(target, (item.mtime, item.mtime))
+        subprocess.run(TOOLS[tool] + [os.path.abspath(path)] + [n for n, _ in members],
+                       cwd=staging, check=True)
+    finally:
+        shutil.rmtree(staging)
+
+
+def write_archive(path, members, tool="python"):
+    """Writes the archive at path holding members, (entry name, ProductFile) pairs."""
+    if TOOLS[tool] is not None:
+        _tool_archive(tool, path, members)
+        return
+    with open_archive(path) as archive:
+        for name, item in members:
+            add_file(archive, item, name)
+
+
+def write_bytes_archive(path, name, data, mtime, tool="python"):
+    """Writes the archive at path holding one file `name` with data."""
+    if TOOLS[tool] is None:
+        with open_archive(path) as archive:
+            add_bytes(archive, name, data, mtime)
+        return
+    staging = tempfile.mkdtemp(prefix="release_zip_")
+    try:
+        source = os.path.join(staging, name)
+        with open(source, "wb") as f:
+            f.write(data)
+        os.utime(source, (mtime, mtime))
+        item = _BytesFile(source, mtime)
+        _tool_archive(tool, path, [(name, item)])
+    finally:
+        shutil.rmtree(staging)
+
+
+class _BytesFile:
+    is_link = False
+    mode = 0o644
+
+    def __init__(self, source, mtime):
+        self.source = source
+        self.mtime = mtime
 
 
 def entry_shares(path):

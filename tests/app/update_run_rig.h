@@ -35,9 +35,10 @@ public:
 	~update_run_rig() { run_shell(nginx_script() + " stop " + shell_quote(run_dir)); }
 
 	// Writes the product into folder (under work) and publishes it as release name; the mirror
-	// named in the server list is this server unless mirror_host is given.
+	// named in the server list is this server unless mirror_host is given; extra goes to the
+	// release tool.
 	void publish(const std::string& name, const product& files, const std::string& previous = "",
-	             const std::string& mirror_host = "")
+	             const std::string& mirror_host = "", const std::vector<std::string>& extra = {})
 	{
 		std::string folder = work / ("products/" + name + "/");
 		write_tree(folder, files);
@@ -50,6 +51,7 @@ public:
 		                                 (mirror_host.empty() ? "127.0.0.1:" + port : mirror_host) + "/"};
 		if (!previous.empty())
 			args.insert(args.end(), {"--previous", root + previous});
+		args.insert(args.end(), extra.begin(), extra.end());
 		std::string out;
 		ASSERT_EQ(run_release_tool("make_release.py", args, &out), 0) << out;
 	}

@@ -15,6 +15,15 @@
 namespace {
 
 constexpr uint64_t no_limit = UINT64_MAX;
+// Each entry held to `entry` bytes; nothing else bounded.
+zip_limits entry_limit(uint64_t entry)
+{
+	zip_limits l;
+	l.max_entry_bytes = entry;
+	l.max_total_bytes = UINT64_MAX;
+	l.max_entries = UINT64_MAX;
+	return l;
+}
 const err_code_t corrupt = err_make(err_dom_ins, ins_err_corrupt);
 const err_code_t entry_outside = err_make(err_dom_ins, ins_err_entry_outside);
 const err_code_t link_outside = err_make(err_dom_ins, ins_err_link_outside);
@@ -26,7 +35,7 @@ protected:
 	                   std::string* first = nullptr, int rename = 0)
 	{
 		std::vector<char> zip = make_zip(entries);
-		return mem_to_file(zip.data(), zip.size(), out.path(), first, rename, limit);
+		return mem_to_file(zip.data(), zip.size(), out.path(), first, rename, entry_limit(limit));
 	}
 	// Extraction leaves no temporary file behind, whatever happened.
 	void expect_no_temporaries(const std::string& rel = "")
@@ -59,7 +68,7 @@ TEST_F(zip_extract, from_a_file_path_too)
 	scratch_dir src;
 	ASSERT_TRUE(write_zip_file(src / "x.zip", {{"directory.txt", "I\n1100 version\n"}}));
 	std::string first;
-	ASSERT_EQ(zip_to_file(src / "x.zip", out.path(), &first, 0, no_limit), 0u);
+	ASSERT_EQ(zip_to_file(src / "x.zip", out.path(), &first, 0, entry_limit(no_limit)), 0u);
 	EXPECT_EQ(first, "directory.txt");
 	EXPECT_EQ(out.read("directory.txt"), "I\n1100 version\n");
 }
@@ -216,7 +225,7 @@ TEST_F(zip_extract, damaged_archives_report_zip_domain_codes)
 	};
 	for (const damage_case& c : cases) {
 		SCOPED_TRACE(c.what);
-		err_code_t e = mem_to_file(c.bytes.data(), c.bytes.size(), out.path(), nullptr, 0, no_limit);
+		err_code_t e = mem_to_file(c.bytes.data(), c.bytes.size(), out.path(), nullptr, 0, entry_limit(no_limit));
 		if (c.open_fails)
 			EXPECT_EQ(e, zip_err_open);
 		else {
@@ -226,6 +235,6 @@ TEST_F(zip_extract, damaged_archives_report_zip_domain_codes)
 		EXPECT_FALSE(out.exists("data.bin"));
 		expect_no_temporaries();
 	}
-	EXPECT_EQ(zip_to_file(out / "missing.zip", out.path(), nullptr, 0, no_limit), zip_err_open);
+	EXPECT_EQ(zip_to_file(out / "missing.zip", out.path(), nullptr, 0, entry_limit(no_limit)), zip_err_open);
 	EXPECT_NE(log.text().find("could not open a zip file"), std::string::npos);
 }

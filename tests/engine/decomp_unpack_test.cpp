@@ -288,7 +288,8 @@ TEST_F(decomp_unpack, entry_giving_other_than_its_announced_size_is_an_archive_e
 		int delta;
 		err_code_t code;
 	};
-	for (row r : {row{+100, 0x70004E22u}, row{-1, zip_err(UNZ_CRCERROR)}}) {
+	// Short: the count falls short. Long: refused once it inflates past what it announced.
+	for (row r : {row{+100, 0x70004E22u}, row{-1, corrupt_contents}}) {
 		SCOPED_TRACE(r.delta);
 		sim_info.clear();
 		int a = add("x/a.txt", "a", ins_comp_folder_zip);

@@ -6,6 +6,7 @@
 #include "core/installer/vendor_hosts.h"
 #include "core/files/temp_folder.h"
 #include "core/files/xmap_class.h"
+#include "core/files/zip/zip_err.h"
 #include "core/files/zip/zip_extract.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"
@@ -89,8 +90,13 @@ int UTL_read_dvd_directory(sim_info_struct& info)
 	const std::string zip_path = info.dvd_root + info.install_name + "/" INS_DIRECTORY_FILE ".zip";
 	const std::string temp = dvd_temp_path_fn ? dvd_temp_path_fn() : std::string();
 	// Without a temporary folder the archive would land in the working folder.
-	const err_code_t err =
-	    temp.empty() ? err_from_errno(ENOENT) : zip_to_file(zip_path, temp, nullptr, 0, ins_read_max_bytes);
+	zip_limits limits;
+	limits.max_entry_bytes = limits.max_total_bytes = ins_read_max_bytes;
+	limits.max_entries = zip_manifest_max_entries;
+	const err_code_t err = temp.empty() ? err_from_errno(ENOENT)
+	                                    : zip_extract_member(zip_path, nullptr, 0, false, temp + INS_DIRECTORY_FILE, limits);
+	if (err == zip_err_member_missing)
+		return ins_read_not_a_list;
 	if (err) {
 		skyvane_log_write(log_error, "INS", "Cannot extract %s into %s: %s", zip_path.c_str(), temp.c_str(),
 		                  error_str(err).c_str());

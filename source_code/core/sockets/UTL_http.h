@@ -29,7 +29,8 @@ struct UTL_http_limits {
 class UTL_http_get_file {
 public:
 	// GET; dest_path may be empty (body kept in memory). unzip = 1: the body is a zip archive
-	// whose entries go into dest_path's folder.
+	// holding a file of dest_path's name, which is put at dest_path (zip_extract_member; an
+	// archive without it fails with zip_err_member_missing).
 	UTL_http_get_file(const std::string& url, const std::string& dest_path, int unzip, UTL_http_subscriber* subscriber,
 	                  const UTL_http_limits& limits = UTL_http_limits());
 	// POST of *post_body as JSON when it is given and not empty, else GET; the body stays in memory.
@@ -69,7 +70,6 @@ private:
 	UTL_semaphore* done_sem = nullptr;
 	std::vector<char> data;
 	std::string dest_path;
-	std::string dest_name;
 	std::string url;
 	int unzip = 0;
 	std::string post_body;

@@ -173,10 +173,10 @@ void UTL_http_get_file::run()
 			if (status == 200 && dest_path.empty()) {
 				finish(1, 0);
 			} else if (status == 200 && unzip) {
-				std::string folder;
-				get_file_with_path(dest_name, dest_path);
-				get_path_with_path(folder, dest_path);
-				err_code_t e = mem_to_file(data.data(), data.size(), folder, &dest_name, 0, limits.max_bytes);
+				zip_limits z;
+				z.max_entry_bytes = z.max_total_bytes = limits.max_bytes;
+				z.max_entries = zip_manifest_max_entries;
+				err_code_t e = zip_extract_member(std::string(), data.data(), data.size(), true, dest_path, z);
 				finish(e == 0 ? 1 : 2, e);
 			} else if (status == 200) {
 				err_code_t e = FILE_buffer_to_disk_uncached(dest_path, data);

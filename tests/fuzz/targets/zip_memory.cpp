@@ -1,5 +1,5 @@
-// Zip archives held in memory, as downloads arrive: walked entry by entry under a size cap, then
-// extracted into a folder. Nothing may appear outside that folder, and no link it holds may
+// Zip archives held in memory, as downloads arrive: walked entry by entry under an entry and a
+// total cap, then extracted into a folder, which never holds more than the total cap. Nothing may appear outside that folder, and no link it holds may
 // lead out of it.
 #include "fuzz/fuzz_support.h"
 
@@ -8,14 +8,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unzip.h>
 
+#include "core/files/zip/zip_archive.h"
 #include "core/files/zip/zip_extract.h"
-#include "core/files/zip/zip_mem_file.h"
 
 namespace {
 
 constexpr uint64_t k_cap = 1 << 20;
+constexpr uint64_t k_total = 2 << 20;  // less than two whole entries: the total binds too
 
 // Names directly below folder.
 std::vector<std::string> names_in(const std::string& folder)
@@ -48,24 +48,42 @@ void check_links_inside(const std::string& folder, const std::string& root)
 	}
 }
 
+// Bytes of the regular files below folder.
+uint64_t bytes_below(const std::string& folder)
+{
+	uint64_t total = 0;
+	for (const std::string& n : names_in(folder)) {
+		struct stat st;
+		if (lstat((folder + n).c_str(), &st) != 0)
+			continue;
+		if (S_ISDIR(st.st_mode))
+			total += bytes_below(folder + n + "/");
+		else if (S_ISREG(st.st_mode))
+			total += static_cast<uint64_t>(st.st_size);
+	}
+	return total;
+}
+
+zip_limits limits()
+{
+	zip_limits l;
+	l.max_entry_bytes = k_cap;
+	l.max_total_bytes = k_total;
+	l.max_entries = 4096;
+	return l;
+}
+
 void walk(const uint8_t* data, size_t size)
 {
-	zip_mem_file mem(data, size);
-	unzFile zf = unzOpen2("", &mem);
-	if (!zf)
+	zip_archive a(data, size, "fuzz");
+	if (a.open(limits()) != 0)
 		return;
-	int r = unzGoToFirstFile(zf);
-	for (int n = 0; r == UNZ_OK && n < 4096; ++n) {
-		unz_file_info info;
-		char name[257] = {};
-		if (unzGetCurrentFileInfo(zf, &info, name, 256, nullptr, 0, nullptr, 0) != UNZ_OK)
-			break;
+	for (err_code_t e = a.first(); e == 0; e = a.next()) {
 		std::vector<char> out;
-		if (zip_read_current_entry(zf, info.uncompressed_size, k_cap, out) == 0)
-			fuzz_check(out.size() == info.uncompressed_size && out.size() <= k_cap);
-		r = unzGoToNextFile(zf);
+		if (a.read_all(k_cap, out) == 0)
+			fuzz_check(out.size() == a.entry().uncompressed_size && out.size() <= k_cap);
+		fuzz_check(a.bytes_read() <= k_total);
 	}
-	unzClose(zf);
 }
 
 }  // namespace
@@ -88,7 +106,8 @@ int fuzz_zip_memory(const uint8_t* data, size_t size)
 	if (!realpath(out.c_str(), real_out))
 		fuzz_fail("the extraction folder vanished", __FILE__, __LINE__);
 	std::string first;
-	fuzz_until_fatal([&] { mem_to_file(data, size, out, &first, 0, k_cap); });
+	fuzz_until_fatal([&] { mem_to_file(data, size, out, &first, 0, limits()); });
+	fuzz_check(bytes_below(out) <= k_total);
 	fuzz_check(names_in(levels[0]) == std::vector<std::string>{"a"});
 	fuzz_check(names_in(levels[1]) == std::vector<std::string>{"b"});
 	fuzz_check(names_in(levels[2]) == std::vector<std::string>{"out"});

@@ -3,22 +3,24 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files/file_ops.h"
 #include "core/files/link_target.h"
 #include "core/files/paths.h"
+#include "core/files/zip/zip_archive.h"
 #include "core/files/zip/zip_entry_name.h"
 #include "core/files/zip/zip_err.h"
-#include "core/files/zip/zip_mem_file.h"
 #include "core/ui/log/log.h"
 
 namespace {
 
-constexpr size_t k_copy_chunk = 256 * 1024;
 constexpr uint64_t k_max_link_target = PATH_MAX - 1;
 constexpr uLong k_name_buffer = 256;
 
@@ -117,43 +119,22 @@ err_code_t log_file_failure(err_code_t e, const std::string& target, int line)
 }
 
 // Streams the current entry into a fresh file beside the target, then renames it over the target.
-err_code_t extract_file(unzFile zf, const unz_file_info& info, int parent, const std::string& leaf,
+err_code_t extract_file(zip_archive& a, uint64_t max_entry_size, int parent, const std::string& leaf,
                         const std::string& target)
 {
+	const zip_entry_info& info = a.entry();
 	std::string tmp = temp_name_for(leaf);
 	fd_closer out(openat(parent, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 	if (out.fd < 0)
 		return log_file_failure(err_from_errno(errno), target, __LINE__);
 
-	err_code_t e = 0;
-	int r = unzOpenCurrentFile(zf);
-	if (r != UNZ_OK) {
-		e = zip_err(r);
-	} else {
-		std::vector<char> buf(k_copy_chunk);
-		uint64_t left = info.uncompressed_size;
-		while (left > 0 && e == 0) {
-			unsigned want = static_cast<unsigned>(left < buf.size() ? left : buf.size());
-			int got = unzReadCurrentFile(zf, buf.data(), want);
-			if (got < 0)
-				e = zip_err(got);
-			else if (got == 0)
-				e = zip_err_short_read;
-			else {
-				e = write_all(out.fd, buf.data(), static_cast<size_t>(got));
-				left -= static_cast<uint64_t>(got);
-			}
-		}
-		int c = unzCloseCurrentFile(zf);
-		if (e == 0 && c != UNZ_OK)
-			e = zip_err(c);
-	}
+	err_code_t e = a.read(max_entry_size, [&out](const char* p, size_t n) { return write_all(out.fd, p, n); });
 	if (e == 0 && info.external_fa != 0) {
 		// Archives made on DOS-like systems keep no Unix mode in the high bits: keep the default then.
 		mode_t mode = static_cast<mode_t>((info.external_fa >> 16) & 0x1FF);
 		if (mode != 0 && fchmod(out.fd, mode) != 0)
 			e = err_from_errno(errno);
-		timespec ts[2] = {entry_time(info.tmu_date), entry_time(info.tmu_date)};
+		timespec ts[2] = {entry_time(info.date), entry_time(info.date)};
 		if (e == 0 && futimens(out.fd, ts) != 0)
 			e = err_from_errno(errno);
 	}
@@ -172,13 +153,11 @@ err_code_t extract_file(unzFile zf, const unz_file_info& info, int parent, const
 	return 0;
 }
 
-err_code_t extract_link(unzFile zf, const unz_file_info& info, const std::string& name, int root, int parent,
-                        const std::string& leaf, const std::string& target)
+err_code_t extract_link(zip_archive& a, const std::string& name, int root, int parent, const std::string& leaf,
+                        const std::string& target)
 {
 	std::vector<char> bytes;
-	err_code_t e = info.uncompressed_size > k_max_link_target
-	                   ? zip_err_bad_zip
-	                   : zip_read_current_entry(zf, info.uncompressed_size, k_max_link_target, bytes);
+	err_code_t e = a.read_all(k_max_link_target, bytes);
 	std::string link_to(bytes.begin(), bytes.end());
 	if (e == 0 && !link_target_stays_inside(root, name, link_to)) {
 		skyvane_log_write(log_error, "INS", "Zip link %s refused: its target %s leads outside the folder\n",
@@ -196,134 +175,78 @@ err_code_t extract_link(unzFile zf, const unz_file_info& info, const std::string
 	return e;
 }
 
-err_code_t extract_entry(unzFile zf, const unz_file_info& info, const std::string& name, int root,
-                         const std::string& out_dir, uint64_t max_entry_size)
+err_code_t extract_entry(zip_archive& a, const std::string& name, int root, const std::string& out_dir,
+                         uint64_t max_entry_size)
 {
 	std::string target = out_dir + name;
-	bool folder = name.back() == '/';
-	bool link = (info.external_fa & 0xA0000000u) == 0xA0000000u;
-	if (!folder && !link && info.uncompressed_size > max_entry_size) {
-		skyvane_log_write(log_error, "INS", "Zip entry %s refused: %llu bytes, more than the %llu allowed\n",
-		                  name.c_str(), static_cast<unsigned long long>(info.uncompressed_size),
-		                  static_cast<unsigned long long>(max_entry_size));
-		return err_make(err_dom_ins, ins_err_corrupt);
-	}
 	fd_closer parent;
 	std::string leaf;
 	err_code_t e = open_parent(root, name, parent, leaf);
 	if (e != 0)
 		return log_file_failure(e, target, __LINE__);
-	if (folder) {
+	if (name.back() == '/') {
 		if (mkdirat(parent.fd, leaf.c_str(), 0755) != 0 && errno != EEXIST)
 			return err_from_errno(errno);
 		return 0;
 	}
-	if (link)
-		return extract_link(zf, info, name, root, parent.fd, leaf, target);
-	return extract_file(zf, info, parent.fd, leaf, target);
-}
-
-unzFile open_archive(const std::string& zip_path, zip_mem_file* mem)
-{
-	return mem ? unzOpen2("", mem) : unzOpen(zip_path.c_str());
+	if (a.entry().is_link())
+		return extract_link(a, name, root, parent.fd, leaf, target);
+	return extract_file(a, max_entry_size, parent.fd, leaf, target);
 }
 
 }  // namespace
 
-err_code_t zip_read_current_entry(unzFile zf, uint64_t size, uint64_t max_size, std::vector<char>& out)
-{
-	out.clear();
-	if (size > max_size)
-		return err_make(err_dom_ins, ins_err_corrupt);
-	int r = unzOpenCurrentFile(zf);
-	if (r != UNZ_OK)
-		return zip_err(r);
-	out.resize(static_cast<size_t>(size));
-	err_code_t e = 0;
-	size_t done = 0;
-	while (done < out.size() && e == 0) {
-		size_t want = out.size() - done;
-		if (want > k_copy_chunk)
-			want = k_copy_chunk;
-		int got = unzReadCurrentFile(zf, out.data() + done, static_cast<unsigned>(want));
-		if (got < 0)
-			e = zip_err(got);
-		else if (got == 0)
-			e = zip_err_short_read;
-		else
-			done += static_cast<size_t>(got);
-	}
-	int c = unzCloseCurrentFile(zf);
-	if (e == 0 && c != UNZ_OK)
-		e = zip_err(c);
-	if (e != 0)
-		out.clear();
-	return e;
-}
-
 err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, size_t size, bool from_memory,
-                              const std::string& out_dir, std::string* first_name, int rename, uint64_t max_entry_size)
+                              const std::string& out_dir, std::string* first_name, int rename,
+                              const zip_limits& limits)
 {
 	std::string zip_path = zip_path_in;
 	if (!from_memory)
 		set_path_to_full(zip_path);
 	std::string rename_to = (rename && first_name) ? *first_name : std::string();
-	zip_mem_file mem(data, size);
-	err_code_t err = 0;
-	unzFile zf = open_archive(zip_path, from_memory ? &mem : nullptr);
-	if (!zf) {
+	std::unique_ptr<zip_archive> archive = from_memory
+	                                           ? std::make_unique<zip_archive>(data, size, "archive in memory")
+	                                           : std::make_unique<zip_archive>(zip_path);
+	zip_archive& a = *archive;
+	err_code_t err = a.open(limits);
+	if (err == zip_err_open)
 		skyvane_log_write(log_error, "INS",
 		                  "Skyvane is about to report that it could not open a zip file for extraction!\n"
 		                  "That incoming file is %s\nIn c-form, it is %s\nThe size is %zu\n",
 		                  zip_path.c_str(), zip_path.c_str(), zip_path.size());
-		err = zip_err_open;
-	}
 	fd_closer root;
-	if (zf && err == 0) {
+	if (err == 0) {
 		root.fd = open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 		if (root.fd < 0)
 			err = err_from_errno(errno);
 	}
-	int r = (zf && err == 0) ? unzGoToFirstFile(zf) : UNZ_OK;
-	if (zf && err == 0 && r != UNZ_OK)
-		err = zip_err(r);
-	for (bool first = true; zf && err == 0; first = false) {
-		unz_file_info info;
-		char name_buf[k_name_buffer + 1] = {};
-		r = unzGetCurrentFileInfo(zf, &info, name_buf, k_name_buffer, nullptr, 0, nullptr, 0);
-		if (r != UNZ_OK) {
-			skyvane_log_write(log_error, "INS", "unzGetCurrentFileInfo err != UNZ_OK! err=%d\n", r);
-			err = zip_err(r);
-			break;
-		}
-		std::string name(name_buf);
+	if (err == 0)
+		err = a.first();
+	for (bool first = true; err == 0; first = false) {
+		std::string name = a.entry().name;
 		if (first && first_name && !rename)
 			*first_name = name;
 		if (first && !rename_to.empty())
 			name = rename_to;
 		if (!is_macosx_junk(name)) {
-			bool name_whole = info.size_filename < k_name_buffer && strlen(name_buf) == info.size_filename;
+			bool name_whole = name.size() < k_name_buffer && name.find('\0') == std::string::npos;
 			if (!name_whole || !zip_entry_name_is_safe(name)) {
 				skyvane_log_write(log_error, "INS",
 				                  "Zip entry name refused (absolute, empty, too long or with . or .. parts): %s\n",
 				                  name.c_str());
 				err = err_make(err_dom_ins, ins_err_entry_outside);
 			} else {
-				err = extract_entry(zf, info, name, root.fd, out_dir, max_entry_size);
+				err = extract_entry(a, name, root.fd, out_dir, limits.max_entry_bytes);
 			}
 			if (err != 0) {
 				skyvane_log_write(log_error, "INS", "UNZIP zip_to_file failed with err=%u\n", err);
 				break;
 			}
 		}
-		r = unzGoToNextFile(zf);
-		if (r == UNZ_END_OF_LIST_OF_FILE)
-			break;
-		if (r != UNZ_OK)
-			err = zip_err(r);
+		err = a.next();
 	}
-	if (zf)
-		unzClose(zf);
+	if (err == zip_err_end_of_list)
+		err = 0;
 	if (err != 0)
 		skyvane_log_write(log_error, "INS", "Zip to file failed with error err = %u. zip_file=%s, out_dir=%s.\n", err,
 		                  zip_path.c_str(), out_dir.c_str());
@@ -331,13 +254,43 @@ err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, 
 }
 
 err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir, std::string* first_name, int rename,
-                       uint64_t max_entry_size)
+                       const zip_limits& limits)
 {
-	return zip_to_file_common(zip_path, nullptr, 0, false, out_dir, first_name, rename, max_entry_size);
+	return zip_to_file_common(zip_path, nullptr, 0, false, out_dir, first_name, rename, limits);
 }
 
 err_code_t mem_to_file(const void* data, size_t size, const std::string& out_dir, std::string* first_name, int rename,
-                       uint64_t max_entry_size)
+                       const zip_limits& limits)
 {
-	return zip_to_file_common(std::string(), data, size, true, out_dir, first_name, rename, max_entry_size);
+	return zip_to_file_common(std::string(), data, size, true, out_dir, first_name, rename, limits);
+}
+
+err_code_t zip_extract_member(const std::string& zip_path, const void* data, size_t size, bool from_memory,
+                              const std::string& dest_path_in, const zip_limits& limits)
+{
+	std::string dest_path = dest_path_in;
+	set_path_to_full(dest_path);
+	const size_t slash = dest_path.rfind('/');
+	if (slash == std::string::npos || slash + 1 == dest_path.size())
+		return err_from_errno(EINVAL);
+	const std::string folder = dest_path.substr(0, slash + 1), leaf = dest_path.substr(slash + 1);
+	if (unlink(dest_path.c_str()) != 0 && errno != ENOENT)
+		return err_from_errno(errno);
+	std::string fresh = folder + ".unzip-XXXXXX";
+	if (!mkdtemp(fresh.data()))
+		return err_from_errno(errno);
+	fresh += "/";
+	err_code_t err = zip_to_file_common(zip_path, data, size, from_memory, fresh, nullptr, 0, limits);
+	if (err == 0) {
+		struct stat st;
+		if (lstat((fresh + leaf).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+			skyvane_log_write(log_error, "INS", "The archive %s does not hold the file %s\n",
+			                  from_memory ? "from the server" : zip_path.c_str(), leaf.c_str());
+			err = zip_err_member_missing;
+		} else if (rename((fresh + leaf).c_str(), dest_path.c_str()) != 0) {
+			err = err_from_errno(errno);
+		}
+	}
+	recursive_delete_folder(fresh);
+	return err;
 }

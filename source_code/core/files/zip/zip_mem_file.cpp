@@ -6,7 +6,7 @@ namespace {
 
 zip_mem_file* as_mem(voidpf opaque) { return static_cast<zip_mem_file*>(opaque); }
 
-voidpf ZCALLBACK mem_open(voidpf opaque, const char*, int) { return opaque; }
+voidpf ZCALLBACK mem_open(voidpf opaque, const void*, int) { return opaque; }
 
 uLong ZCALLBACK mem_read(voidpf opaque, voidpf, void* buf, uLong n)
 {
@@ -22,9 +22,9 @@ uLong ZCALLBACK mem_read(voidpf opaque, voidpf, void* buf, uLong n)
 
 uLong ZCALLBACK mem_write(voidpf, voidpf, const void*, uLong) { return 0; }
 
-long ZCALLBACK mem_tell(voidpf opaque, voidpf) { return static_cast<long>(as_mem(opaque)->position); }
+ZPOS64_T ZCALLBACK mem_tell(voidpf opaque, voidpf) { return as_mem(opaque)->position; }
 
-long ZCALLBACK mem_seek(voidpf opaque, voidpf, uLong offset, int origin)
+long ZCALLBACK mem_seek(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
 {
 	zip_mem_file* m = as_mem(opaque);
 	switch (origin) {
@@ -42,7 +42,7 @@ int ZCALLBACK mem_error(voidpf, voidpf) { return 0; }
 }  // namespace
 
 zip_mem_file::zip_mem_file(const void* data, size_t n)
-    : zlib_filefunc_def{mem_open, mem_read, mem_write, mem_tell, mem_seek, mem_close, mem_error, nullptr},
+    : zlib_filefunc64_def{mem_open, mem_read, mem_write, mem_tell, mem_seek, mem_close, mem_error, nullptr},
       buffer(static_cast<const unsigned char*>(data)), size(data ? n : 0), position(0)
 {
 	opaque = this;

@@ -59,7 +59,10 @@ enum {
 	ins_err_path_outside = 20101,   // a file path that would leave the installation folder
 	ins_err_entry_outside = 20102,  // an archive entry name that would leave its folder
 	ins_err_link_outside = 20103,   // a link that would lead outside its folder
-	ins_err_through_link = 20104    // a folder on the way is a symbolic link: never written through
+	ins_err_through_link = 20104,   // a folder on the way is a symbolic link: never written through
+	ins_err_zip_encrypted = 20105,  // an archive entry is encrypted
+	ins_err_zip_member_missing = 20106,  // an archive lacks the one file asked of it
+	ins_err_zip_method_base = 20200      // + the method number: an entry in a method that cannot be read
 };
 
 // The error carried by a pipeline item.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -32,7 +33,34 @@ const err_text ins_texts[] = {
     {ins_err_link_outside, "The release makes a link that would lead outside its folder"},
     {ins_err_through_link,
      "A folder on the way to a file is a symbolic link, and the installer never writes through one"},
+    {ins_err_zip_encrypted, "An archive from the server holds an encrypted file, which the installer cannot read"},
+    {ins_err_zip_member_missing, "An archive from the server does not hold the file it should"},
 };
+
+// Archive entries in a compression method the installer cannot read: the code carries the method.
+constexpr int k_method_last = ins_err_zip_method_base + 0xFFFF;
+
+std::string method_text(int method)
+{
+	const char* name = nullptr;
+	switch (method) {
+	case 1: name = "shrink"; break;
+	case 6: name = "implode"; break;
+	case 9: name = "deflate64"; break;
+	case 12: name = "bzip2"; break;
+	case 14: name = "LZMA"; break;
+	case 93: name = "Zstandard"; break;
+	case 95: name = "xz"; break;
+	case 98: name = "PPMd"; break;
+	case 99: name = "AES encryption"; break;
+	default: break;
+	}
+	char buf[160];
+	std::snprintf(buf, sizeof buf,
+	              "An archive from the server uses compression method %d%s%s%s, which the installer cannot read",
+	              method, name ? " (" : "", name ? name : "", name ? ")" : "");
+	return buf;
+}
 
 // Results of the server-list and manifest readers as the network step reports them.
 const err_text read_texts[] = {
@@ -174,7 +202,11 @@ std::string error_str(err_code_t code)
 	case err_dom_errno: text = find_text(errno_texts, value); break;
 	case err_dom_zip: text = find_text(zip_texts, value); break;
 	case err_dom_7z: text = find_text(sevenzip_texts, value); break;
-	case err_dom_ins: text = find_text(ins_texts, value); break;
+	case err_dom_ins:
+		if (value >= ins_err_zip_method_base && value <= k_method_last)
+			return method_text(value - ins_err_zip_method_base);
+		text = find_text(ins_texts, value);
+		break;
 	case err_dom_read: text = find_text(read_texts, value); break;
 	default: break;
 	}

@@ -7,12 +7,12 @@
 #include <map>
 #include <new>
 #include <set>
-#include <unzip.h>
 
+#include "app/Installer-f/engine/download/ins_url_reader.h"
 #include "app/Installer-f/engine/scan/md5_text.h"
+#include "core/files/zip/zip_archive.h"
 #include "core/files/zip/zip_entry_name.h"
 #include "core/files/zip/zip_err.h"
-#include "core/files/zip/zip_mem_file.h"
 #include "core/installer/sim_info.h"
 #include "core/thread/UTL_threads.h"
 #include "core/ui/log/log.h"
@@ -22,8 +22,8 @@ namespace {
 constexpr err_code_t err_corrupt_contents = err_make(err_dom_ins, ins_err_corrupt);
 // An entry gave fewer bytes than it announced.
 constexpr err_code_t err_entry_short = err_make(err_dom_ins, ins_err_zip_short_read);
-constexpr uLong k_name_buffer = 256;
-constexpr size_t k_read_chunk = size_t(1) << 20;
+constexpr size_t k_name_buffer = 256;
+constexpr uint64_t k_download_max_entries = 65536;
 
 const file_version_struct& file_of(int index) { return sim_info.files[static_cast<size_t>(index)].cur(); }
 
@@ -60,38 +60,6 @@ one_decoded_file failed_entry(int index, err_code_t code, const std::string& wha
 	return f;
 }
 
-// The current entry, exactly its announced size; 0 or the error.
-err_code_t read_entry(unzFile zf, uint64_t size, std::vector<char>& data)
-{
-	int r = unzOpenCurrentFile(zf);
-	if (r != UNZ_OK)
-		return zip_err(r);
-	err_code_t e = 0;
-	try {
-		data.resize(static_cast<size_t>(size));
-	} catch (const std::bad_alloc&) {
-		e = err_from_errno(ENOMEM);
-	}
-	for (size_t done = 0; !e && done < data.size();) {
-		unsigned want = static_cast<unsigned>(std::min(data.size() - done, k_read_chunk));
-		int got = unzReadCurrentFile(zf, data.data() + done, want);
-		if (got < 0)
-			e = zip_err(got);
-		else if (got == 0)
-			e = err_entry_short;
-		else
-			done += static_cast<size_t>(got);
-	}
-	r = unzCloseCurrentFile(zf);  // checks the CRC once every byte was read
-	if (!e && r != UNZ_OK)
-		e = zip_err(r);
-	if (e) {
-		data.clear();
-		data.shrink_to_fit();
-	}
-	return e;
-}
-
 void archive_failed(ins_decoded_file* out, const ins_encoded_file* in, err_code_t code)
 {
 	INS_ERR_SET(out->err, code, in->source, ins_stage_decompress);
@@ -100,77 +68,79 @@ void archive_failed(ins_decoded_file* out, const ins_encoded_file* in, err_code_
 
 // One entry the download was asked for: refused when larger than its installed size allows, else
 // read whole with its date and mode. False when the archive itself failed (out->err is set).
-bool take_entry(unzFile zf, const unz_file_info& info, const std::string& name, int index, ins_encoded_file* in,
-                ins_decoded_file* out)
+bool take_entry(zip_archive& a, int index, ins_encoded_file* in, ins_decoded_file* out)
 {
+	const zip_entry_info& info = a.entry();
 	const file_version_struct& v = file_of(index);
 	if (info.uncompressed_size > size_cap(v)) {
 		skyvane_log_write(log_error, "INS",
 		                  "%s: entry %s announces %llu bytes, more than the %llu its installed size allows\n",
-		                  in->source.c_str(), name.c_str(), static_cast<unsigned long long>(info.uncompressed_size),
+		                  in->source.c_str(), info.name.c_str(), static_cast<unsigned long long>(info.uncompressed_size),
 		                  static_cast<unsigned long long>(size_cap(v)));
 		out->files.push_back(failed_entry(index, err_corrupt_contents, v.path));
 		return true;
 	}
 	one_decoded_file f;
 	f.index = index;
-	if (err_code_t e = read_entry(zf, info.uncompressed_size, f.data)) {
-		archive_failed(out, in, e);
+	if (err_code_t e = a.read_all(size_cap(v), f.data)) {
+		archive_failed(out, in, e == zip_err_short_read ? err_entry_short : e);
 		return false;
 	}
-	f.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
-	f.tm_min = static_cast<int>(info.tmu_date.tm_min);
-	f.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
-	f.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
-	f.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
-	f.tm_year = static_cast<int>(info.tmu_date.tm_year);
+	f.tm_sec = static_cast<int>(info.date.tm_sec);
+	f.tm_min = static_cast<int>(info.date.tm_min);
+	f.tm_hour = static_cast<int>(info.date.tm_hour);
+	f.tm_mday = static_cast<int>(info.date.tm_mday);
+	f.tm_mon = static_cast<int>(info.date.tm_mon);
+	f.tm_year = static_cast<int>(info.date.tm_year);
 	f.mode = static_cast<uint16_t>(info.external_fa >> 16);
 	out->files.push_back(std::move(f));
 	return true;
 }
 
+// What one download's archive may hold: its files' installed sizes with the download margin, and
+// as many entries as a zip without extensions can list.
+zip_limits download_limits(const std::vector<int>& slots)
+{
+	double installed_kb = 0;
+	for (int index : slots)
+		installed_kb += std::max(0.0, file_of(index).disk_kb);
+	zip_limits l;
+	l.max_entry_bytes = UINT64_MAX;  // each entry is held to its own file's size
+	l.max_total_bytes = ins_download_body_limit(0, installed_kb);
+	l.max_entries = std::max<uint64_t>(k_download_max_entries, slots.size());
+	return l;
+}
+
 // Walks the archive's entries and takes those in wanted (entry name -> file index), each once;
 // found collects the files taken.
-void read_wanted_entries(ins_encoded_file* in, std::map<std::string, int>& wanted, std::set<int>& found,
-                         ins_decoded_file* out)
+void read_wanted_entries(ins_encoded_file* in, const std::vector<int>& slots, std::map<std::string, int>& wanted,
+                         std::set<int>& found, ins_decoded_file* out)
 {
-	zip_mem_file mem(in->data.data(), in->data.size());
-	unzFile zf = unzOpen2("", &mem);
-	if (!zf) {
-		archive_failed(out, in, zip_err_open);
-		return;
-	}
-	int r = unzGoToFirstFile(zf);
-	while (r == UNZ_OK) {
-		unz_file_info info;
-		char name_buf[k_name_buffer + 1] = {};
-		r = unzGetCurrentFileInfo(zf, &info, name_buf, k_name_buffer, nullptr, 0, nullptr, 0);
-		if (r != UNZ_OK) {
-			archive_failed(out, in, zip_err(r));
-			break;
-		}
-		std::string name(name_buf);
+	zip_archive a(in->data.data(), in->data.size(), in->source);
+	err_code_t e = a.open(download_limits(slots));
+	if (e == 0)
+		e = a.first();
+	for (; e == 0; e = a.next()) {
+		const std::string& name = a.entry().name;
 		// A cut name, or one with a NUL inside, is nothing we asked for.
-		bool whole = info.size_filename < k_name_buffer && name.size() == info.size_filename;
+		bool whole = name.size() < k_name_buffer && name.find('\0') == std::string::npos;
 		if (whole && !zip_entry_name_is_safe(name)) {
 			skyvane_log_write(log_error, "INS", "%s: zip entry name refused (absolute, empty, . or ..): %s\n",
 			                  in->source.c_str(), name.c_str());
-			archive_failed(out, in, zip_err_bad_zip);
+			e = zip_err_bad_zip;
 			break;
 		}
 		auto it = whole ? wanted.find(name) : wanted.end();
 		if (it != wanted.end()) {
 			const int index = it->second;
 			wanted.erase(it);  // a second entry of the same name is ignored
-			if (!take_entry(zf, info, name, index, in, out))
-				break;
+			if (!take_entry(a, index, in, out))
+				return;
 			found.insert(index);
 		}
-		r = unzGoToNextFile(zf);
 	}
-	if (!out->err.code && r != UNZ_OK && r != UNZ_END_OF_LIST_OF_FILE)
-		archive_failed(out, in, zip_err(r));
-	unzClose(zf);
+	if (e != zip_err_end_of_list)
+		archive_failed(out, in, e);
 }
 
 void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_decoded_file* out)
@@ -179,7 +149,7 @@ void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_dec
 	for (int index : slots)
 		wanted.emplace(last_component(file_of(index).path), index);
 	std::set<int> found;
-	read_wanted_entries(in, wanted, found, out);
+	read_wanted_entries(in, slots, wanted, found, out);
 
 	// Left to itself a missing file would pass unnoticed and the run would end as if it were installed.
 	for (int index : slots) {

@@ -4,6 +4,7 @@
 
 #include "app/Installer-f/engine/plan/install_plan.h"
 #include "app/Installer-f/shell/installer_globals.h"
+#include "core/files/zip/zip_err.h"
 #include "core/installer/dvd_locate.h"
 #include "core/installer/manifest_reader.h"
 #include "core/installer/server_list_reader.h"
@@ -91,7 +92,9 @@ void download_directory::do_work()
 		delete manifest_transfer;
 		manifest_transfer = nullptr;
 		if (!ok) {
-			mirror_failed(transfer_error, false);
+			// An archive without the manifest is an answer, only not a file list.
+			mirror_failed(transfer_error == zip_err_member_missing ? read_error(ins_read_not_a_list) : transfer_error,
+			              false);
 			break;
 		}
 		const int r =
