@@ -8,7 +8,9 @@
 #include "core/GUI/tree/gui_widget.h"
 #include "core/platform/input/WIN_keys.h"
 #include "core/platform/window/WIN_app.h"
+#include "core/platform/window/WIN_window.h"
 #include "core/platform/wmgr/wmgr_window.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "core/ui/text/translate.h"
 
 namespace {
@@ -163,6 +165,24 @@ void ins_ui_main::pre_per_frame()
 	screen_ = driver_.screen();
 	// A step may have changed during go(): the list follows the new one.
 	driver_.step_list(titles_, index_);
+	keep_window_min_size();
+}
+
+void ins_ui_main::keep_window_min_size()
+{
+	// The window may not become smaller than what its content needs (buttons would overlap).
+	gui_widget* root = get_root_widget();
+	skyvane_window* main = wmgr_get_main_window();
+	if (!root || !main || !main->platform_window)
+		return;
+	int w = 0, h = 0;
+	root->get_minimum_width(w);
+	root->get_minimum_height(w, h);
+	// Without a window manager nothing stops a resize below the minimum: grow back then too.
+	if (w == min_size_[0] && h == min_size_[1] && wins.win_width >= w && wins.win_height >= h)
+		return;
+	min_size_[0] = w, min_size_[1] = h;
+	WIN_ogl_window_set_min_size(main->platform_window, w, h);
 }
 
 void ins_ui_main::request_wizard_change(wizard_func* target, ins_btn_type cause)

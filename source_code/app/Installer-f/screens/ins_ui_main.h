@@ -65,6 +65,8 @@ private:
 	void replace_body(wizard_func* new_step) override;
 	void quit() override;
 	void build();
+	void keep_window_min_size();
+	int min_size_[2] = {0, 0};
 
 	wizard_driver driver_;
 	std::vector<std::string> titles_;

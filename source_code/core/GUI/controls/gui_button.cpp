@@ -232,6 +232,9 @@ void gui_basic_button::minimum_height(int, int& h)
 
 void gui_basic_button::draw(OGL_draw_context* ctx, const int* b, const int* visible)
 {
+	// Disabled while holding focus (a final screen's Cancel): the focus moves up to the screen.
+	if (has_focus() && !is_enabled())
+		give_up_focus();
 	refresh_labels();
 	const int phase = current_phase();
 	const float a = get_opacity();
@@ -270,7 +273,7 @@ void gui_basic_button::draw(OGL_draw_context* ctx, const int* b, const int* visi
 
 void gui_basic_button::draw_focus_if_necessary(OGL_draw_context* ctx)
 {
-	if (!has_focus() || !has_focus_res() || !gui_image_available(get_focus_res()))
+	if (!has_focus() || !is_enabled() || !has_focus_res() || !gui_image_available(get_focus_res()))
 		return;
 	int desktop[4], ring[4];
 	wmgr_get_global_desktop_no_popouts(desktop);

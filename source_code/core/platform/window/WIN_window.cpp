@@ -265,6 +265,21 @@ void WIN_ogl_window_set_position(WIN_ogl_window* window, const int rect[4])
 	SDL_SetWindowPosition(win, rect[0], rect[1]);
 }
 
+void WIN_ogl_window_set_min_size(WIN_ogl_window* window, int min_width, int min_height)
+{
+	if (!window)
+		return;
+	auto* win = static_cast<SDL_Window*>(window->os_window);
+	min_width = std::max(min_width, 1), min_height = std::max(min_height, 1);
+	SDL_SetWindowMinimumSize(win, min_width, min_height);
+	int w = 0, h = 0;
+	SDL_GetWindowSize(win, &w, &h);
+	if (w < min_width || h < min_height) {
+		saved_context keep;
+		SDL_SetWindowSize(win, std::max(w, min_width), std::max(h, min_height));
+	}
+}
+
 void WIN_ogl_window_get_position(WIN_ogl_window* window, int rect[4])
 {
 	if (!window)

@@ -61,6 +61,9 @@ void WIN_ogl_window_destroy(WIN_ogl_window* window);
 void WIN_ogl_window_set_style(WIN_ogl_window* window, int style);
 void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on);
 void WIN_ogl_window_set_position(WIN_ogl_window* window, const int rect[4]);
+// The smallest content size the user may give the window; a window already smaller grows to it
+// (without a window manager nobody else enforces it).
+void WIN_ogl_window_set_min_size(WIN_ogl_window* window, int min_width, int min_height);
 void WIN_ogl_window_get_position(WIN_ogl_window* window, int rect[4]);
 void WIN_ogl_window_calc_add_os_chrome(int rect[4], int style);
 void WIN_ogl_window_calc_remove_os_chrome(int rect[4], int style);
