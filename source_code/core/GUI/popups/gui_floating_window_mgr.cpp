@@ -33,10 +33,10 @@ gui_event_result gui_floating_window_frame::click_down(float, float, int, int)
 {
 	if (g_window_mgr && owner_->layer >= 0)
 		g_window_mgr->bring_to_front(owner_);
-	return owner_->style == window_style_none ? gui_pass_it_up : gui_ate_it;
 	// A press on an empty part of a window gives it the keys, keeping any focus inside it.
 	if (owner_->layer <= gui_floating_window_mgr::modal_layer && !owner_->is_in_focus_chain() && owner_->content)
 		owner_->content->try_take_focus();
+	return owner_->style == window_style_none ? gui_pass_it_up : gui_ate_it;
 }
 
 void gui_floating_window_frame::repack()
@@ -181,10 +181,10 @@ gui_floating_window_mgr::gui_floating_window_mgr() : gui_widget_controller("Floa
 	set_this_as_my_root_widget(desktop_);
 	// Drop-downs open their lists in windows of this manager.
 	gui_dropdown_list_wc::install();
-gui_floating_window_mgr::~gui_floating_window_mgr()
-{
 }
 
+gui_floating_window_mgr::~gui_floating_window_mgr()
+{
 	// The window controllers are child controllers only while shown; hidden ones are ours too.
 	for (gui_floating_window_controller* w : windows)
 		if (!w->get_parent_controller()) {
