@@ -1,11 +1,13 @@
 // Frame time and CPU use of the installer's idle brand-new menu at 30 frames a second, beside
-// the floor: a bare window loop that only clears and swaps at the same pace. Run under a display
+// the floor: a bare window loop that only clears and swaps at the same pace; then a screen whose
+// progress bar moves every frame, which must still draw 30 frames a second. Run under a display
 // (bench/window_bench.sh starts Xvfb with Mesa's software renderer).
 //
 //   bench_window [--seconds=N]
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +16,15 @@
 #include <vector>
 
 #include "app/Installer-f/flows/menu/main_menu_brand_new_wizard.h"
+#include "app/Installer-f/screens/ins_ui_main.h"
 #include "app/Installer-f/screens/ins_window.h"
 #include "app/Installer-f/shell/RADAVI_init.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
+#include "app/Installer-f/wizard/wizard_collection.h"
+#include "app/Installer-f/wizard/wizard_func.h"
+#include "app/Installer-f/wizard/wizard_screen.h"
+#include "core/GUI/popups/gui_floating_window_mgr.h"
+#include "core/GUI/tree/gui_redraw.h"
 #include "core/OGL/gl/OGL_clear.h"
 #include "core/OGL/gl/OGL_platform_hooks.h"
 #include "core/platform/window/WIN_app.h"
@@ -35,14 +43,17 @@ double cpu_seconds()
 
 struct figures {
 	int frames = 0;
+	long drawn = 0;  // frames that drew and swapped (every frame of the floor)
 	double work = 0, worst = 0;  // seconds of frame work (drawing and swap), without the pacing sleep
 	double wall = 0, cpu = 0;
 };
 
 void print(const char* what, const figures& f)
 {
-	std::printf("%-34s %6d frames  %6.2f fps  frame %6.3f ms mean %7.3f ms worst  CPU %5.1f %% of one core\n", what,
-	            f.frames, f.frames / f.wall, 1000 * f.work / f.frames, 1000 * f.worst, 100 * f.cpu / f.wall);
+	std::printf("%-34s %6d frames  %6.2f fps  drawn %6.2f fps  frame %6.3f ms mean %7.3f ms worst  CPU %5.1f %% of one "
+	            "core\n",
+	            what, f.frames, f.frames / f.wall, f.drawn / f.wall, 1000 * f.work / f.frames, 1000 * f.worst,
+	            100 * f.cpu / f.wall);
 }
 
 // Paced to 30 frames a second: after a frame whose work took under 0.03 s, sleep (0.033 - work).
@@ -84,24 +95,70 @@ figures floor_loop(double seconds)
 		OGL_clear_color_and_depth(0.15f, 0.2f, 0.25f, 1);
 		WIN_ogl_window_swap(win);
 	});
+	f.drawn = f.frames;
 	WIN_ogl_window_destroy(win);
 	return f;
 }
 
-figures menu_loop(int argc, char** argv, double seconds)
+// A step whose progress bar moves on by itself, as an install's does.
+class progress_step : public wizard_func {
+public:
+	explicit progress_step(wizard_collection* w) : wizard_func(w, "Installing", "bench_progress") {}
+	wizard_func* go(wizard_screen& s) override
+	{
+		const double f = std::fmod(app_clock_now() / 20.0, 1.0);
+		char text[32];
+		std::snprintf(text, sizeof text, "%d%%", static_cast<int>(f * 100));
+		s.title = "Installing";
+		s.message = "Installing the simulator.";
+		s.progress = static_cast<float>(0.01 + 0.98 * f);
+		s.progress_text = text;
+		return this;
+	}
+};
+
+class progress_wizard : public wizard_collection {
+public:
+	progress_wizard() : wizard_collection(nullptr) { add_step(new progress_step(this)); }
+};
+
+// The main loop's turn and the window's frame, paced; counts the frames that drew.
+figures window_loop(double seconds)
 {
-	ins_window_install();
-	RADAVI_init(argc, argv);
-	auto* wizard = new main_menu_brand_new_wizard();
-	ins_window_show_main(wizard->steps.front());
 	// Warm up: glyphs, images and the first layout.
-	for (int i = 0; i < 10; ++i)
+	for (int i = 0; i < 10; ++i) {
 		WIN_event_loop_once(RADAVI_pre_event_proc, RADAVI_post_event_proc);
-	APP_set_frame_work(nullptr);
-	return paced(seconds, [] {
+		ins_window_frame();
+	}
+	const long drawn0 = gui_redraw_drawn_count();
+	figures f = paced(seconds, [] {
 		WIN_event_loop_once(RADAVI_pre_event_proc, RADAVI_post_event_proc);
 		ins_window_frame();
 	});
+	f.drawn = gui_redraw_drawn_count() - drawn0;
+	return f;
+}
+
+// The installer's window on the brand-new menu, left alone; returns the shown window's content.
+figures menu_loop(int argc, char** argv, double seconds, gui_widget_controller** shown)
+{
+	ins_window_install();
+	RADAVI_init(argc, argv);
+	// The loop below runs the window's frame itself, after each turn.
+	APP_set_frame_work(nullptr);
+	auto* wizard = new main_menu_brand_new_wizard();
+	*shown = ins_window_show_main(wizard->steps.front());
+	return window_loop(seconds);
+}
+
+// The same window on a step whose progress bar moves every frame.
+figures progress_loop(double seconds, gui_widget_controller* menu)
+{
+	if (g_window_mgr && menu)
+		g_window_mgr->destroy_window(menu, destroy_delete_content);
+	auto* wizard = new progress_wizard();
+	ins_window_show_main(wizard->steps.front());
+	return window_loop(seconds);
 }
 
 }  // namespace
@@ -123,9 +180,12 @@ int main(int argc, char** argv)
 	// No frame sleep inside the shell's own frame: the loop above paces both runs alike.
 	APP_set_sleep([](int) {});
 	const figures floor = floor_loop(seconds);
-	const figures menu = menu_loop(static_cast<int>(args.size()), args.data(), seconds);
+	gui_widget_controller* shown = nullptr;
+	const figures menu = menu_loop(static_cast<int>(args.size()), args.data(), seconds, &shown);
+	const figures progress = progress_loop(seconds, shown);
 	print("floor: bare window, clear + swap", floor);
 	print("installer: idle brand-new menu", menu);
+	print("installer: running progress bar", progress);
 	RADAVI_finishup(0);
 	return 0;
 }

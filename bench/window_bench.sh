@@ -1,13 +1,14 @@
 #!/bin/bash
 # The idle menu's frame time and CPU use at 30 frames a second beside a bare window loop that
-# only clears (the floor), both with Mesa's software renderer in a private Xvfb.
+# only clears (the floor), then a screen with a running progress bar (which must still draw 30
+# frames a second), all in one run with Mesa's software renderer in a private Xvfb.
 #
 #   bench/window_bench.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-10}
-driver=$build/bench/bench_window
+driver=$build/bench_window
 [ -x "$driver" ] || { echo "no $driver: build the bench_window target first" >&2; exit 1; }
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

@@ -83,7 +83,7 @@ endforeach()
 
 
 add_custom_target(sky_resources ALL DEPENDS ${sky_resource_outputs})
-foreach(t skyvane-installer test_render test_gui test_app)
+foreach(t skyvane-installer test_render test_gui test_app bench_window)
 	if(TARGET ${t})
 		add_dependencies(${t} sky_resources)
 	endif()

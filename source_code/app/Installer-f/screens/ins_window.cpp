@@ -10,6 +10,7 @@
 #include "core/GUI/bridge/gui_wmgr_bridge.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
 #include "core/GUI/screen_kit/radavi_alert_wc.h"
+#include "core/GUI/tree/gui_redraw.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_platform_hooks.h"
 #include "core/TEX/tman_class.h"
@@ -66,13 +67,27 @@ void ins_window_frame()
 	skyvane_window* main = wmgr_get_main_window();
 	if (!main)
 		return;
-	wmgr_window_begin_render(main, true);
+	// Whatever the window was told may change what it shows.
+	static unsigned long events_seen = 0;
+	if (WIN_events_dispatched() != events_seen) {
+		events_seen = WIN_events_dispatched();
+		gui_redraw_next_frame();
+	}
 	int b[4];
 	ins_window_bounds(b);
 	gui_widget_controller::begin_widgets_per_frame(b);
-	gui_widget_controller::monitor_widgets_per_frame(b, b);
+	// A window at rest skips drawing and swapping; its context stays current from the last
+	// frame that drew.
+	gui_widget_controller* root = gui_widget_controller::get_root_controller();
+	const bool draw = gui_redraw_take(root ? root->get_root_widget() : nullptr);
+	if (draw) {
+		wmgr_window_begin_render(main, true);
+		ins_window_bounds(b);
+		gui_widget_controller::monitor_widgets_per_frame(b, b);
+	}
 	gui_widget_controller::end_widgets_per_frame();
-	wmgr_window_end_render(main, true);
+	if (draw)
+		wmgr_window_end_render(main, true);
 }
 
 void ins_window_bounds(int out[4])

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/GUI/tree/gui_redraw.h"
 #include "core/ui/text/translate.h"
 
 namespace {
@@ -65,6 +66,7 @@ void abstract_2_way_binding_provider::update_2_way_bindings_per_frame()
 			continue;
 		if (!b->data_model_changed_since_last_frame())
 			continue;
+		gui_redraw_next_frame();
 		std::vector<UTL_postcard*> cards = b->subscribers_;
 		for (UTL_postcard* p : cards)
 			if (!p->dead())

@@ -9,6 +9,7 @@
 #include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/event/gui_focus_map.h"
 #include "core/GUI/event/gui_timer.h"
+#include "core/GUI/tree/gui_redraw.h"
 #include "core/GUI/tree/gui_widget.h"
 #include "core/OGL/gl/OGL_clear.h"
 #include "core/OGL/gl/OGL_framebuffer.h"
@@ -128,6 +129,7 @@ void gui_widget_controller::set_control_value(int id, float v)
 
 void gui_widget_controller::send_and_prune(push_entry& e)
 {
+	gui_redraw_next_frame();
 	// A postcard may outlive its listener; it is dropped when found dead.
 	std::vector<UTL_postcard*> cards = e.subscribers;
 	for (UTL_postcard* p : cards)
@@ -269,6 +271,7 @@ void gui_widget_controller::set_root_controller(gui_widget_controller* c, gui_ti
 		s_root_controller->walk_activation(false, true);
 	gui_commander::set_root(c);
 	s_root_controller = c;
+	gui_redraw_next_frame();
 	if (state != tight_loop_exit && c)
 		c->walk_activation(true, true);
 }

@@ -52,6 +52,8 @@ public:
 	void minimum_width(int& w) override;
 	void minimum_height(int width, int& h) override;
 	void draw(OGL_draw_context* ctx, const int* bounds, const int* visible) override;
+	// The phase follows the provider's enabled and on states, which nothing pushes.
+	unsigned look_key() override { return 1 + current_phase() + (has_focus() ? 8 : 0); }
 
 protected:
 	// Labels come from here just before they are measured or drawn.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/GUI/control/gui_providers.h"
 #include "core/GUI/tree/gui_decorator.h"
@@ -37,6 +38,17 @@ std::string gui_image::image()
 
 void gui_image::minimum_width(int& w) { w = image_w(image()); }
 void gui_image::minimum_height(int, int& h) { h = image_h(image()); }
+
+unsigned gui_image::look_key()
+{
+	if (!provider_)
+		return 0;
+	int x = 0, y = 0, cols = 1, rows = 1;
+	provider_->get_subimage(id_, x, y, cols, rows);
+	const size_t h = std::hash<std::string>()(image()) ^ (size_t(x) << 1) ^ (size_t(y) << 9) ^ (size_t(cols) << 17) ^
+	                 (size_t(rows) << 25);
+	return static_cast<unsigned>(h) | 1u;
+}
 
 void gui_image::draw(OGL_draw_context* ctx, const int* b, const int*)
 {

@@ -18,6 +18,8 @@ public:
 	void minimum_width(int& w) override;
 	void minimum_height(int width, int& h) override;
 	void draw(OGL_draw_context* ctx, const int* bounds, const int* visible) override;
+	// The image and cell the provider names now.
+	unsigned look_key() override;
 
 private:
 	std::string image();

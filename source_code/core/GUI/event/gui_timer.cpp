@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/GUI/tree/gui_redraw.h"
 #include "core/ui/shell/app_clock.h"
 
 namespace {
@@ -39,6 +40,7 @@ void gui_timer::timers_per_frame()
 			continue;
 		if (xtim.real_time >= t->last_fired_ + t->interval_) {
 			t->last_fired_ += t->interval_;
+			gui_redraw_next_frame();
 			t->timer_fired();
 		}
 	}

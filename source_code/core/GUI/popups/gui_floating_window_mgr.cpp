@@ -6,6 +6,7 @@
 #include "core/GUI/popups/gui_dropdown_list_wc.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "core/GUI/tree/gui_decorator.h"
+#include "core/GUI/tree/gui_redraw.h"
 #include "core/OGL/draw/OGL_blur.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_clear.h"
@@ -96,6 +97,7 @@ float gui_desktop_widget::get_window_xon_state(gui_floating_window_frame* f)
 		xons.erase(it);
 		return target;
 	}
+	gui_redraw_next_frame();  // a transition under way moves on with the next frame
 	float p =
 	    static_cast<float>(x.start_p + (now - x.start_time) * (x.target - x.start_p) / (x.end_time - x.start_time));
 	const float lo = std::min(x.start_p, x.target), hi = std::max(x.start_p, x.target);

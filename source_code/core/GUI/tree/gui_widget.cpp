@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "core/GUI/tree/gui_decorator.h"
+#include "core/GUI/tree/gui_redraw.h"
 #include "core/OGL/draw/OGL_blend.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/draw/OGL_matrix.h"
@@ -192,6 +193,7 @@ void gui_widget::set_bounds(const int* r)
 
 void gui_widget::inval_repack(gui_repack_bits bits_in)
 {
+	gui_redraw_next_frame();
 	int bits = bits_in;
 	for (gui_widget* w = this; w;) {
 		const int fresh = bits & ~w->repack_;

@@ -70,6 +70,10 @@ public:
 	// Whether a child may be seen at all: a parent can hide children inside its bounds (a
 	// switcher's other pages, even while they slide by).
 	virtual bool shows_child(const gui_widget* child) { return true; }
+	// A number that changes whenever the widget's look changes for a reason nothing pushes
+	// (provider state read while drawing); 0 for a widget without such state. A change makes
+	// the window draw (gui_redraw.h).
+	virtual unsigned look_key() { return 0; }
 	virtual void minimum_width(int& w) { w = 0; }
 	virtual void minimum_height(int width, int& h) { h = 0; }
 

@@ -247,6 +247,12 @@ void skip_to_latest_move(SDL_Event& ev)
 }
 }  // namespace
 
+namespace {
+unsigned long s_events_dispatched = 0;
+}
+
+unsigned long WIN_events_dispatched() { return s_events_dispatched; }
+
 int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 {
 	if (pre)
@@ -257,6 +263,7 @@ int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 		if (SDL_PollEvent(&ev)) {
 			skip_to_latest_move(ev);
 			store_modifier_snapshot();
+			++s_events_dispatched;
 			WIN_dispatch_event(ev);
 		}
 	}

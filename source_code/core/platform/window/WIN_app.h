@@ -26,6 +26,8 @@ typedef int (*WIN_loop_fn)();
 // One turn: pre, at most one event taken without waiting and dispatched, post. Returns
 // post's result (0 without post).
 int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post);
+// How many events turns have taken from the queue and dispatched so far.
+unsigned long WIN_events_dispatched();
 // Turns until sim_is_done is set (tested before each turn); returns it.
 int WIN_run_app(WIN_loop_fn pre, WIN_loop_fn post);
 // Sets sim_is_done; the current turn runs to its end.
