@@ -122,6 +122,33 @@ protected:
 		return text;
 	}
 
+	// The text tesseract reads in a part of a shot (x, y from the top left), for dark text on a
+	// light ground (a help tip, an edit field) as well as light on dark.
+	std::string read_region(const std::string& name, int x, int y, int w, int h, bool dark_on_light)
+	{
+		const std::string big = dir_ / (name + "_region.png");
+		run_shell("/usr/bin/convert " + shell_quote(k_shots + name + ".png") + " -crop " + std::to_string(w) + "x" +
+		          std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+		          " +repage -resize 400% -colorspace Gray " + (dark_on_light ? "-threshold 80% " : "-negate -threshold 50% ") +
+		          shell_quote(big));
+		std::string text;
+		run_shell("tesseract " + shell_quote(big) + (h < 30 ? " - --psm 7" : " - --psm 6") + " 2>/dev/null", &text);
+		return text;
+	}
+
+	// Waits until a part of the screen reads as the phrase.
+	bool region_shows(const std::string& name, int x, int y, int w, int h, bool dark_on_light, const std::string& phrase,
+	                  std::string* text)
+	{
+		return wait_until(
+		    [&] {
+			shoot(name);
+			*text = read_region(name, x, y, w, h, dark_on_light);
+			return text->find(phrase) != std::string::npos;
+		    },
+		    std::chrono::seconds(40), std::chrono::milliseconds(200));
+	}
+
 	// Waits until every phrase is on the screen; the text last read is kept for the message.
 	bool screen_shows(const std::string& name, const std::vector<std::string>& phrases, std::string* text)
 	{
@@ -309,6 +336,129 @@ TEST_F(installer_window, RegisteredInstallationsShowTheExistingInstallationMenu)
 	                  "Add or Remove Scenery", "Update Skyvane", "Install a Second Copy of Skyvane"},
 	                 &text))
 	    << text;
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+// Window coordinates of the settings pieces in the 800 x 600 window (the popup is 600 x 350,
+// centred).
+const char* const k_gear = " 770 31 ";
+const char* const k_os_dropdown = " 570 178 ";
+const char* const k_macos_item = " 500 229 ";
+const char* const k_deutsch = " 316 288 ";
+const char* const k_proxy_field = " 508 401 ";
+const char* const k_done = " 630 445 ";
+
+// Blue of "r,g,b" text.
+int blue(const std::string& rgb) { return std::atoi(rgb.substr(rgb.rfind(',') + 1).c_str()); }
+
+TEST_F(installer_window, GearOpensTheSettingsWhoseChoicesLastAcrossARestart)
+{
+	start();
+	std::string text;
+	ASSERT_TRUE(screen_shows("settings_menu", {"Install a Free Demo of Skyvane"}, &text)) << text;
+
+	// Resting on the gear shows its tip.
+	xdo(std::string("mousemove --window W") + k_gear);
+	EXPECT_TRUE(region_shows("settings_gear_tip", 640, 54, 150, 16, true, "Open the installer options", &text)) << text;
+
+	// The popup fades in: the first shot that differs where Done will be is between the window
+	// face and the button's blue.
+	const std::string before = pixel("settings_gear_tip", 630, 445);
+	xdo(std::string("mousemove --window W") + k_gear + "click 1");
+	std::string first;
+	ASSERT_TRUE(wait_until(
+	    [&] {
+		    shoot("settings_fading");
+		    first = pixel("settings_fading", 630, 445);
+		    return first != before;
+	    },
+	    std::chrono::seconds(20), std::chrono::milliseconds(10)));
+	ASSERT_TRUE(screen_shows("settings_open", {"INSTALLER SETTINGS", "Operating system to download", "English",
+	                                           "Deutsch", "Network proxy host", "Done"},
+	                         &text))
+	    << text;
+	const std::string shown = pixel("settings_open", 630, 445);
+	EXPECT_GT(blue(first), blue(before)) << first << " after " << before;
+	EXPECT_LT(blue(first), blue(shown)) << "no fade: " << first << " then " << shown;
+	EXPECT_EQ(text.find("Restart the installer"), std::string::npos) << text;
+
+	// The drop-down lists the three systems; choosing one closes the list.
+	xdo(std::string("mousemove --window W") + k_os_dropdown + "click 1");
+	EXPECT_TRUE(region_shows("settings_os_list", 455, 192, 230, 75, false, "Windows", &text)) << text;
+	EXPECT_NE(text.find("macOS"), std::string::npos) << text;
+	EXPECT_NE(text.find("Linux"), std::string::npos) << text;
+	xdo(std::string("mousemove --window W") + k_macos_item + "click 1");
+	EXPECT_TRUE(wait_until(
+	    [&] {
+		    text = shoot("settings_os_chosen");
+		    return text.find("macOS") != std::string::npos && text.find("Windows") == std::string::npos;
+	    },
+	    std::chrono::seconds(20), std::chrono::milliseconds(200)))
+	    << text;
+
+	// Another language than the one in use: the restart notice.
+	xdo(std::string("mousemove --window W") + k_deutsch + "click 1");
+	EXPECT_TRUE(screen_shows("settings_restart_notice", {"Restart the installer to apply changes."}, &text)) << text;
+
+	// A proxy host typed in, Done, Ctrl-Q: the preference file keeps it and the language.
+	xdo(std::string("mousemove --window W") + k_proxy_field + "click 1");
+	xdo("type --delay 30 proxy.example");
+	EXPECT_TRUE(region_shows("settings_proxy_typed", 338, 391, 340, 20, true, "proxy.example", &text)) << text;
+	xdo(std::string("mousemove --window W") + k_done + "click 1");
+	EXPECT_TRUE(wait_until(
+	    [&] {
+		    text = shoot("settings_closed");
+		    return text.find("INSTALLER SETTINGS") == std::string::npos &&
+		           text.find("What would you like to install?") != std::string::npos;
+	    },
+	    std::chrono::seconds(20), std::chrono::milliseconds(200)))
+	    << text;
+	ASSERT_EQ(quit_with_ctrl_q(), 0);
+	const std::string prefs = slurp(dir_ / "config/Skyvane Installer.prf");
+	EXPECT_NE(prefs.find("_proxy_host proxy.example"), std::string::npos) << prefs;
+	EXPECT_NE(prefs.find("_lang 2"), std::string::npos) << prefs;
+
+	// After a restart the popup shows them again.
+	start();
+	ASSERT_TRUE(screen_shows("settings_restart_menu", {"Install a Free Demo of Skyvane"}, &text)) << text;
+	xdo(std::string("mousemove --window W") + k_gear + "click 1");
+	EXPECT_TRUE(screen_shows("settings_after_restart", {"INSTALLER SETTINGS", "Restart the installer to apply changes."},
+	                         &text))
+	    << text;
+	EXPECT_TRUE(region_shows("settings_after_restart", 338, 391, 340, 20, true, "proxy.example", &text)) << text;
+	xdo("key --window W Escape");
+	EXPECT_TRUE(wait_until(
+	    [&] { return shoot("settings_escaped").find("INSTALLER SETTINGS") == std::string::npos; },
+	    std::chrono::seconds(20), std::chrono::milliseconds(200)));
+
+	// Preferences that cannot be written (a folder stands where the file goes; the tests run as
+	// root, whom file modes do not stop): the save alert at quitting, and Return dismisses it.
+	std::filesystem::remove(dir_ / "config/Skyvane Installer.prf");
+	std::filesystem::create_directories(dir_ / "config/Skyvane Installer.prf");
+	run_shell(env() + "xdotool key --window " + window_ + " ctrl+q");
+	EXPECT_TRUE(screen_shows("settings_save_alert", {"BE ADVISED", "could not be saved"}, &text)) << text;
+	xdo("key --window W Return");
+	EXPECT_EQ(wait_for_exit(), 0);
+}
+
+// Made smaller than its content needs, the window grows back to that minimum.
+TEST_F(installer_window, WindowKeepsTheMinimumSizeOfItsContent)
+{
+	start();
+	std::string text;
+	ASSERT_TRUE(screen_shows("min_size_menu", {"Cancel Installation"}, &text)) << text;
+	xdo("windowsize W 400 300");
+	std::string geometry;
+	EXPECT_TRUE(wait_until(
+	    [&] {
+		    geometry.clear();
+		    run_shell(env() + "xdotool getwindowgeometry " + window_, &geometry);
+		    const size_t at = geometry.find("Geometry: ");
+		    return at != std::string::npos && std::atoi(geometry.c_str() + at + 10) > 600;
+	    },
+	    std::chrono::seconds(20), std::chrono::milliseconds(100)))
+	    << geometry;
+	EXPECT_TRUE(screen_shows("min_size_grown", {"Cancel Installation", "Back"}, &text)) << text;
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
 }
 
