@@ -1,5 +1,5 @@
-// The folder scan on real folders: results in the model, quick mode, links, errors, a manifest
-// larger than the queues, and ending a scan early.
+// The folder scan on real folders: results in the model, quick mode, links, errors, files read in
+// blocks, a manifest larger than the queues, and ending a scan early.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -209,6 +209,28 @@ TEST_F(checksum_scan, read_and_permission_errors_stop_the_scan_with_code_and_pat
 	}
 }
 
+TEST_F(checksum_scan, files_of_a_block_and_more_are_hashed_whole)
+{
+	// The scan reads a block (1 MiB) at a time; sizes on and around its edges.
+	const size_t block = size_t(1) << 20;
+	const size_t sizes[] = {0, block - 1, block, block + 1, 3 * block + block / 2};
+	std::vector<std::string> want;
+	for (size_t n : sizes) {
+		std::string bytes(n, '\0');
+		for (size_t k = 0; k < n; ++k)
+			bytes[k] = static_cast<char>((k * 7919) >> 5);
+		const std::string name = "size_" + std::to_string(n) + ".bin";
+		dir.write(name, bytes);
+		want.push_back(md5_text(bytes));
+		add(name, want.back());
+	}
+	ASSERT_EQ(run(0), 1);
+	for (size_t i = 0; i < want.size(); ++i) {
+		EXPECT_EQ(v(static_cast<int>(i)).sig_have, want[i]) << v(static_cast<int>(i)).path;
+		EXPECT_EQ(v(static_cast<int>(i)).local_ok, 1);
+	}
+}
+
 class checksum_scan_big : public checksum_scan {
 protected:
 	void SetUp() override
@@ -238,12 +260,11 @@ protected:
 	std::vector<std::string> expected;
 };
 
-TEST_F(checksum_scan_big, manifest_larger_than_the_queues_is_queued_over_several_calls)
+TEST_F(checksum_scan_big, progress_counts_files_hashed_not_files_queued)
 {
 	ASSERT_EQ(run(0), 1);
 	ASSERT_GE(progress.size(), 2u);
-	EXPECT_GT(progress.front(), 0.0f);
-	EXPECT_LT(progress.front(), 1.0f) << "the first call cannot queue all 1000 requests";
+	EXPECT_LT(progress.front(), 1.0f) << "every request is queued at once, but not yet hashed";
 	for (size_t i = 1; i < progress.size(); ++i)
 		EXPECT_GE(progress[i], progress[i - 1]) << "call " << i;
 	EXPECT_EQ(progress.back(), 1.0f);

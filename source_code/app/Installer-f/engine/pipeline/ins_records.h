@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 #include "app/Installer-f/engine/pipeline/byte_buffer.h"
 #include "core/ui/errors/err_code.h"
 
@@ -68,10 +69,20 @@ struct ins_checksum_req {
 };
 
 struct ins_checksum_data {
+	ins_checksum_data() = default;
+	ins_checksum_data(const ins_checksum_data&) = delete;
+	ins_checksum_data& operator=(const ins_checksum_data&) = delete;
+	~ins_checksum_data()
+	{
+		if (rest_fd >= 0)
+			close(rest_fd);
+	}
+
 	int index = -1;
 	int quick = 0;
 	int exists = 0;
-	ins_byte_vector data;  // the content or a link's target text; empty when quick
+	ins_byte_vector data;  // a link's target text, or the content up to one block; empty when quick
+	int rest_fd = -1;      // open after that block when the file goes on: read on by the hashing stage
 	ins_err err;           // stage 3
 };
 

@@ -1,5 +1,7 @@
 #include "app/Installer-f/engine/scan/checksum_directory.h"
 
+#include <algorithm>
+
 #include "app/Installer-f/engine/pipeline/UTL_atomic_fifo.h"
 #include "app/Installer-f/engine/scan/checksum_stages.h"
 #include "app/Installer-f/engine/plan/install_dest.h"
@@ -56,9 +58,13 @@ int checksum_directory(int& next_index, int quick, float& progress)
 	}
 
 	if (!s_checksum_reader) {
-		s_checksum_req_fifo = new UTL_atomic_fifo<ins_checksum_req*>(scan_queue_capacity);
+		// Every request and every result fits in its queue at once (they are a few bytes each), so
+		// the threads run as fast as the disk allows whatever the frame rate; only the read
+		// blocks between them are bounded.
+		const int all = std::max(count, scan_queue_capacity);
+		s_checksum_req_fifo = new UTL_atomic_fifo<ins_checksum_req*>(all);
 		s_checksum_data_fifo = new UTL_atomic_fifo<ins_checksum_data*>(scan_queue_capacity);
-		s_checksum_result_fifo = new UTL_atomic_fifo<ins_checksum_result*>(scan_queue_capacity);
+		s_checksum_result_fifo = new UTL_atomic_fifo<ins_checksum_result*>(all);
 		s_checksum_reader = new ins_checksum_reader(s_checksum_req_fifo, s_checksum_data_fifo);
 		s_checksum_calc = new ins_checksum_calc(s_checksum_data_fifo, s_checksum_result_fifo);
 		s_checksum_in = s_checksum_out = 0;
@@ -81,8 +87,6 @@ int checksum_directory(int& next_index, int quick, float& progress)
 		++s_checksum_in;
 	}
 
-	progress = fraction(next_index, sim_info.files.size());
-
 	ins_checksum_result* res = nullptr;
 	while (s_checksum_result_fifo->read(res, 0)) {
 		++s_checksum_out;
@@ -96,6 +100,8 @@ int checksum_directory(int& next_index, int quick, float& progress)
 		delete res;
 	}
 
+	// Files done: those passed over by the filters and those hashed, not those merely queued.
+	progress = fraction(next_index - (s_checksum_in - s_checksum_out), sim_info.files.size());
 	if (next_index >= count && s_checksum_in == s_checksum_out) {
 		tear_down();
 		return 1;

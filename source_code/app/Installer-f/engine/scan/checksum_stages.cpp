@@ -1,6 +1,8 @@
 #include "app/Installer-f/engine/scan/checksum_stages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <condition_variable>
 #include <mutex>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include "app/Installer-f/engine/plan/install_filter.h"
 #include "app/Installer-f/engine/scan/md5_text.h"
 #include "core/files/file_ops.h"
-#include "core/files/file_uncached.h"
 #include "core/files/paths.h"
 #include "core/installer/sim_info.h"
 
@@ -84,8 +85,8 @@ public:
 
 private:
 	static constexpr size_t min_kept = size_t(1) << 20;  // smaller ones come cheaply from malloc
-	static constexpr size_t max_buffers = 8;
-	static constexpr size_t max_bytes = size_t(256) << 20;
+	static constexpr size_t max_buffers = 32;
+	static constexpr size_t max_bytes = size_t(32) << 20;
 	UTL_critical_section lock_;
 	std::vector<ins_byte_vector> free_;
 	size_t retained_ = 0;
@@ -123,8 +124,79 @@ private:
 	size_t in_flight_ = 0;
 };
 
-constexpr size_t read_ahead_bytes = size_t(128) << 20;  // one file more may come on top
+// Files are read and hashed a block at a time: the reader takes the first block (all of most
+// files), and a hashing thread reads the rest of a larger one through the same descriptor, so a
+// file of any size costs only blocks of memory.
+constexpr size_t block_bytes = size_t(1) << 20;
+constexpr size_t read_ahead_bytes = size_t(24) << 20;  // one block more may come on top
 read_budget s_unhashed;
+
+err_code_t read_errno() { return err_from_errno(errno); }
+
+// The file's first block into out.data; out.rest_fd stays open when the file goes on.
+err_code_t read_first_block(const std::string& target, ins_checksum_data& out)
+{
+	std::string path = target;
+	set_path_to_full(path);
+	out.data.clear();
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return read_errno();
+	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+	try {
+		out.data.resize(block_bytes);
+	} catch (const std::bad_alloc&) {
+		close(fd);
+		return err_from_errno(ENOMEM);
+	}
+	size_t got = 0;
+	while (got < block_bytes) {
+		ssize_t n = read(fd, out.data.data() + got, block_bytes - got);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0) {
+			const err_code_t e = read_errno();
+			close(fd);
+			out.data.clear();
+			return e;
+		}
+		if (n == 0)
+			break;
+		got += static_cast<size_t>(n);
+	}
+	out.data.resize(got);
+	if (got < block_bytes) {
+		// Read pages leave the cache: a scan of gigabytes must not evict everything else.
+		posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+		close(fd);
+	} else {
+		out.rest_fd = fd;
+	}
+	return 0;
+}
+
+// Reads on from rest_fd to the end, hashing block by block with this thread's buffer.
+err_code_t hash_the_rest(ins_checksum_data& data, md5_stream& h)
+{
+	if (data.rest_fd < 0)
+		return 0;
+	thread_local std::vector<char> block(block_bytes);
+	err_code_t e = 0;
+	for (;;) {
+		ssize_t n = read(data.rest_fd, block.data(), block.size());
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0)
+			e = read_errno();
+		if (n <= 0)
+			break;
+		h.add(block.data(), static_cast<size_t>(n));
+	}
+	posix_fadvise(data.rest_fd, 0, 0, POSIX_FADV_DONTNEED);
+	close(data.rest_fd);
+	data.rest_fd = -1;
+	return e;
+}
 
 void check_permissions(ins_checksum_data& out, const std::string& target)
 {
@@ -185,7 +257,7 @@ float ins_checksum_reader::process(ins_checksum_req* const& req, ins_checksum_da
 		return 0;
 	}
 	out->data = s_buffers.take();
-	err_code_t code = file_uncached_read_reused(target, out->data);
+	err_code_t code = read_first_block(target, *out);
 	s_unhashed.add(out->data.size());
 	if (code == err_no_such_file || code == err_invalid_arg)
 		return 0;
@@ -220,8 +292,16 @@ float ins_checksum_calc::process(ins_checksum_data* const& data, ins_checksum_re
 	if (!data->err.code) {
 		file_version_struct& v = sim_info.files[data->index].cur();
 		v.sig_have = "NONE";
-		if (data->exists)
-			v.sig_have = data->quick ? v.sig_want : md5_text(data->data.data(), data->data.size());
+		if (data->exists && data->quick) {
+			v.sig_have = v.sig_want;
+		} else if (data->exists) {
+			md5_stream h;
+			h.add(data->data.data(), data->data.size());
+			if (err_code_t e = hash_the_rest(*data, h))
+				INS_ERR_SET(out->err, e, dest_dir_path + v.path, ins_stage_disk);
+			else
+				v.sig_have = h.text();
+		}
 		v.local_ok = v.sig_want == v.sig_have;
 	}
 	s_unhashed.release(data->data.size());
