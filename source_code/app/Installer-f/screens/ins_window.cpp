@@ -1,5 +1,6 @@
 #include "app/Installer-f/screens/ins_window.h"
 
+#include "app/Installer-f/screens/ins_loading.h"
 #include "app/Installer-f/screens/ins_ui_main.h"
 #include "app/Installer-f/screens/ins_ui_settings.h"
 #include "app/Installer-f/shell/RADAVI_init.h"
@@ -103,6 +104,7 @@ void ins_window_install()
 	RADAVI_display_hooks h;
 	h.set_display = set_display;
 	h.open_main_window = open_main_window;
+	h.show_init = plot_init_lights_v11;
 	RADAVI_set_display_hooks(h);
 	APP_set_frame_work(app_frame);
 	gui_set_modal_frame(run_gui_and_nothing_else_one_frame);
