@@ -7,6 +7,7 @@
 #include "core/GUI/tree/gui_containers.h"
 #include "core/platform/wmgr/wmgr_input_record.h"
 #include "gui_fixture.h"
+#include "render/draw_gl_env.h"
 
 namespace {
 
@@ -131,6 +132,16 @@ TEST_F(help_timing, RestingOverNoTipShowsNothingAndAsksOnce)
 	EXPECT_FALSE(h.tip_shown());
 	EXPECT_EQ(h.tip_window(), nullptr);
 	EXPECT_EQ(none->asked, 1);
+}
+
+// The cursor images decode into system cursors; types without an image make none.
+TEST(help_cursors, ImagesBecomeCursorsAndTypesWithoutOneMakeNone)
+{
+	NEED_GL(env);
+	EXPECT_NE(help_class::load_cursor(mc_button, false), nullptr);
+	EXPECT_NE(help_class::load_cursor(mc_handle, true), nullptr);
+	EXPECT_EQ(help_class::load_cursor(mc_default, false), nullptr);
+	EXPECT_EQ(help_class::load_cursor(mc_button, true), nullptr);  // no dragging image for it
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/help/help_tip_wc.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
 #include "core/OGL/font/OGL_font.h"
+#include "core/TEX/TEX_codecs.h"
 #include "core/platform/wmgr/wmgr_input_record.h"
+#include "core/platform/wmgr/wmgr_window.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "core/ui/shell/app_clock.h"
 
 help_class help;
@@ -19,7 +23,64 @@ namespace {
 const gui_window_layer k_tip_layer = 3;
 const float k_fade = 0.5f;
 const double k_rest = 1.0, k_key_hold_off = 3.0;
+
+// Hot spots of the cursor images, x from the left and y from the bottom row, types 3 to 24.
+const int k_hot_spots[22][2] = {{31, 14}, {15, 14}, {15, 14}, {31, 18}, {15, 18}, {15, 18}, {32, 23}, {16, 23},
+                                {16, 23}, {9, 24},  {9, 4},   {9, 19},  {32, 9},  {19, 8},  {12, 8},  {15, 19},
+                                {12, 18}, {16, 11}, {16, 18}, {20, 20}, {16, 17}, {16, 17}};
 }  // namespace
+
+WIN_cursor_handle help_class::load_cursor(mouse_cursor_type type, bool dragging)
+{
+	const std::string name = std::string(mouse_cursor_to_string(type)) + (dragging ? "_dragging" : "") + ".png";
+	xmap_class file("RESOURCE:" + name);
+	WIN_cursor_handle cursor = nullptr;
+	if (file.is_open()) {
+		unsigned char* pixels = nullptr;
+		TEX_image_desc desc;
+		if (TEX_load_png(name, file, pixels, TEX_fmt_rgba, 0, false, png_alpha_keep, desc, nullptr)) {
+			const bool known = type >= 3 && type <= 24;
+			cursor = WIN_create_custom_cursor(desc.width, desc.height, desc.row_padding, pixels,
+			                                  known ? k_hot_spots[type - 3][0] : 0, known ? k_hot_spots[type - 3][1] : 0);
+		}
+		free(pixels);
+	}
+	file.close();
+	return cursor;
+}
+
+void help_class::preload_all_cursors()
+{
+	for (int t = 3; t <= 24; ++t)
+		cursors_[{t, false}] = load_cursor(static_cast<mouse_cursor_type>(t), false);
+	cursors_[{mc_handle, true}] = load_cursor(mc_handle, true);
+}
+
+void help_class::cursor_per_frame(int window)
+{
+	if (cursors_.empty())
+		preload_all_cursors();
+	mouse_cursor_type type = mc_default;
+	if (window < 991 || window > 1007)
+		gui_event_dispatcher::event_cursor_adjust(mnw.x, mnw.y, &type);
+	// The window's lower right corner keeps the arrow, whatever the widgets ask.
+	const bool corner = mnw.y >= 0 && mnw.y <= 15 && mnw.x >= wins.win_width - 15 && mnw.x <= wins.win_width;
+	if (corner)
+		type = mc_default;
+	const bool hide = !corner && (type == mc_plugin || type == mc_hidden);
+	if (hide && WIN_cursor_is_visible())
+		WIN_hide_cursor();
+	else if (!hide && !WIN_cursor_is_visible())
+		WIN_show_cursor();
+	const bool dragging = mnw.left_held && type == mc_handle;
+	if (type == applied_type_ && dragging == applied_dragging_)
+		return;
+	applied_type_ = type, applied_dragging_ = dragging;
+	if (type == mc_default)
+		WIN_set_cursor_to_arrow();
+	else if (type != mc_plugin && type != mc_hidden)
+		WIN_set_cursor_custom(cursors_[{type, dragging}]);
+}
 
 bool help_class::tip_shown() const { return tip_wc_ && g_window_mgr && g_window_mgr->window_is_visible(tip_wc_); }
 
@@ -66,7 +127,7 @@ void help_class::set_help_tip_positioning()
 	g_window_mgr->set_window_position(anchor_wc_, anchor);
 }
 
-void help_class::mouse_help_per_wind(int)
+void help_class::mouse_help_per_wind(int window)
 {
 	if (!g_window_mgr)
 		return;
@@ -85,6 +146,9 @@ void help_class::mouse_help_per_wind(int)
 		last_key_ = now;
 		mnw.key_went_down = 0;
 	}
+	// The cursor needs the system's window; headless frames have none.
+	if (wmgr_get_main_window())
+		cursor_per_frame(window);
 
 	if (now - last_activity_ > k_rest && now - last_key_ > k_key_hold_off) {
 		// Asked once per rest: the answer stands until the mouse moves.

@@ -1,10 +1,15 @@
 #pragma once
-// Help tips: when the mouse has rested over a widget with a tip for more than a second (and no
+// Help tips and the mouse cursor. Tips: when the mouse has rested over a widget with a tip for more than a second (and no
 // key went down in the last three), a white box with the tip fades in next to the mouse, kept
 // inside the monitor and joined to the mouse by an anchor mark; it fades out when the mouse
-// moves or a key goes down. The shell calls mouse_help_per_wind once per frame after drawing.
-// Main thread only.
+// moves or a key goes down. Cursor: the type the widgets under the mouse ask for becomes the
+// system's cursor, made once from the cursor images. The shell calls mouse_help_per_wind once
+// per frame after drawing. Main thread only.
+#include <map>
 #include <string>
+#include <utility>
+
+#include "core/platform/input/WIN_cursor.h"
 
 class help_tip_wc;
 class help_tip_anchor_wc;
@@ -15,6 +20,13 @@ public:
 	void mouse_help_per_wind(int window);
 	// Places the tip and anchor windows by the mouse (see place_tip).
 	void set_help_tip_positioning();
+	// The cursor cache: types 3 to 24, then the dragging hand.
+	void preload_all_cursors();
+	// The cursor made from the type's image ("_dragging" variant when dragging); null when the
+	// image is missing or cannot be decoded.
+	static WIN_cursor_handle load_cursor(mouse_cursor_type type, bool dragging);
+	// The cursor type applied last, and whether as its dragging variant.
+	int applied_cursor() const { return applied_type_; }
 
 	const std::string& tip_text() const { return tip_; }
 	bool tip_shown() const;
@@ -28,7 +40,11 @@ public:
 	static void place_tip(const int* monitor, float mx, float my, int w, int h, int* tip, int* anchor, int* inverted);
 
 private:
+	void cursor_per_frame(int window);
 	static const char* const k_not_asked;
+	std::map<std::pair<int, bool>, WIN_cursor_handle> cursors_;
+	int applied_type_ = mc_default;
+	bool applied_dragging_ = false;
 	std::string tip_;
 	std::string shown_;  // what the box shows: kept while it fades out
 	help_tip_wc* tip_wc_ = nullptr;
