@@ -259,7 +259,8 @@ void gui_edit_text::draw(OGL_draw_context* ctx, const int* b, const int* visible
 	const float a = get_opacity();
 	if (!background_.empty()) {
 		const float box[4] = {float(b[0]), float(b[1]), float(b[2]), float(b[3])};
-		gui_plot_image_or_fill(ctx, background_, box, a, 72, 0, 1, 1, 2);
+		// Row 0 (the lower cell) is the field as drawn, with or without focus; the ring shows focus.
+		gui_plot_image_or_fill(ctx, background_, box, a, 72, 0, 0, 1, 2);
 	}
 	if (editing_ && has_focus_res() && gui_image_available(get_focus_res())) {
 		int desktop[4];
