@@ -9,6 +9,8 @@
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/controls/gui_edit_text.h"
+#include "core/GUI/layout/gui_scroller.h"
+#include "core/GUI/theme/gui_theme.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "core/OGL/draw/OGL_colors.h"
 #include "core/platform/input/WIN_clipboard.h"
@@ -84,6 +86,7 @@ protected:
 	text_controller* c = nullptr;
 	gui_widget* root = nullptr;
 	gui_edit_text* field = nullptr;
+	std::string bound;  // a bound variable outlives the controls on it
 };
 
 TEST_F(gui_edit, CaretAndDeletionStepOverWholeUtf8Sequences)
@@ -305,10 +308,10 @@ TEST_F(gui_edit, OneLineFieldScrollsSidewaysToKeepTheCaretInView)
 
 TEST_F(gui_edit, BuilderFieldOnABoundStringWritesItLive)
 {
-	std::string proxy = "cache.example";
+	bound = "cache.example";
 	gui_builder b(c, nullptr, 1.0f);
 	b.START_col(align_h_fill, align_top, "col");
-	b.ADD_edit_text(bind_string(&proxy, false), font_std, edit_scroll_one_line, 120, true, 3, false);
+	b.ADD_edit_text(bind_string(&bound, false), font_std, edit_scroll_one_line, 120, true, 3, false);
 	auto* e = dynamic_cast<gui_edit_text*>(b.last());
 	b.PROP_edit_text_set_cursor_color(53);
 	b.END_col();
@@ -322,7 +325,51 @@ TEST_F(gui_edit, BuilderFieldOnABoundStringWritesItLive)
 	ASSERT_TRUE(e->try_take_focus());
 	key(0, 35);
 	type(":8");
-	EXPECT_EQ(proxy, "cache.example:8");
+	EXPECT_EQ(bound, "cache.example:8");
+}
+
+TEST_F(gui_edit, FieldInAScrollerFillsItAndTheScrollerFollowsTheCaret)
+{
+	c->texts[k_id] = "";
+	gui_builder b(c, &g_pln_theme, 1.0f);
+	b.START_v_scroll_controller();
+	b.ADD_edit_text(k_id, font_std, edit_scroll_in_scroller, 100, false, 0, false);
+	auto* e = dynamic_cast<gui_edit_text*>(b.last());
+	b.END_scroll_controller();
+	b.finish();
+	ASSERT_NE(e, nullptr);
+	auto* scroller = dynamic_cast<gui_scroller*>(e->get_parent());
+	ASSERT_NE(scroller, nullptr);
+	frame({0, 0, 200, 100});
+	EXPECT_GE(rect(e)[3] - rect(e)[1], 100);  // at least as high as the scroller
+	ASSERT_TRUE(c->try_take_focus());
+	ASSERT_TRUE(e->try_take_focus());
+	// Where the caret's line is, in window units, against the scroller's view.
+	const auto caret_line_in_view = [&] {
+		int lb[4];
+		e->GetLogicalBounds(lb);
+		const int lh = e->GetLineHeight();
+		int line = 0;
+		while (line + 1 < e->line_count() && e->line_start(line + 1) <= e->caret())
+			++line;
+		const int top = lb[3] - line * lh;
+		return top <= scroller->bounds()[3] && top - lh >= scroller->bounds()[1];
+	};
+	for (int i = 0; i < 20; ++i) {
+		type("x");
+		key(13, 13);
+		frame({0, 0, 200, 100});
+		ASSERT_TRUE(caret_line_in_view()) << "line " << i + 1;
+	}
+	EXPECT_EQ(e->line_count(), 21);
+	EXPECT_GT(scroller->get_range(1), 0);
+	EXPECT_LT(scroller->get_value(1), scroller->get_range(1));  // scrolled down
+	for (int i = 0; i < 20; ++i) {
+		key(0, 38);
+		frame({0, 0, 200, 100});
+		ASSERT_TRUE(caret_line_in_view()) << "up " << i + 1;
+	}
+	EXPECT_EQ(scroller->get_value(1), scroller->get_range(1));  // back at the top
 }
 
 // Drawn with a focus and a selection: the highlight behind the selected run, the caret without one.
