@@ -118,6 +118,19 @@ TEST_F(gui_edit, CaretAndDeletionStepOverWholeUtf8Sequences)
 	key(0, 46);
 	EXPECT_EQ(field->text(), "a\xC3\xA9");
 	EXPECT_EQ(field->caret(), 3);
+	delete field;
+
+	// A provider's malformed bytes are steps of one byte each, never a wall.
+	make("a\x80\x80"
+	     "b\xE2\x82",
+	     false);
+	key(0, 36);
+	rights.clear();
+	for (int i = 0; i < 6; ++i) {
+		key(0, 39);
+		rights.push_back(field->caret());
+	}
+	EXPECT_EQ(rights, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(gui_edit, TypingTakesPlainKeysAndCharactersTheLayoutComposes)

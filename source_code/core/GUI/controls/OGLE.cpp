@@ -38,11 +38,16 @@ int OGLE::clamp_pos(int pos)
 		return 0;
 	if (pos >= n)
 		return n;
-	// Back onto the start of the sequence that holds pos.
+	// The last step boundary at or before pos, stepping as the caret does (a malformed byte is a
+	// step of its own, so a stray continuation byte cannot hold the caret back).
 	const std::string& t = GetText();
-	while (pos > 0 && (static_cast<unsigned char>(t[pos]) & 0xC0) == 0x80)
-		--pos;
-	return pos;
+	int at = 0;
+	for (;;) {
+		const int next = at + MBCS_Next(t.data() + at, t.data() + n);
+		if (next > pos)
+			return at;
+		at = next;
+	}
 }
 
 int OGLE::line_of(int pos) const
