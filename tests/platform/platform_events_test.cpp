@@ -207,10 +207,12 @@ TEST_F(EventLoop, MouseButtonsMovesAndWheel)
 
 TEST_F(EventLoop, TypedTextJoinsItsKeyDown)
 {
+	const unsigned long dispatched = WIN_events_dispatched();
 	push(key(true, SDL_SCANCODE_A, 'a'));
 	push(text("a"));
 	push(key(false, SDL_SCANCODE_A, 'a'));
 	EXPECT_EQ(drain(), 2);  // the text went with its key
+	EXPECT_EQ(WIN_events_dispatched() - dispatched, 2u);
 	EXPECT_EQ(calls_of({"key_down", "key_up"}),
 	          (std::vector<call>{{"key_down", {'a', 65, 8}}, {"key_up", {'a', 65, 16}}}));
 }
