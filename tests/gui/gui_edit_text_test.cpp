@@ -133,6 +133,28 @@ TEST_F(gui_edit, CaretAndDeletionStepOverWholeUtf8Sequences)
 	EXPECT_EQ(rights, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST_F(gui_edit, ControlArrowsStepByWordsAndControlHomeAndEndGoToTheEnds)
+{
+	make("proxy  cache.example\n3128 \xC3\xA9t\xC3\xA9", false, edit_scroll_wrapped);
+	const int ctrl = gui_key_down | gui_key_control;
+	key(0, 36, ctrl);
+	std::vector<int> words;
+	for (int i = 0; i < 5; ++i) {
+		key(0, 39, ctrl);
+		words.push_back(field->caret());
+	}
+	EXPECT_EQ(words, (std::vector<int>{7, 21, 26, 31, 31}));
+	words.clear();
+	for (int i = 0; i < 5; ++i) {
+		key(0, 37, ctrl);
+		words.push_back(field->caret());
+	}
+	EXPECT_EQ(words, (std::vector<int>{26, 21, 7, 0, 0}));
+	key(0, 35, ctrl | gui_key_shift);
+	EXPECT_EQ(selection(), (std::pair<int, int>{0, 31}));
+	EXPECT_TRUE(field->has_focus());  // the chords stayed in the field
+}
+
 TEST_F(gui_edit, TypingTakesPlainKeysAndCharactersTheLayoutComposes)
 {
 	make("", true);

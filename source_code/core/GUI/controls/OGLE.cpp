@@ -168,6 +168,33 @@ void OGLE::Key(int code, bool shift)
 	}
 }
 
+void OGLE::MoveByWord(bool forward, bool extend)
+{
+	goal_x_ = -1;
+	const std::string& t = GetText();
+	const int n = static_cast<int>(t.size());
+	const auto is_space = [&](int p) { return t[p] == ' ' || t[p] == '\n' || t[p] == '\t'; };
+	int p = caret_;
+	if (forward) {
+		while (p < n && !is_space(p))
+			p = MBCS_NextPos(p);
+		while (p < n && is_space(p))
+			p = MBCS_NextPos(p);
+	} else {
+		while (p > 0 && is_space(MBCS_PrevPos(p)))
+			p = MBCS_PrevPos(p);
+		while (p > 0 && !is_space(MBCS_PrevPos(p)))
+			p = MBCS_PrevPos(p);
+	}
+	move_caret(p, extend);
+}
+
+void OGLE::MoveToEnd(bool forward, bool extend)
+{
+	goal_x_ = -1;
+	move_caret(forward ? text_size(this) : 0, extend);
+}
+
 void OGLE::Key_MBCS(int length, const char* bytes, bool)
 {
 	goal_x_ = -1;

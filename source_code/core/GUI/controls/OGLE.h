@@ -67,6 +67,11 @@ public:
 	void SetSelection(int start, int end);
 	// Breaks the lines again (after the text, the width or the font changed).
 	void Repaginate();
+	// Moves the caret to the start of the next word (forward) or of this or the previous one,
+	// extending the selection when extend is set.
+	void MoveByWord(bool forward, bool extend);
+	// Moves the caret to the start or the end of the whole text.
+	void MoveToEnd(bool forward, bool extend);
 
 	int caret() const { return caret_; }
 	int line_count() const { return static_cast<int>(lines_.size()); }

@@ -151,6 +151,10 @@ int gui_edit_text::handle_keyboard_input(int ch, int vkey, int flags)
 			break;
 		}
 		case 'V': paste(); break;
+		case 37: MoveByWord(false, shift); break;
+		case 39: MoveByWord(true, shift); break;
+		case 36: MoveToEnd(false, shift); break;
+		case 35: MoveToEnd(true, shift); break;
 		default: return 0;  // other chords (Ctrl-Q) belong to the window
 		}
 	} else if (vkey == 27) {
