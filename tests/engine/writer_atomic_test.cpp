@@ -158,3 +158,32 @@ TEST_F(writer_atomic, temporary_names_fit_and_are_recognised)
 }
 
 }  // namespace
+
+TEST_F(writer_atomic, a_batch_renames_only_on_commit_and_removes_what_it_did_not_commit)
+{
+	dest.write("old.txt", "old");
+	dest.mkdirs("sub");
+	{
+		ins_write_batch batch(dest.path());
+		ASSERT_EQ(batch.stage_file("old.txt", "new", 3, 0644, 1000000), 0u);
+		ASSERT_EQ(batch.stage_file("sub/a.txt", "a", 1, -1, 1000000), 0u);
+		EXPECT_EQ(batch.stage_file("missing/b.txt", "b", 1, -1, 1000000), err_from_errno(ENOENT));
+		EXPECT_EQ(batch.size(), 2u) << "a file that failed is not staged";
+		EXPECT_EQ(dest.read("old.txt"), "old") << "nothing is in place before the commit";
+		EXPECT_FALSE(dest.exists("sub/a.txt"));
+		EXPECT_EQ(batch.commit(), (std::vector<err_code_t>{0, 0}));
+		EXPECT_EQ(batch.size(), 0u);
+	}
+	EXPECT_EQ(dest.read("old.txt"), "new");
+	EXPECT_EQ(dest.read("sub/a.txt"), "a");
+	EXPECT_TRUE(temp_names().empty());
+	EXPECT_TRUE(temp_names("sub").empty());
+
+	{
+		ins_write_batch abandoned(dest.path());
+		ASSERT_EQ(abandoned.stage_file("old.txt", "never", 5, -1, 1000000), 0u);
+		EXPECT_EQ(temp_names().size(), 1u);
+	}
+	EXPECT_EQ(dest.read("old.txt"), "new") << "an uncommitted batch changes nothing";
+	EXPECT_TRUE(temp_names().empty());
+}

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files/fd_holder.h"
 #include "core/files/file_ops.h"
 #include "core/files/link_target.h"
 #include "core/files/paths.h"
@@ -24,39 +25,21 @@ namespace {
 constexpr uint64_t k_max_link_target = PATH_MAX - 1;
 constexpr uLong k_name_buffer = 256;
 
-struct fd_closer {
-	int fd = -1;
-	fd_closer() = default;
-	explicit fd_closer(int f) : fd(f) {}
-	~fd_closer()
-	{
-		if (fd >= 0)
-			close(fd);
-	}
-	fd_closer(const fd_closer&) = delete;
-	fd_closer& operator=(const fd_closer&) = delete;
-	fd_closer& operator=(fd_closer&& o) noexcept
-	{
-		std::swap(fd, o.fd);
-		return *this;
-	}
-};
-
 bool is_macosx_junk(const std::string& name) { return name.compare(0, 8, "__MACOSX") == 0; }
 
 // Opens, without following links, the folder below root that holds `rel`'s last component.
-err_code_t open_parent(int root, const std::string& rel, fd_closer& parent, std::string& leaf)
+err_code_t open_parent(int root, const std::string& rel, fd_holder& parent, std::string& leaf)
 {
 	std::string path = rel;
 	if (!path.empty() && path.back() == '/')
 		path.pop_back();
-	fd_closer cur(dup(root));
+	fd_holder cur(dup(root));
 	if (cur.fd < 0)
 		return err_from_errno(errno);
 	size_t start = 0;
 	for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
 		std::string comp = path.substr(start, slash - start);
-		fd_closer next(openat(cur.fd, comp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+		fd_holder next(openat(cur.fd, comp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 		if (next.fd < 0) {
 			int e = errno;
 			struct stat st;
@@ -124,7 +107,7 @@ err_code_t extract_file(zip_archive& a, uint64_t max_entry_size, int parent, con
 {
 	const zip_entry_info& info = a.entry();
 	std::string tmp = temp_name_for(leaf);
-	fd_closer out(openat(parent, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+	fd_holder out(openat(parent, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 	if (out.fd < 0)
 		return log_file_failure(err_from_errno(errno), target, __LINE__);
 
@@ -179,7 +162,7 @@ err_code_t extract_entry(zip_archive& a, const std::string& name, int root, cons
                          uint64_t max_entry_size)
 {
 	std::string target = out_dir + name;
-	fd_closer parent;
+	fd_holder parent;
 	std::string leaf;
 	err_code_t e = open_parent(root, name, parent, leaf);
 	if (e != 0)
@@ -214,7 +197,7 @@ err_code_t zip_to_file_common(const std::string& zip_path_in, const void* data, 
 		                  "Skyvane is about to report that it could not open a zip file for extraction!\n"
 		                  "That incoming file is %s\nIn c-form, it is %s\nThe size is %zu\n",
 		                  zip_path.c_str(), zip_path.c_str(), zip_path.size());
-	fd_closer root;
+	fd_holder root;
 	if (err == 0) {
 		root.fd = open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 		if (root.fd < 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <condition_variable>
 #include <mutex>
 #include <unistd.h>
@@ -133,15 +134,23 @@ read_budget s_unhashed;
 
 err_code_t read_errno() { return err_from_errno(errno); }
 
-// The file's first block into out.data; out.rest_fd stays open when the file goes on.
-err_code_t read_first_block(const std::string& target, ins_checksum_data& out)
+// The file's first block into out.data, and its mode; out.rest_fd stays open when the file goes
+// on. A link is not followed (ELOOP).
+err_code_t read_first_block(const std::string& target, ins_checksum_data& out, mode_t& mode)
 {
 	std::string path = target;
 	set_path_to_full(path);
 	out.data.clear();
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 	if (fd < 0)
 		return read_errno();
+	struct stat st;
+	if (fstat(fd, &st) != 0) {
+		const err_code_t e = read_errno();
+		close(fd);
+		return e;
+	}
+	mode = st.st_mode;
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 	try {
 		out.data.resize(block_bytes);
@@ -244,30 +253,34 @@ float ins_checksum_reader::process(ins_checksum_req* const& req, ins_checksum_da
 		out->exists = file_exists(target);
 		return 0;
 	}
-	if (is_sim_link(target)) {
-		out->data = link_text(target);
-		s_unhashed.add(out->data.size());
-		out->exists = 1;
-		check_permissions(*out, target);
-		return 0;
-	}
 	s_unhashed.wait_below(read_ahead_bytes);
 	if (cancelled_.load()) {
 		INS_ERR_SET(out->err, err_cancelled, target, ins_stage_disk);
 		return 0;
 	}
 	out->data = s_buffers.take();
-	err_code_t code = read_first_block(target, *out);
+	mode_t mode = 0;
+	err_code_t code = read_first_block(target, *out, mode);
+	if (code == err_from_errno(ELOOP)) {  // the file is a link: its target text is what is hashed
+		out->data = link_text(target);
+		s_unhashed.add(out->data.size());
+		out->exists = 1;
+		check_permissions(*out, target);
+		return 0;
+	}
 	s_unhashed.add(out->data.size());
 	if (code == err_no_such_file || code == err_invalid_arg)
 		return 0;
 	if (code) {
 		INS_ERR_SET(out->err, code, target, ins_stage_disk);
 		out->data.clear();
-	} else {
-		out->exists = 1;
+		check_permissions(*out, target);
+		return 0;
 	}
-	check_permissions(*out, target);
+	out->exists = 1;
+	// What the permission check would ask of the path, asked of the open file.
+	if (!(mode & S_IWUSR))
+		INS_ERR_SET(out->err, err_permission_denied, target, ins_stage_disk);
 	return 0;
 }
 

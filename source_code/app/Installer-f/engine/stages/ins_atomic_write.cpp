@@ -6,11 +6,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "core/files/fd_holder.h"
 #include "core/files/link_target.h"
 #include "core/files/paths.h"
 #include "core/files/zip/zip_entry_name.h"
@@ -20,32 +22,9 @@ namespace {
 
 constexpr size_t k_write_chunk = size_t(1) << 30;
 constexpr int k_temp_tries = 16;
+constexpr size_t k_large_file = size_t(1) << 20;
 constexpr int k_max_clean_depth = 256;
 const char k_temp_mark[] = ".skytmp-";
-
-struct fd_holder {
-	int fd = -1;
-	fd_holder() = default;
-	explicit fd_holder(int f) : fd(f) {}
-	~fd_holder()
-	{
-		if (fd >= 0)
-			close(fd);
-	}
-	fd_holder(const fd_holder&) = delete;
-	fd_holder& operator=(const fd_holder&) = delete;
-	fd_holder& operator=(fd_holder&& o) noexcept
-	{
-		std::swap(fd, o.fd);
-		return *this;
-	}
-	int release()
-	{
-		int f = fd;
-		fd = -1;
-		return f;
-	}
-};
 
 // The installation folder itself may be a link: the user chose it.
 int open_root(const std::string& dest)
@@ -179,7 +158,8 @@ std::string ins_temp_name(const std::string& leaf)
 {
 	static std::atomic<unsigned> counter{0};
 	// Cut long names so the temporary one still fits in a file name.
-	return "." + leaf.substr(0, 200) + k_temp_mark + std::to_string(getpid()) + "-" + std::to_string(counter++);
+	static const std::string pid = std::to_string(getpid());
+	return "." + leaf.substr(0, 200) + k_temp_mark + pid + "-" + std::to_string(counter++);
 }
 
 bool ins_is_temp_name(const std::string& name)
@@ -192,48 +172,109 @@ bool ins_is_temp_name(const std::string& name)
 	return dash != std::string::npos && all_digits(name, from, dash) && all_digits(name, dash + 1, name.size());
 }
 
-err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size, int mode,
-                            time_t when)
-{
-	fd_holder parent;
+struct ins_write_batch::staged {
+	std::shared_ptr<fd_holder> parent;  // shared by the files of one folder
+	fd_holder file;
 	std::string leaf, tmp;
-	err_code_t e = open_parent(dest, rel, parent, leaf);
-	if (e)
-		return e;
-	fd_holder out;
-	e = make_temp(leaf, tmp, [&](const std::string& name) {
-		out.fd = openat(parent.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-		return out.fd >= 0;
+	bool large = false;
+};
+
+ins_write_batch::ins_write_batch(const std::string& dest) : dest_(dest) {}
+
+ins_write_batch::~ins_write_batch()
+{
+	for (const std::unique_ptr<staged>& f : files_)
+		unlinkat(f->parent->fd, f->tmp.c_str(), 0);
+}
+
+err_code_t ins_write_batch::stage_file(const std::string& rel, const void* data, size_t size, int mode, time_t when)
+{
+	auto f = std::make_unique<staged>();
+	err_code_t e = 0;
+	const size_t slash = rel.rfind('/');
+	const std::string folder = slash == std::string::npos ? std::string() : rel.substr(0, slash + 1);
+	// The folder walked for the file before, when it is the same: one walk a folder, not a file.
+	if (last_parent_ && folder == last_folder_ && zip_entry_name_is_safe(rel) && rel.back() != '/') {
+		f->parent = last_parent_;
+		f->leaf = rel.substr(folder.size());
+	} else {
+		f->parent = std::make_shared<fd_holder>();
+		e = open_parent(dest_, rel, *f->parent, f->leaf);
+		if (e)
+			return e;
+		last_parent_ = f->parent;
+		last_folder_ = folder;
+	}
+	const int parent = f->parent->fd;
+	e = make_temp(f->leaf, f->tmp, [&](const std::string& name) {
+		f->file.fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+		return f->file.fd >= 0;
 	});
 	if (e)
 		return e;
 
-	e = write_all(out.fd, static_cast<const char*>(data), size);
+	e = write_all(f->file.fd, static_cast<const char*>(data), size);
 	if (!e) {
 		bool set_mode = mode >= 0;
 		mode_t bits = static_cast<mode_t>(mode) & 0777;
 		struct stat old;
-		if (!set_mode && fstatat(parent.fd, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+		if (!set_mode && fstatat(parent, f->leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+		    S_ISREG(old.st_mode)) {
 			set_mode = true;
 			bits = old.st_mode & 0777;
 		}
-		if (set_mode && fchmod(out.fd, bits) != 0)
+		if (set_mode && fchmod(f->file.fd, bits) != 0)
 			e = err_from_errno(errno);
 	}
 	timespec times[2] = {{when, 0}, {when, 0}};
-	if (!e && futimens(out.fd, times) != 0)
+	if (!e && futimens(f->file.fd, times) != 0)
 		e = err_from_errno(errno);
-	if (!e && fsync(out.fd) != 0)
-		e = err_from_errno(errno);
-	if (!e)
-		posix_fadvise(out.fd, 0, 0, POSIX_FADV_DONTNEED);  // clean now, so the pages can go
-	if (close(out.release()) != 0 && !e)
-		e = err_from_errno(errno);
-	if (!e && renameat(parent.fd, tmp.c_str(), parent.fd, leaf.c_str()) != 0)
-		e = err_from_errno(errno);
-	if (e)
-		unlinkat(parent.fd, tmp.c_str(), 0);
-	return e;
+	if (e) {
+		unlinkat(parent, f->tmp.c_str(), 0);
+		return e;
+	}
+	// A large file: the disk starts on it now, so the batch's sync finds little left to do (small
+	// ones are not worth the call), and its pages may leave the cache once they are clean.
+	f->large = size >= k_large_file;
+	if (f->large)
+		sync_file_range(f->file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+	files_.push_back(std::move(f));
+	return 0;
+}
+
+std::vector<err_code_t> ins_write_batch::commit()
+{
+	std::vector<err_code_t> out(files_.size(), 0);
+	if (files_.empty())
+		return out;
+	// One file: its own fsync. Several: one sync of their file system for all of them.
+	err_code_t synced = 0;
+	if (files_.size() == 1 ? fsync(files_[0]->file.fd) != 0 : syncfs(files_[0]->file.fd) != 0)
+		synced = err_from_errno(errno);
+	for (size_t i = 0; i < files_.size(); ++i) {
+		staged& f = *files_[i];
+		err_code_t e = synced;
+		if (!e && f.large)
+			posix_fadvise(f.file.fd, 0, 0, POSIX_FADV_DONTNEED);
+		if (close(f.file.release()) != 0 && !e)
+			e = err_from_errno(errno);
+		if (!e && renameat(f.parent->fd, f.tmp.c_str(), f.parent->fd, f.leaf.c_str()) != 0)
+			e = err_from_errno(errno);
+		if (e)
+			unlinkat(f.parent->fd, f.tmp.c_str(), 0);
+		out[i] = e;
+	}
+	files_.clear();
+	last_parent_.reset();
+	return out;
+}
+
+err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size, int mode,
+                            time_t when)
+{
+	ins_write_batch batch(dest);
+	err_code_t e = batch.stage_file(rel, data, size, mode, when);
+	return e ? e : batch.commit().front();
 }
 
 err_code_t ins_replace_with_link(const std::string& dest, const std::string& rel, const std::string& link_to,

@@ -7,13 +7,17 @@
 //    itself may be a link: the user chose it.
 //  - an existing file or link at the target is replaced, never opened: the new content goes
 //    to a temporary name beside it (".<name>.skytmp-<pid>-<n>", created O_EXCL|O_NOFOLLOW),
-//    is flushed to disk, given its mode and times, then renamed over the target. A kill
+//    is given its mode and times and flushed to disk, then renamed over the target. A kill
 //    leaves the old file or the new one, never a torn one; clean_stray_temp_files removes
 //    what a killed run left behind.
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 #include "core/ui/errors/err_code.h"
+
+struct fd_holder;
 
 // dest: the installation folder, ending with "/"; rel: a relative path below it (anything else
 // is refused with ins_err_path_outside).
@@ -21,6 +25,32 @@
 // (a new file gets 0660 less the umask). Times are set to when.
 err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size, int mode,
                             time_t when);
+
+// The same for many files, with durability paid once: each file is written under its temporary
+// name (stage_file), then commit() puts every staged content on disk with one sync and only
+// then renames each over its target, so what has been renamed survives a power loss. Whatever
+// is staged and not committed is removed with the batch. Each staged file holds two
+// descriptors until the commit: keep batches to a few hundred files.
+class ins_write_batch {
+public:
+	explicit ins_write_batch(const std::string& dest);
+	~ins_write_batch();
+	ins_write_batch(const ins_write_batch&) = delete;
+	ins_write_batch& operator=(const ins_write_batch&) = delete;
+
+	// 0, or the error with nothing left behind for this file.
+	err_code_t stage_file(const std::string& rel, const void* data, size_t size, int mode, time_t when);
+	// One result per staged file, in staging order; the batch is empty afterwards.
+	std::vector<err_code_t> commit();
+	size_t size() const { return files_.size(); }
+
+private:
+	struct staged;
+	std::string dest_;
+	std::vector<std::unique_ptr<staged>> files_;
+	std::shared_ptr<fd_holder> last_parent_;  // the folder of the file staged last
+	std::string last_folder_;
+};
 
 // A symbolic link holding link_to. Refused (ins_err_link_outside) unless it leads into dest
 // as judged against what is on disk (link_target_stays_inside). The link's own times are set;

@@ -2,35 +2,80 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/Installer-f/engine/plan/install_dest.h"
+#include "app/Installer-f/engine/stages/ins_atomic_write.h"
 #include "core/installer/sim_info.h"
 
 namespace {
 
 bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
 
-void write_one(one_decoded_file& f, ins_err& err)
-{
-	if (!sim_info.valid_index(f.index)) {
-		INS_ERR_SET(err, err_from_errno(EINVAL), dest_dir_path, ins_stage_disk);
-		return;
+// Files staged and not yet committed hold two descriptors each.
+constexpr size_t k_batch_files = 128;
+
+// The files of one download: links at once, regular files staged and committed in batches, so
+// a folder archive of many small files pays for one sync per batch instead of one per file.
+class record_writer {
+public:
+	explicit record_writer(ins_file_result& out) : out_(out), batch_(dest_dir_path) {}
+	~record_writer() { commit(); }
+
+	void write(one_decoded_file& f, size_t result)
+	{
+		ins_err& err = out_.results[result].err;
+		if (!sim_info.valid_index(f.index)) {
+			INS_ERR_SET(err, err_from_errno(EINVAL), dest_dir_path, ins_stage_disk);
+			return;
+		}
+		const file_version_struct& v = sim_info.files[f.index].cur();
+		const time_t when = decoded_file_time(f);
+		err_code_t e = 0;
+		if (is_link_mode(f.mode)) {
+			e = ins_replace_with_link(dest_dir_path, v.path, std::string(f.data.begin(), f.data.end()), when);
+			if (!e)
+				done(f.index);
+		} else {
+			e = batch_.stage_file(v.path, f.data.data(), f.data.size(), f.mode ? (f.mode & 0x1FF) : -1, when);
+			if (!e)
+				staged_.push_back(result);
+		}
+		f.data.clear();
+		f.data.shrink_to_fit();
+		if (e)
+			INS_ERR_SET(err, e, dest_dir_path + v.path, ins_stage_disk);
+		if (batch_.size() >= k_batch_files)
+			commit();
 	}
-	file_version_struct& v = sim_info.files[f.index].cur();
-	time_t when = decoded_file_time(f);
-	err_code_t e = is_link_mode(f.mode)
-	                   ? ins_replace_with_link(dest_dir_path, v.path, std::string(f.data.begin(), f.data.end()), when)
-	                   : ins_replace_file(dest_dir_path, v.path, f.data.data(), f.data.size(),
-	                                      f.mode ? (f.mode & 0x1FF) : -1, when);
-	f.data.clear();
-	f.data.shrink_to_fit();
-	if (e) {
-		INS_ERR_SET(err, e, dest_dir_path + v.path, ins_stage_disk);
-		return;
+
+	void commit()
+	{
+		const std::vector<err_code_t> results = batch_.commit();
+		for (size_t i = 0; i < results.size(); ++i) {
+			one_file_result& r = out_.results[staged_[i]];
+			if (results[i])
+				INS_ERR_SET(r.err, results[i], dest_dir_path + sim_info.files[r.index].cur().path, ins_stage_disk);
+			else
+				done(r.index);
+		}
+		staged_.clear();
 	}
-	v.sig_have = v.sig_want;
-	v.local_ok = 1;
-}
+
+private:
+	// The local copy now matches: only once the file is in place.
+	static void done(int index)
+	{
+		file_version_struct& v = sim_info.files[index].cur();
+		v.sig_have = v.sig_want;
+		v.local_ok = 1;
+	}
+
+	ins_file_result& out_;
+	ins_write_batch batch_;
+	std::vector<size_t> staged_;  // out_.results index of each staged file
+};
 
 }  // namespace
 
@@ -62,9 +107,13 @@ ins_file_result* write_decoded_files(ins_decoded_file* in)
 		one_file_result r;
 		r.index = f.index;
 		r.err = f.err;
-		if (!f.err.code)
-			write_one(f, r.err);
 		out->results.push_back(std::move(r));
+	}
+	{
+		record_writer w(*out);
+		for (size_t i = 0; i < in->files.size(); ++i)
+			if (!in->files[i].err.code)
+				w.write(in->files[i], i);
 	}
 	delete in;
 	return out;
