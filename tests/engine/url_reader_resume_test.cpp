@@ -3,9 +3,9 @@
 // A request for other mirrors only goes back to the queue unasked.
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "support/http_fixture.h"
+#include "support/wait_until.h"
 #include "url_reader_rig.h"
 
 namespace {
@@ -119,7 +119,7 @@ TEST_F(url_reader_resume, a_request_not_for_this_mirror_goes_to_the_other)
 		auto* req = new ins_req_file{{0}, "f"};
 		req->not_on = {1};
 		in.write(req, -1);
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		ASSERT_TRUE(wait_until([&] { return one.passed_back.load() > 0; })) << "reader 1 never handed it back";
 		ins_url_reader zero(&in, &out, srv.url("/m/"), ins_url_reader_limits(), 0);
 		ins_encoded_file* f = nullptr;
 		ASSERT_TRUE(out.read(f, 20000));

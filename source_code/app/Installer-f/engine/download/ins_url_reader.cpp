@@ -188,6 +188,7 @@ bool ins_url_reader::pass_on(ins_req_file* const& in)
 	// Once written back the request belongs to whoever takes it: do not touch it again.
 	if (!in_fifo->write(in, 0))
 		return false;  // no room: process() hands it to the driver instead
+	passed_back.fetch_add(1);
 	// When only such requests are left, let the other readers get to them instead of spinning.
 	if (++passes_in_row > 1)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -65,6 +65,7 @@ public:
 	static std::string full_url(const std::string& base_url, const std::string& request_url);
 
 	std::atomic<int32_t> cancel_flag{0};
+	std::atomic<int32_t> passed_back{0};  // requests for other mirrors written back to the queue
 	const std::string base_url;
 	const int mirror;
 	rate_meter<20> meter;
