@@ -95,4 +95,18 @@ TEST_F(gui_alerts, FourthLineBecomesTheLinkOrTheButtonText)
 	a->reset();
 }
 
+// Before the window has a screen there is no alert to show in it: the platform's alert is used.
+std::string g_standard_text;
+
+TEST_F(gui_alerts, WithoutAScreenThePlatformAlertShows)
+{
+	gui_widget_controller::set_root_controller(nullptr);
+	g_standard_text.clear();
+	alert_set_standard([](const std::string& text) { g_standard_text = text; });
+	RADAVI_alert("No window yet", "", "", "", alert_mode_warning);
+	alert_set_standard(nullptr);
+	EXPECT_EQ(g_seen.frames, 0);
+	EXPECT_EQ(g_standard_text, "No window yet\n\n\n");
+}
+
 }  // namespace

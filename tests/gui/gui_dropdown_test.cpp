@@ -132,6 +132,7 @@ TEST_F(gui_dropdowns, PressOutsideTheListClosesItWithoutAChoice)
 	centre(dd, &x, &y);
 	click(x, y);
 	ASSERT_TRUE(dd->list_shown());
+	EXPECT_EQ(dd->scroll_wheel(x, y, 1), gui_ate_it);  // the open list takes the wheel
 	click(700, 500);
 	EXPECT_FALSE(dd->list_shown());
 	EXPECT_TRUE(c->chosen.empty());

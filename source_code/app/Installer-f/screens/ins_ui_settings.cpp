@@ -114,7 +114,7 @@ int ins_ui_settings::get_selected_rad_btn(int group)
 float ins_ui_settings::get_control_value(int id)
 {
 	if (id == id_restart)
-		return UTL_translate_get_currently_loaded_language() == UTL_get_lang_index() ? -1.0f : id_restart;
+		return UTL_translate_get_currently_loaded_language() == UTL_get_lang_index() ? -1.0f : float(id_restart);
 	return popup_widget_controller::get_control_value(id);
 }
 
