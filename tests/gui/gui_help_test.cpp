@@ -134,6 +134,17 @@ TEST_F(help_timing, RestingOverNoTipShowsNothingAndAsksOnce)
 	EXPECT_EQ(none->asked, 1);
 }
 
+TEST(help_cursors, LowerRightCornerKeepsTheArrow)
+{
+	struct corner_case {
+		float x, y;
+		mouse_cursor_type shown;
+	} cases[] = {{790, 10, mc_default}, {785, 0, mc_default}, {800, 15, mc_default},
+	             {784, 10, mc_button},  {790, 16, mc_button}, {400, 300, mc_button}};
+	for (const corner_case& c : cases)
+		EXPECT_EQ(help_class::cursor_for(mc_button, c.x, c.y, 800), c.shown) << c.x << "," << c.y;
+}
+
 // The cursor images decode into system cursors; types without an image make none.
 TEST(help_cursors, ImagesBecomeCursorsAndTypesWithoutOneMakeNone)
 {

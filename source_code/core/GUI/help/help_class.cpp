@@ -56,18 +56,21 @@ void help_class::preload_all_cursors()
 	cursors_[{mc_handle, true}] = load_cursor(mc_handle, true);
 }
 
-void help_class::cursor_per_frame(int window)
+mouse_cursor_type help_class::cursor_for(mouse_cursor_type asked, float x, float y, int width)
+{
+	const bool corner = y >= 0 && y <= 15 && x >= width - 15 && x <= width;
+	return corner ? mc_default : asked;
+}
+
+void help_class::cursor_per_frame(int)
 {
 	if (cursors_.empty())
 		preload_all_cursors();
-	mouse_cursor_type type = mc_default;
-	if (window < 991 || window > 1007)
-		gui_event_dispatcher::event_cursor_adjust(mnw.x, mnw.y, &type);
-	// The window's lower right corner keeps the arrow, whatever the widgets ask.
-	const bool corner = mnw.y >= 0 && mnw.y <= 15 && mnw.x >= wins.win_width - 15 && mnw.x <= wins.win_width;
-	if (corner)
-		type = mc_default;
-	const bool hide = !corner && (type == mc_plugin || type == mc_hidden);
+	// Every frame starts from the arrow (the legacy alert windows too); the widgets may ask more.
+	mouse_cursor_type asked = mc_default;
+	gui_event_dispatcher::event_cursor_adjust(mnw.x, mnw.y, &asked);
+	const mouse_cursor_type type = cursor_for(asked, mnw.x, mnw.y, wins.win_width);
+	const bool hide = type == mc_plugin || type == mc_hidden;
 	if (hide && WIN_cursor_is_visible())
 		WIN_hide_cursor();
 	else if (!hide && !WIN_cursor_is_visible())

@@ -25,6 +25,9 @@ public:
 	// The cursor made from the type's image ("_dragging" variant when dragging); null when the
 	// image is missing or cannot be decoded.
 	static WIN_cursor_handle load_cursor(mouse_cursor_type type, bool dragging);
+	// The type shown for what the widgets asked with the mouse at (x, y) in a window that wide:
+	// the arrow in the 15 x 15 square at the lower right corner, else what was asked.
+	static mouse_cursor_type cursor_for(mouse_cursor_type asked, float x, float y, int window_width);
 	// The cursor type applied last, and whether as its dragging variant.
 	int applied_cursor() const { return applied_type_; }
 
