@@ -4,7 +4,10 @@
 #include <thread>
 
 #include "core/GUI/control/gui_modal.h"
+#include "core/GUI/controls/gui_button.h"
 #include "core/GUI/screen_kit/radavi_alert_wc.h"
+#include "core/GUI/screen_kit/radavi_language_wc.h"
+#include "core/ui/settings/lang_setting.h"
 #include "core/thread/THREAD_kit.h"
 #include "core/ui/shell/alert.h"
 #include "gui_fixture.h"
@@ -107,6 +110,39 @@ TEST_F(gui_alerts, WithoutAScreenThePlatformAlertShows)
 	alert_set_standard(nullptr);
 	EXPECT_EQ(g_seen.frames, 0);
 	EXPECT_EQ(g_standard_text, "No window yet\n\n\n");
+}
+
+void collect_radios(gui_widget* w, std::vector<std::vector<std::string>>& columns)
+{
+	if (w->debug_name().find("Languages radio column") != std::string::npos)
+		columns.emplace_back();
+	if (auto* r = dynamic_cast<gui_radio_button*>(w))
+		columns.back().push_back(r->phase_label(0));
+	for (int i = 0; i < w->count_children(); ++i)
+		collect_radios(w->get_nth_child(i), columns);
+}
+
+// Mode 0 shows the language chooser: the offered languages in two columns, the first taking
+// the larger half; a choice is stored at once; Return ends it and the screen comes back.
+TEST_F(gui_alerts, LanguageChoiceShowsTheChooserInTwoColumns)
+{
+	radavi_language_wc* chooser = gui_radavi_language();
+	ASSERT_NE(chooser, nullptr);
+	std::vector<std::vector<std::string>> columns;
+	collect_radios(chooser->get_root_widget(), columns);
+	ASSERT_EQ(columns.size(), 2u);
+	EXPECT_EQ(columns[0].size(), 3u);
+	EXPECT_EQ(columns[1].size(), 2u);
+	EXPECT_EQ(columns[0][0], "English");
+	const int saved = UTL_get_lang_index();
+	chooser->set_selected_rad_btn(0, 2);
+	EXPECT_EQ(UTL_get_lang_index(), 2);
+	EXPECT_EQ(chooser->get_selected_rad_btn(0), 2);
+	UTL_set_lang_index(saved);
+	RADAVI_alert("Choose a language", "", "", "", alert_mode_lang);
+	EXPECT_EQ(g_seen.frames, 3);
+	EXPECT_EQ(g_seen.root, chooser);
+	EXPECT_EQ(gui_widget_controller::get_root_controller(), screen);
 }
 
 }  // namespace

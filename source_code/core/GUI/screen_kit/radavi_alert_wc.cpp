@@ -2,6 +2,7 @@
 
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/control/gui_modal.h"
+#include "core/GUI/screen_kit/radavi_language_wc.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
 #include "core/platform/input/WIN_keys.h"
@@ -18,23 +19,28 @@ enum { id_main = 0, id_learn_more = 1, id_first_line = 2 };
 const int k_alert_window = 994;
 
 radavi_alert_wc* s_alert = nullptr;
+radavi_language_wc* s_language = nullptr;
 
 bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 bool show_in_window(const std::string lines[4], RADAVI_alert_mode_t mode, const std::string& location)
 {
 	gui_widget_controller* old_root = gui_widget_controller::get_root_controller();
-	if (!s_alert || !old_root)
+	if (!s_alert || !s_language || !old_root)
 		return false;  // no window yet: the platform's alert
 	if (const auto reset_gl = wmgr_render().reset_state)
 		reset_gl();
 	s_alert->reset();
 	s_alert->set_strings(lines[0], lines[1], lines[2], lines[3], mode == alert_mode_fatal_loc ? location : "");
+	s_language->reset();
+	// Mode 0 is the language choice.
+	gui_synchronous_widget_controller* shown =
+	    mode == alert_mode_lang ? static_cast<gui_synchronous_widget_controller*>(s_language) : s_alert;
 	// The screen behind steps aside without being deactivated; a warning brings it back.
 	const int number = wins.number;
 	const std::pair<float, float> xy(static_cast<float>(wins.offset_x), static_cast<float>(wins.offset_y));
 	wins.start_win(k_alert_window, wmgr_loop_enter);
-	gui_run_modal(s_alert);
+	gui_run_modal(shown);
 	if (mode != alert_mode_fatal && mode != alert_mode_fatal_loc)
 		restore_from_modal_state(number, xy, old_root);
 	s_alert->reset();
@@ -131,7 +137,10 @@ void prep_gui_radavi_alerts()
 {
 	if (!s_alert)
 		s_alert = new radavi_alert_wc();
+	if (!s_language)
+		s_language = new radavi_language_wc();
 	alert_set_gui(show_in_window);
 }
 
 radavi_alert_wc* gui_radavi_alert() { return s_alert; }
+radavi_language_wc* gui_radavi_language() { return s_language; }

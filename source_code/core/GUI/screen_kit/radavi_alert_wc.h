@@ -31,7 +31,9 @@ private:
 	bool quitting_at_start_ = false;
 };
 
-// Creates the alert controller once and lets __RADAVI_alert show it in the window.
+// Creates the alert and language controllers once and lets __RADAVI_alert show them in the window.
 void prep_gui_radavi_alerts();
-// The controller, once prepared (tests drive it).
+// The controllers, once prepared (tests drive them).
 radavi_alert_wc* gui_radavi_alert();
+class radavi_language_wc;
+radavi_language_wc* gui_radavi_language();
