@@ -73,9 +73,9 @@ private:
 	gui_aspect_control_t aspect_;
 	int icon_offset_ = 0;
 	int inset_l_ = 0, inset_r_ = 0;
+	just_t just_ = just_center;
 	bool hover_look_, whole_clickable_;
 	gui_swipe_drag_gesture_detector swipe_;
-	just_t just_ = just_center;
 };
 
 class gui_action_button : public gui_basic_button {
