@@ -184,6 +184,30 @@ TEST_F(immediate_options, usage_text_sections)
 	}
 }
 
+// After the family's text, a section lists every option of the installer's table, each at the
+// start of its own line with its value, then the exit statuses.
+TEST_F(immediate_options, usage_text_lists_every_installer_option)
+{
+	const std::string usage = run({"--help"});
+	const std::string::size_type own = usage.find("\nSkyvane Installer options");
+	ASSERT_NE(own, std::string::npos) << usage;
+	EXPECT_LT(usage.find("--qa_script=<file>"), own) << "the family's text comes first";
+	for (int i = 0; i < opt_count; ++i) {
+		const installer_option& o = installer_option_info(static_cast<installer_option_id>(i));
+		EXPECT_EQ(o.id, i);
+		const std::string line = std::string("\n  ") + o.name + (*o.value ? std::string("=") + o.value : "");
+		const std::string::size_type at = usage.find(line, own);
+		EXPECT_NE(at, std::string::npos) << o.name;
+		if (at != std::string::npos) {
+			EXPECT_NE(usage.find(o.help, at), std::string::npos) << o.name;
+		}
+	}
+	const std::string::size_type statuses = usage.find("\nExit statuses:\n", own);
+	ASSERT_NE(statuses, std::string::npos) << usage;
+	for (const char* status : {"\n  0 ", "\n  1 ", "\n  3 "})
+		EXPECT_NE(usage.find(status, statuses), std::string::npos) << status;
+}
+
 TEST_F(immediate_options, other_options_let_start_up_continue)
 {
 	for (const std::vector<std::string>& args :

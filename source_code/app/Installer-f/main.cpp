@@ -19,11 +19,11 @@
 
 int main(int argc, char** argv)
 {
+	// --help, --version and the other immediate options print and exit before anything else
+	// runs: no display is touched, no log written.
+	cmdline.init_unix(argc, argv);
 	main_dvd_self_launch();
-	bool wants_window = true;
-	for (int i = 1; i < argc; ++i)
-		if (std::string(argv[i]) == "--unattended")
-			wants_window = false;
+	const bool wants_window = !cmdline.has_option(opt_unattended);
 	const bool window_ok = wants_window && ins_window_display_available();
 	if (window_ok)
 		ins_window_install();

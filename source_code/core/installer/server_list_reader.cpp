@@ -61,8 +61,8 @@ bool server_list_split_mirror(const std::string& value, UTL_server_info& out)
 
 void server_list_apply_overrides(UTL_server_info_list& list)
 {
-	if (cmdline.has_option("--install_name")) {
-		const std::string v = cmdline.get_option("--install_name");
+	if (cmdline.has_option(opt_install_name)) {
+		const std::string v = cmdline.get_option(opt_install_name);
 		if (v.empty()) {
 			skyvane_log_write(log_warn, "NET", "Ignoring --install_name without a value");
 		} else {
@@ -70,7 +70,8 @@ void server_list_apply_overrides(UTL_server_info_list& list)
 			skyvane_log_write(log_info, "NET", "Install name set to \"%s\" from the command line", v.c_str());
 		}
 	}
-	auto mirror_option = [](const char* option, UTL_server_info& out) {
+	auto mirror_option = [](installer_option_id id, UTL_server_info& out) {
+		const char* option = installer_option_name(id);
 		if (!cmdline.has_option(option))
 			return false;
 		const std::string v = cmdline.get_option(option);
@@ -81,16 +82,16 @@ void server_list_apply_overrides(UTL_server_info_list& list)
 		return false;
 	};
 	UTL_server_info s;
-	if (mirror_option("--server", s)) {
+	if (mirror_option(opt_server, s)) {
 		list.servers.assign(1, s);
 		skyvane_log_write(log_info, "NET", "Mirror server list replaced by %s from the command line", s.name.c_str());
 	}
-	if (mirror_option("--add_server", s)) {
+	if (mirror_option(opt_add_server, s)) {
 		list.servers.push_back(s);
 		skyvane_log_write(log_info, "NET", "Mirror server %s added from the command line", s.name.c_str());
 	}
-	if (cmdline.has_option("--server_clone") && !list.servers.empty()) {
-		int n = std::atoi(cmdline.get_option("--server_clone").c_str());
+	if (cmdline.has_option(opt_server_clone) && !list.servers.empty()) {
+		int n = std::atoi(cmdline.get_option(opt_server_clone).c_str());
 		if (n > server_list_max_clones) {
 			skyvane_log_write(log_warn, "NET", "--server_clone=%d cut to %d copies", n, server_list_max_clones);
 			n = server_list_max_clones;

@@ -19,8 +19,9 @@ bool usable_value(const std::string& v)
 }
 
 // Each rejected value is logged once, not on every URL built from it.
-std::string option_or(const char* option, const char* fallback)
+std::string option_or(installer_option_id id, const char* fallback)
 {
+	const char* option = installer_option_name(id);
 	if (!cmdline.has_option(option))
 		return fallback;
 	std::string v = cmdline.get_option(option);
@@ -40,11 +41,11 @@ std::string option_or(const char* option, const char* fallback)
 
 }  // namespace
 
-std::string vendor_lookup_host() { return option_or("--lookup_host", "lookup.skyvane.example"); }
-std::string vendor_site_name() { return option_or("--vendor_site", "www.skyvane.example"); }
-std::string vendor_support_email() { return option_or("--support_email", "support@skyvane.example"); }
-std::string vendor_analytics_host() { return option_or("--analytics_host", "analytics.skyvane.example"); }
-std::string vendor_tracking_id() { return option_or("--analytics_id", "UA-00000000-1"); }
+std::string vendor_lookup_host() { return option_or(opt_lookup_host, "lookup.skyvane.example"); }
+std::string vendor_site_name() { return option_or(opt_vendor_site, "www.skyvane.example"); }
+std::string vendor_support_email() { return option_or(opt_support_email, "support@skyvane.example"); }
+std::string vendor_analytics_host() { return option_or(opt_analytics_host, "analytics.skyvane.example"); }
+std::string vendor_tracking_id() { return option_or(opt_analytics_id, "UA-00000000-1"); }
 
 std::string vendor_lookup_url(const std::string& path) { return "http://" + vendor_lookup_host() + path; }
 std::string vendor_server_list_url() { return vendor_lookup_url(VENDOR_SERVER_LIST_PATH); }

@@ -194,9 +194,9 @@ void THREAD_make_workers()
 {
 	int n = UTL_count_processors();
 	printf("CPU count        : %d\n", n);
-	if (cmdline.has_option("--num_workers")) {
+	if (cmdline.has_option(opt_num_workers)) {
 		// Bounded first: the value is only ever clamped to 1..32 below.
-		long k = std::strtol(cmdline.get_option("--num_workers").c_str(), nullptr, 10);
+		long k = std::strtol(cmdline.get_option(opt_num_workers).c_str(), nullptr, 10);
 		n = static_cast<int>(std::clamp(k, -1L, 1000L)) + 1;
 	}
 	int size = THREAD_threaded_gl_available() ? std::clamp(n - 1, 1, 32) : 0;

@@ -39,7 +39,7 @@ void network_teardown() { UTL_http_shutdown(); }
 
 void RADAVI_set_display_hooks(const RADAVI_display_hooks& hooks) { g_display = hooks; }
 
-bool RADAVI_is_unattended() { return cmdline.has_option("--unattended"); }
+bool RADAVI_is_unattended() { return cmdline.has_option(opt_unattended); }
 
 int RADAVI_memory_class(int ram_mb)
 {
@@ -96,8 +96,8 @@ void RADAVI_init(int argc, const char* const* argv)
 	xmap_class::set_granularity(system_info.page_size);
 
 	std::string log_path;
-	if (cmdline.has_option("--log_path"))
-		log_path = cmdline.get_option("--log_path");
+	if (cmdline.has_option(opt_log_path))
+		log_path = cmdline.get_option(opt_log_path);
 	else {
 		get_OS_abs_path(os_dir_desktop, log_path);
 		log_path += "Skyvane Installer Log.txt";

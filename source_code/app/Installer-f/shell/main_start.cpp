@@ -188,8 +188,8 @@ start_decision main_start_sequence(int argc, const char* const* argv)
 	stg.download_total_kb = 0;
 	stg.install_total_kb = 0;
 	stg.target_os = main_host_target_os();
-	if (cmdline.has_option("--os"))
-		stg.target_os = main_target_os_for(cmdline.get_option("--os"));
+	if (cmdline.has_option(opt_os))
+		stg.target_os = main_target_os_for(cmdline.get_option(opt_os));
 
 	launch_app_name = main_launch_app_name(sizeof(void*) == 8);
 	pref_class::IO_set(pref_type_installer, 0);

@@ -36,13 +36,13 @@ bool parse_regions(const std::string& text, std::vector<int>& out)
 }
 
 // A wait of at most a week, when the option is given.
-bool read_seconds(const char* option, double& out, std::string& problem)
+bool read_seconds(installer_option_id option, double& out, std::string& problem)
 {
 	if (!cmdline.has_option(option))
 		return true;
 	long v;
 	if (!parse_int(cmdline.get_option(option), 0, 86400 * 7, v)) {
-		problem = std::string(option) + " needs whole seconds";
+		problem = std::string(installer_option_name(option)) + " needs whole seconds";
 		return false;
 	}
 	out = static_cast<double>(v);
@@ -53,33 +53,33 @@ bool read_seconds(const char* option, double& out, std::string& problem)
 bool unattended_read_options(unattended_options& out, std::string& problem)
 {
 	out = unattended_options();
-	if (cmdline.has_option("--choice")) {
+	if (cmdline.has_option(opt_choice)) {
 		long v;
-		if (!parse_int(cmdline.get_option("--choice"), 0, 1000, v)) {
+		if (!parse_int(cmdline.get_option(opt_choice), 0, 1000, v)) {
 			problem = "--choice needs a row number from 0";
 			return false;
 		}
 		out.choice = static_cast<int>(v);
 	}
-	out.accept_eula = cmdline.has_option("--accept_eula");
-	out.dest_parent = cmdline.get_option("--dest_parent");
+	out.accept_eula = cmdline.has_option(opt_accept_eula);
+	out.dest_parent = cmdline.get_option(opt_dest_parent);
 	if (!out.dest_parent.empty() && out.dest_parent.back() != '/')
 		out.dest_parent += '/';
-	out.dest_name = cmdline.get_option("--dest_name");
+	out.dest_name = cmdline.get_option(opt_dest_name);
 	if (out.dest_name.find('/') != std::string::npos) {
 		problem = "--dest_name is a folder name, without \"/\"";
 		return false;
 	}
-	if (cmdline.has_option("--regions")) {
-		out.regions = cmdline.get_option("--regions");
+	if (cmdline.has_option(opt_regions)) {
+		out.regions = cmdline.get_option(opt_regions);
 		if (out.regions != "default" && out.regions != "all" && out.regions != "none" &&
 		    !parse_regions(out.regions, out.region_list)) {
 			problem = "--regions takes default, all, none or region numbers 0 to 20 separated by commas";
 			return false;
 		}
 	}
-	if (cmdline.has_option("--on_modified")) {
-		std::string v = cmdline.get_option("--on_modified");
+	if (cmdline.has_option(opt_on_modified)) {
+		std::string v = cmdline.get_option(opt_on_modified);
 		if (v == "keep")
 			out.on_modified = file_conflict_keep;
 		else if (v == "replace")
@@ -91,15 +91,15 @@ bool unattended_read_options(unattended_options& out, std::string& problem)
 			return false;
 		}
 	}
-	if (cmdline.has_option("--on_error")) {
-		std::string v = cmdline.get_option("--on_error");
+	if (cmdline.has_option(opt_on_error)) {
+		std::string v = cmdline.get_option(opt_on_error);
 		if (v != "continue" && v != "stop") {
 			problem = "--on_error takes continue or stop";
 			return false;
 		}
 		out.on_error_continue = v == "continue";
 	}
-	out.launch = cmdline.has_option("--launch");
-	out.send_analytics = cmdline.has_option("--send_analytics");
-	return read_seconds("--disc_wait", out.disc_wait, problem) && read_seconds("--net_wait", out.net_wait, problem);
+	out.launch = cmdline.has_option(opt_launch);
+	out.send_analytics = cmdline.has_option(opt_send_analytics);
+	return read_seconds(opt_disc_wait, out.disc_wait, problem) && read_seconds(opt_net_wait, out.net_wait, problem);
 }

@@ -97,7 +97,7 @@ void UTL_cmdline::init_common()
 	if (has_option("--fps_test") && !has_option("--load_smo"))
 		print_and_exit(k_fps_test_text);
 	if (has_option("-h") || has_option("--help"))
-		print_and_exit(k_usage_text);
+		print_and_exit(k_usage_text + installer_options_help());
 }
 
 int UTL_cmdline::has_option(const char* key) const { return options_.count(key) ? 1 : 0; }

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "core/ui/settings/installer_options.h"
+
 class UTL_cmdline {
 public:
 	typedef std::map<std::string, std::string> dictionary;
@@ -11,6 +13,9 @@ public:
 	void init_common();                                 // immediate options: print and exit(0)
 	int has_option(const char* key) const;
 	std::string get_option(const char* key) const;
+	// This installer's own options are named through their table.
+	int has_option(installer_option_id id) const { return has_option(installer_option_name(id)); }
+	std::string get_option(installer_option_id id) const { return get_option(installer_option_name(id)); }
 	void get_options(dictionary& out) const;
 	int no_alerts() const;
 	void force_no_alerts() { forced_no_alerts_ = 1; }
