@@ -81,8 +81,7 @@ public:
 	// servers, with its own registry and preferences (work/config) and temporary folder.
 	int run_installer(const std::vector<std::string>& args, std::string& out)
 	{
-		EXPECT_EQ(access(installer_exe().c_str(), X_OK), 0)
-		    << "build the skyvane-installer target first: " << installer_exe();
+		EXPECT_EQ(access(exe.c_str(), X_OK), 0) << "build the skyvane-installer target first: " << exe;
 		return run_shell(installer_command(args) + " 2>" + shell_quote(work / "stderr.txt"), &out);
 	}
 
@@ -95,7 +94,7 @@ public:
 	std::string installer_command(const std::vector<std::string>& args) const
 	{
 		std::string cmd = "env XDG_CONFIG_HOME=" + shell_quote(work / "config") +
-		                  " TMPDIR=" + shell_quote(work / "tmp") + " " + shell_quote(installer_exe());
+		                  " TMPDIR=" + shell_quote(work / "tmp") + " " + shell_quote(exe);
 		for (const std::string& a : args)
 			cmd += " " + shell_quote(a);
 		return cmd + " --unattended --lookup_host=127.0.0.1:" + port + " --log_path=" + shell_quote(work / "log.txt");
@@ -105,4 +104,5 @@ public:
 
 	scratch_dir work;
 	std::string root, run_dir, dest, port;
+	std::string exe = installer_exe();  // the installer that runs: the build folder's unless changed
 };

@@ -19,6 +19,10 @@ canvas art_render_cursor(const art_cursor_info& info);
 // Prints one line per file it could not write; true when all were written.
 bool art_write_all(const std::string& dir);
 
+// The desktop icon at the usual hicolor sizes: dir + "NxN/apps/skyvane-installer.png".
+constexpr int k_app_icon_sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+bool art_write_app_icons(const std::string& dir);
+
 // "x.png" -> "x@2x.png".
 std::string art_2x_name(const std::string& name);
 

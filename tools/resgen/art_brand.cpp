@@ -2,6 +2,8 @@
 // anchors and the loading-screen background.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 #include "art.h"
 #include "art_shapes.h"
@@ -81,6 +83,14 @@ void logo(canvas& c)
 	}
 }
 
+// The desktop icon in a 48-unit square: the mark on a rounded tile of the window's dark face.
+void app_icon(canvas& c)
+{
+	c.fill([](float x, float y) { return sd_box(x, y, 2, 2, 46, 46, 9); }, k_c59);
+	c.fill([](float x, float y) { return sd_band(sd_box(x, y, 2, 2, 46, 46, 9), 1.5f); }, k_c58);
+	logo_mark(c, 6, 6);
+}
+
 // Deterministic noise for the star field.
 float hash01(int x, int y)
 {
@@ -147,3 +157,21 @@ const art_entry k_art_brand[] = {
     {"image_background_screenshot_ins.png", background},
 };
 const int k_art_brand_count = sizeof(k_art_brand) / sizeof(k_art_brand[0]);
+
+bool art_write_app_icons(const std::string& dir)
+{
+	bool ok = true;
+	for (int px : k_app_icon_sizes) {
+		canvas c = canvas::fitted(48, px);
+		app_icon(c);
+		const std::string folder = dir + std::to_string(px) + "x" + std::to_string(px) + "/apps/";
+		const std::string path = folder + "skyvane-installer.png";
+		std::error_code ec;
+		std::filesystem::create_directories(folder, ec);
+		if (ec || !c.write_png(path)) {
+			std::fprintf(stderr, "sky_resgen: could not write %s\n", path.c_str());
+			ok = false;
+		}
+	}
+	return ok;
+}

@@ -6,10 +6,17 @@
 #include "core/TEX/TEX_codecs.h"
 
 canvas::canvas(int cell_w, int cell_h, int scale, int columns, int rows)
-    : cw_(cell_w), ch_(cell_h), s_(scale), cols_(columns), rows_(rows),
+    : cw_(cell_w), ch_(cell_h), s_(scale), cols_(columns), rows_(rows), unit_(static_cast<float>(scale)),
       px_(static_cast<size_t>(cell_w) * columns * scale * cell_h * rows * scale * 4, 0.f)
 {
 	cell(0, rows - 1);  // the top-left cell
+}
+
+canvas canvas::fitted(int logical, int px)
+{
+	canvas c(px, px, 1);
+	c.unit_ = static_cast<float>(px) / logical;
+	return c;
 }
 
 void canvas::cell(int column, int row)
@@ -30,12 +37,12 @@ void canvas::blend(int px, int py, rgba src, float cover)
 
 void canvas::fill_paint(const std::function<float(float, float)>& sd, const std::function<rgba(float, float)>& paint)
 {
-	const float inv = 1.f / s_;
+	const float inv = 1.f / unit_;
 	for (int y = 0; y < ch_ * s_; ++y)
 		for (int x = 0; x < cw_ * s_; ++x) {
 			const float lx = (x + 0.5f) * inv, ly = (y + 0.5f) * inv;
 			// Distance in pixels; a half-pixel band either side of the edge is partly covered.
-			const float cover = std::clamp(0.5f - sd(lx, ly) * s_, 0.f, 1.f);
+			const float cover = std::clamp(0.5f - sd(lx, ly) * unit_, 0.f, 1.f);
 			if (cover > 0)
 				blend(ox_ + x, oy_ + y, paint(lx, ly), cover);
 		}

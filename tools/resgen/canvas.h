@@ -14,6 +14,10 @@ public:
 	// w and h are the logical size of one cell; the image holds columns x rows cells at scale s.
 	canvas(int cell_w, int cell_h, int scale, int columns = 1, int rows = 1);
 
+	// One cell of px x px pixels on which a drawing of logical x logical units is scaled to fit
+	// (a fractional scale, for icons at sizes that are not a multiple of the drawing's).
+	static canvas fitted(int logical, int px);
+
 	int scale() const { return s_; }
 	int cell_w() const { return cw_; }
 	int cell_h() const { return ch_; }
@@ -40,6 +44,7 @@ public:
 private:
 	void blend(int px, int py, rgba src, float cover);
 	int cw_, ch_, s_, cols_, rows_;
+	float unit_;             // pixels per logical unit
 	int ox_ = 0, oy_ = 0;    // pixel origin of the current cell, y down
 	std::vector<float> px_;  // premultiplied RGBA, y down
 };

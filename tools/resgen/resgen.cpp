@@ -2,6 +2,7 @@
 // "white.png", "black.png", "black_opaque.png", "palette.png", the text shader "font.glsl",
 // and the interface art listed in art_names.h (plain and "@2x") with the mouse cursors.
 // Usage: sky_resgen OUTPUT_FOLDER
+//        sky_resgen --icons HICOLOR_FOLDER      the desktop icon at every usual size
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ bool text(const std::string& path, const char* body)
 
 int main(int argc, char** argv)
 {
+	if (argc == 3 && std::string(argv[1]) == "--icons") {
+		std::string dir = argv[2];
+		if (dir.empty() || dir.back() != '/')
+			dir += '/';
+		return art_write_app_icons(dir) ? 0 : 1;
+	}
 	if (argc != 2) {
 		fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
 		return 2;

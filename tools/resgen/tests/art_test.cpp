@@ -345,3 +345,28 @@ TEST_F(art, help_tip_anchors_point_at_the_mouse)
 }
 
 }  // namespace
+
+// The desktop icon fills its square at every size: clear corners, an opaque tile edge to edge
+// through the middle, and the white wing at the centre.
+TEST(app_icon, every_size_is_the_whole_drawing)
+{
+	const std::string dir = (fs::temp_directory_path() / ("sky_icons_" + std::to_string(getpid()))).string() + "/";
+	ASSERT_TRUE(art_write_app_icons(dir));
+	for (int px : k_app_icon_sizes) {
+		SCOPED_TRACE(px);
+		const image img = load(dir + std::to_string(px) + "x" + std::to_string(px) + "/apps/skyvane-installer.png");
+		ASSERT_EQ(img.w, px);
+		ASSERT_EQ(img.h, px);
+		EXPECT_EQ(img.alpha(0, 0), 0);
+		EXPECT_EQ(img.alpha(px - 1, px - 1), 0);
+		const int inset = px * 4 / 48;  // just inside the tile's edge, where its corners are straight
+		EXPECT_EQ(img.alpha(inset, px / 2), 255);
+		EXPECT_EQ(img.alpha(px - 1 - inset, px / 2), 255);
+		int white = 0;
+		for (int y = px * 3 / 8; y < px * 5 / 8; ++y)
+			for (int x = px * 3 / 8; x < px * 5 / 8; ++x)
+				white += img.at(x, y)[0] > 200 && img.at(x, y)[1] > 200 && img.at(x, y)[2] > 200;
+		EXPECT_GT(white, 0);
+	}
+	fs::remove_all(dir);
+}
