@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the main job need. Idempotent.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build pkg-config git help2man
+  build-essential cmake ninja-build pkg-config git help2man lintian desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libssl-dev libsystemd-dev
   libpng-dev libfreetype-dev libsdl2-dev libepoxy-dev
