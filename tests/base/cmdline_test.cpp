@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <regex>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -206,6 +208,28 @@ TEST_F(immediate_options, usage_text_lists_every_installer_option)
 	ASSERT_NE(statuses, std::string::npos) << usage;
 	for (const char* status : {"\n  0 ", "\n  1 ", "\n  3 "})
 		EXPECT_NE(usage.find(status, statuses), std::string::npos) << status;
+}
+
+// The installer's options are read through the table's names only, so --help cannot miss one:
+// outside the command line's own file, no source asks for an option by a literal "--" name.
+TEST(installer_options, read_only_through_the_table)
+{
+	const std::regex literal_read(R"re((has|get)_option\("-)re");
+	const std::filesystem::path root = std::filesystem::path(SKY_SOURCE_DIR) / "source_code";
+	int files = 0;
+	for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+		const std::string ext = e.path().extension().string();
+		if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+			continue;
+		++files;
+		if (e.path().filename() == "UTL_cmdline.cpp")  // the family's immediate and no-alerts options
+			continue;
+		std::ifstream in(e.path());
+		std::string line;
+		for (int n = 1; std::getline(in, line); ++n)
+			EXPECT_FALSE(std::regex_search(line, literal_read)) << e.path().string() << ":" << n << ": " << line;
+	}
+	EXPECT_GT(files, 100);
 }
 
 TEST_F(immediate_options, other_options_let_start_up_continue)
