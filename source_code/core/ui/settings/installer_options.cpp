@@ -64,7 +64,7 @@ const installer_option& installer_option_info(installer_option_id id) { return k
 std::string installer_options_help()
 {
 	std::string out =
-	    "\nSkyvane Installer options (an option and its value are joined by \"=\"):\n"
+	    "\nSkyvane Installer options (each given as --option=value, one argument):\n"
 	    "  -path FOLDER/               update (or add scenery to) the installation in FOLDER\n";
 	const char* section = nullptr;
 	for (const installer_option& o : k_table) {
