@@ -60,9 +60,24 @@ TEST(debian_package, control_fields_and_contents)
 	                         "./usr/share/icons/hicolor/256x256/apps/skyvane-installer.png",
 	                         "./usr/share/man/man1/skyvane-installer.1.gz",
 	                         "./usr/share/skyvane-installer/resources/font.glsl",
-	                         "./usr/share/skyvane-installer/resources/Roboto-Regular.ttf",
+	                         "./usr/share/skyvane-installer/resources/logo_ins@2x.png",
 	                         "./usr/share/doc/skyvane-installer/copyright"})
 		EXPECT_TRUE(has(list, " " + std::string(path) + "\n")) << path;
+	// The interface fonts are relative links to the font packages it depends on, which this
+	// machine has: each link, resolved from where the package puts it, names an existing font.
+	for (const char* font : {"DejaVuSans.ttf", "DejaVuSansBold.ttf", "Roboto-Regular.ttf", "Roboto-Light.ttf",
+	                         "Roboto-Bold.ttf", "RobotoCondensed-Regular.ttf", "TT_NewRodin-B.TTF"}) {
+		const std::string entry = std::string(" ./usr/share/skyvane-installer/resources/") + font + " -> ";
+		const std::string::size_type at = list.find(entry);
+		ASSERT_NE(at, std::string::npos) << font << " is not a link:\n" << list;
+		const std::string::size_type from = at + entry.size();
+		const std::string target = list.substr(from, list.find('\n', from) - from);
+		EXPECT_EQ(target.rfind("../../fonts/truetype/", 0), 0u) << target;
+		// From /usr/share/skyvane-installer/resources/, "../../fonts/" is /usr/share/fonts/.
+		EXPECT_TRUE(std::filesystem::is_regular_file("/usr/share/fonts/" + target.substr(12))) << target;
+	}
+	for (const char* pkg : {"fonts-dejavu-core", "fonts-roboto-unhinted", "fonts-droid-fallback"})
+		EXPECT_TRUE(has(depends, pkg)) << pkg;
 	EXPECT_FALSE(has(list, std::string(SKY_BINARY_DIR))) << "no build path in the package";
 	EXPECT_FALSE(has(list, " ./opt/")) << list;
 
