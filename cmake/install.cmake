@@ -25,7 +25,8 @@ set(sky_man_page ${CMAKE_BINARY_DIR}/man/skyvane-installer.1.gz)
 if(SKY_HELP2MAN)
 	add_custom_command(OUTPUT ${sky_man_page}
 		COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-		COMMAND env -u DISPLAY -u WAYLAND_DISPLAY ${SKY_HELP2MAN} --no-info --section=1 --version-string=${SKY_VERSION}
+		# In a sanitizer build a leak report at exit would fail --help, and with it the build.
+		COMMAND env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 ${SKY_HELP2MAN} --no-info --section=1 --version-string=${SKY_VERSION}
 			--name=install\ and\ update\ the\ Skyvane\ flight\ simulator
 			--include=${SKY_PACKAGING_DIR}/skyvane-installer.h2m
 			--output=${CMAKE_BINARY_DIR}/man/skyvane-installer.1 $<TARGET_FILE:skyvane-installer>
