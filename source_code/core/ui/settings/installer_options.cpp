@@ -5,9 +5,9 @@
 
 namespace {
 
-const char* const k_unattended = "Unattended mode";
-const char* const k_hosts = "Vendor hosts and mirrors (also with the window)";
-const char* const k_run = "Running";
+constexpr const char* k_unattended = "Unattended mode";
+constexpr const char* k_hosts = "Vendor hosts and mirrors (also with the window)";
+constexpr const char* k_run = "Running";
 
 constexpr installer_option k_table[] = {
     {opt_unattended, k_unattended, "--unattended", "",
