@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/Installer-f/engine/scan/checksum_directory.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/driver/install_driver.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
-#include "core/installer/manifest_reader.h"
-#include "core/installer/server_list_reader.h"
-#include "core/installer/sim_info.h"
+#include "engine/scan/checksum_directory.h"
+#include "engine/plan/install_dest.h"
+#include "engine/driver/install_driver.h"
+#include "engine/plan/install_filter.h"
+#include "engine/plan/install_plan.h"
+#include "engine/readers/manifest_reader.h"
+#include "engine/readers/server_list_reader.h"
+#include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"

@@ -16,12 +16,12 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "app/Installer-f/engine/scan/checksum_directory.h"
-#include "app/Installer-f/engine/scan/checksum_stages.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
-#include "core/installer/manifest_reader.h"
-#include "core/installer/sim_info.h"
+#include "engine/scan/checksum_directory.h"
+#include "engine/scan/checksum_stages.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
+#include "engine/readers/manifest_reader.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
 

@@ -4,7 +4,7 @@ sky_layer(sky_base DIRS core/ui core/files core/thread
 # network
 sky_layer(sky_net DIRS core/sockets LINK sky_base CURL::libcurl)
 # installer core
-sky_layer(sky_engine DIRS core/installer app/Installer-f/engine
+sky_layer(sky_engine DIRS engine
           LINK sky_net OpenSSL::Crypto PkgConfig::SYSTEMD)
 # platform: windows, events, display (the only layer that includes SDL)
 sky_layer(sky_platform DIRS core/platform LINK sky_base PkgConfig::SDL2 PkgConfig::EPOXY)
@@ -16,6 +16,7 @@ sky_layer(sky_gui DIRS core/GUI LINK sky_render)
 # before it (tools/check_layers.py reads these calls; CMake needs nothing from them).
 function(sky_folder_order)
 endfunction()
+sky_folder_order(engine product pipeline readers registry plan disc download scan stages driver)
 sky_folder_order(core/GUI tree event control theme controls layout builder popups help screen_kit bridge)
 # installer application: wizard model, flows, screens, unattended mode
 sky_layer(sky_app DIRS app/Installer-f/shell app/Installer-f/wizard app/Installer-f/flows app/Installer-f/screens app/Installer-f/unattended

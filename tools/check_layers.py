@@ -83,7 +83,7 @@ def reachable(layers):
 
 
 def layer_of(path, layers):
-    # The longest folder wins: app/Installer-f/engine/ belongs to the engine, not to the app.
+    # The longest folder wins, should one layer's folder lie inside another's.
     best, best_len = None, -1
     for name, (dirs, _) in layers.items():
         for d in dirs:

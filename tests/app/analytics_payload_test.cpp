@@ -7,9 +7,9 @@
 #include <fstream>
 #include <limits>
 
-#include "app/Installer-f/engine/driver/install_driver.h"
+#include "engine/driver/install_driver.h"
 #include "app/analytics_fixture.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/text/translate.h"
 
 namespace {

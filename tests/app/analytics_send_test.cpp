@@ -1,11 +1,11 @@
 // How usage-data hits travel: nothing without consent, one transfer at a time with later hits
 // waiting their turn in order, a failed hit dropped (never retried) and the next one sent, and the
 // start-up wiring that sends every run's end.
-#include "app/Installer-f/engine/driver/install_driver.h"
+#include "engine/driver/install_driver.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/analytics_fixture.h"
 #include "app/steps_fixture.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 
 namespace {
 

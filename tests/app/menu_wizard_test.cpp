@@ -15,8 +15,8 @@
 #include "app/steps_fixture.h"
 #include "support/fake_disk_space.h"
 #include "support/private_registry.h"
-#include "core/installer/dvd_directory_reader.h"
-#include "core/installer/install_registry.h"
+#include "engine/readers/dvd_directory_reader.h"
+#include "engine/registry/install_registry.h"
 #include "core/platform/window/WIN_app.h"
 #include "support/zip_maker.h"
 

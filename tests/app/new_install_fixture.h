@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "app/Installer-f/engine/driver/install_driver.h"
+#include "engine/driver/install_driver.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/steps_fixture.h"
 #include "support/private_registry.h"
-#include "core/installer/install_registry.h"
+#include "engine/registry/install_registry.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/shell/app_clock.h"

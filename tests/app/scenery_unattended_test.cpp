@@ -1,13 +1,13 @@
 // --regions in the unattended mode, on a step that stands in for the map step: the map's own
 // start from stg.wrl_sel, the option, the write-back, the plan totals and the printed line, once
 // per visit of the step.
-#include "app/Installer-f/engine/plan/install_filter.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/plan/install_filter.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/scenery/scenery_region_table.h"
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/settings/stg.h"
 #include "support/sim_info_builder.h"

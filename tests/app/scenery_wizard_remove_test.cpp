@@ -1,14 +1,14 @@
 // The scenery wizard run in process against a loopback mirror: every region deselected on the
 // map removes every scenery file and nothing else.
-#include "app/Installer-f/engine/driver/install_driver.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/driver/install_driver.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/scenery/add_remove_scenery_wizard.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/steps_fixture.h"
 #include "support/fake_disk_space.h"
 #include "support/private_registry.h"
-#include "core/installer/install_registry.h"
+#include "engine/registry/install_registry.h"
 #include "core/ui/shell/RADAVI_shell.h"
 
 namespace {

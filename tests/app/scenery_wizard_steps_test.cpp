@@ -1,8 +1,8 @@
 // The scenery wizard's own steps in process: the step lists, the welcome, the choice of
 // installation, the map step's selection and buttons, and the final step's messages and
 // follow-on update wizard.
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/scenery/add_remove_scenery_wizard.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
@@ -15,8 +15,8 @@
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "app/final_screen.h"
 #include "app/recording_step_bodies.h"
-#include "core/installer/install_registry.h"
-#include "core/installer/sim_info.h"
+#include "engine/registry/install_registry.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "support/fake_disk_space.h"
 #include "support/model_guard.h"

@@ -1,6 +1,6 @@
 // The steps' bodies: each step asks the installed step bodies for its own body, bound to its own
 // data and with its own texts; a final step only after a failure; no step without bodies.
-#include "app/Installer-f/engine/plan/install_dest.h"
+#include "engine/plan/install_dest.h"
 #include "app/Installer-f/flows/demo/demo_install_wizard.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/scenery/add_remove_scenery_wizard.h"

@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/settings/stg.h"

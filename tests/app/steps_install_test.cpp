@@ -1,8 +1,8 @@
 // The install step end to end against a loopback mirror: a new installation written with its
 // consent file and registry line, cancelling (a new installation is removed, an update kept), a
 // fatal error stopped or gone on with, the scan step over the result, and the run-simulator step.
-#include "app/Installer-f/engine/scan/checksum_directory.h"
-#include "app/Installer-f/engine/driver/install_driver.h"
+#include "engine/scan/checksum_directory.h"
+#include "engine/driver/install_driver.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
@@ -10,7 +10,7 @@
 #include "app/Installer-f/flows/steps/pick_run_sim.h"
 #include "app/steps_fixture.h"
 #include "support/private_registry.h"
-#include "core/installer/install_registry.h"
+#include "engine/registry/install_registry.h"
 #include "core/ui/settings/stg.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // a newer format, a new fetch on every visit, the DVD skip, and Back passing over work steps.
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
-#include "core/installer/new_format.h"
+#include "engine/readers/new_format.h"
 #include "core/ui/shell/alert.h"
 #include "app/steps_fixture.h"
 #include "support/mirror_fixture.h"

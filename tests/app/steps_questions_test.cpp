@@ -1,12 +1,12 @@
 // The run-interrupting questions: what is logged, how the answers map (the changed-file check
 // box, the abort choice), the defaults with nobody to ask, the plan's question reaching the
 // installed answerer, and the very-large-download and install-error questions' texts.
-#include "app/Installer-f/engine/plan/file_conflict_seam.h"
+#include "engine/plan/file_conflict_seam.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/steps/download_directory.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "support/log_capture.h"
 #include "support/state_guard.h"

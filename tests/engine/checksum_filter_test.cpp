@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "app/Installer-f/engine/plan/install_filter.h"
+#include "engine/plan/install_filter.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/settings/stg.h"
 #include "support/scratch_dir.h"

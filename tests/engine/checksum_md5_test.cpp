@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/Installer-f/engine/scan/md5_text.h"
+#include "engine/scan/md5_text.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Hashing of large files whose buffers go round from one file to the next.
 #include <gtest/gtest.h>
 
-#include "app/Installer-f/engine/scan/checksum_directory.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
-#include "app/Installer-f/engine/scan/md5_text.h"
-#include "core/installer/sim_info.h"
+#include "engine/scan/checksum_directory.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
+#include "engine/scan/md5_text.h"
+#include "engine/product/sim_info.h"
 #include "support/scratch_dir.h"
 #include "support/sim_info_builder.h"
 #include "support/state_guard.h"

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "app/Installer-f/engine/scan/checksum_directory.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
-#include "app/Installer-f/engine/scan/md5_text.h"
-#include "core/installer/sim_info.h"
+#include "engine/scan/checksum_directory.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
+#include "engine/scan/md5_text.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "support/log_capture.h"
 #include "support/model_guard.h"

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/scan/md5_text.h"
-#include "core/installer/sim_info.h"
+#include "engine/plan/install_dest.h"
+#include "engine/scan/md5_text.h"
+#include "engine/product/sim_info.h"
 #include "support/log_capture.h"
 #include "support/model_guard.h"
 #include "support/scratch_dir.h"

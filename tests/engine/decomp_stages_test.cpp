@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 
-#include "app/Installer-f/engine/stages/ins_decompressor.h"
-#include "app/Installer-f/engine/stages/ins_dvd_reader.h"
-#include "app/Installer-f/engine/stages/ins_hd_writer.h"
+#include "engine/stages/ins_decompressor.h"
+#include "engine/stages/ins_dvd_reader.h"
+#include "engine/stages/ins_hd_writer.h"
 #include "decomp_fixture.h"
 
 namespace {

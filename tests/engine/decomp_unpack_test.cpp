@@ -5,7 +5,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/Installer-f/engine/stages/ins_decompressor.h"
+#include "engine/stages/ins_decompressor.h"
 #include <unzip.h>
 
 #include "core/files/zip/zip_err.h"

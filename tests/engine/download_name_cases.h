@@ -3,7 +3,7 @@
 // disc check both answer.
 #include <string>
 
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 
 struct download_name_case {
 	std::string path;

@@ -6,7 +6,7 @@
 
 #include <sys/mount.h>
 
-#include "core/installer/dvd_locate.h"
+#include "engine/disc/dvd_locate.h"
 
 namespace {
 

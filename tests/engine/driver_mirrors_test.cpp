@@ -1,6 +1,6 @@
 // Installs of the sample release from loopback mirrors: one refusing and one corrupting while a
 // healthy one carries on; every mirror down until one comes back; cancelling while all rest.
-#include "app/Installer-f/engine/download/ins_url_reader.h"
+#include "engine/download/ins_url_reader.h"
 #include "engine/driver_fixture.h"
 #include "support/down_mirror.h"
 #include "support/mirror_fixture.h"

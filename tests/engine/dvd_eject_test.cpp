@@ -8,7 +8,7 @@
 #include <latch>
 #include <memory>
 
-#include "core/installer/dvd_locate.h"
+#include "engine/disc/dvd_locate.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Finding the first disc of the set among real mounted volumes, and reading it.
 #include "engine/dvd_namespace.h"
 
-#include "core/installer/dvd_directory_reader.h"
-#include "core/installer/dvd_locate.h"
-#include "core/installer/sim_info.h"
+#include "engine/readers/dvd_directory_reader.h"
+#include "engine/disc/dvd_locate.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "support/zip_maker.h"
 

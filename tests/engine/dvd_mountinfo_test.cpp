@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installer/mounted_volumes.h"
+#include "engine/disc/mounted_volumes.h"
 
 namespace {
 

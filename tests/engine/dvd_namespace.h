@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installer/mounted_volumes.h"
+#include "engine/disc/mounted_volumes.h"
 
 inline bool dvd_can_unshare_mounts()
 {

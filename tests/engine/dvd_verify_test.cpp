@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "core/installer/dvd_locate.h"
-#include "core/installer/sim_info.h"
+#include "engine/disc/dvd_locate.h"
+#include "engine/product/sim_info.h"
 #include "engine/download_name_cases.h"
 #include "support/sim_info_builder.h"
 

@@ -1,5 +1,5 @@
 // The DVD set: finding the disc, its description file, and its zipped manifest.
-#include "core/installer/dvd_directory_reader.h"
+#include "engine/readers/dvd_directory_reader.h"
 #include "engine/manifest_fixture.h"
 #include "support/zip_maker.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/UTL_cmdline.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"

@@ -1,10 +1,10 @@
 // The notice that the installer is older than the file format: alert, page, quit, in that order;
 // and which server lists and manifests count as a newer format at all.
-#include "core/installer/ins_translate.h"
-#include "core/installer/manifest_reader.h"
-#include "core/installer/new_format.h"
-#include "core/installer/server_list_reader.h"
-#include "core/installer/vendor_hosts.h"
+#include "engine/product/ins_translate.h"
+#include "engine/readers/manifest_reader.h"
+#include "engine/readers/new_format.h"
+#include "engine/readers/server_list_reader.h"
+#include "engine/product/vendor_hosts.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/shell/alert.h"
 #include "engine/manifest_fixture.h"

@@ -1,9 +1,9 @@
 // A tiny release made by the project's release builder reads back exactly: every file's
 // flags, tile box, checksum, sizes and download, the history and GONE lines of an update,
 // the zipped manifest through the DVD path, and the server list.
-#include "core/installer/dvd_directory_reader.h"
-#include "core/installer/manifest_reader.h"
-#include "core/installer/server_list_reader.h"
+#include "engine/readers/dvd_directory_reader.h"
+#include "engine/readers/manifest_reader.h"
+#include "engine/readers/server_list_reader.h"
 #include "engine/manifest_fixture.h"
 #include "support/release_tools.h"
 

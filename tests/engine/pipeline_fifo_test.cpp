@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Installer-f/engine/pipeline/UTL_atomic_fifo.h"
+#include "engine/pipeline/UTL_atomic_fifo.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/Installer-f/engine/pipeline/UTL_fifo_processor.h"
+#include "engine/pipeline/UTL_fifo_processor.h"
 #include "support/wait_until.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/files/paths.h"
-#include "core/installer/ins_translate.h"
+#include "engine/product/ins_translate.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Installer-f/engine/plan/file_conflict_seam.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
-#include "core/installer/sim_info.h"
+#include "engine/plan/file_conflict_seam.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
+#include "engine/plan/install_plan.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/settings/stg.h"
 #include "support/model_guard.h"

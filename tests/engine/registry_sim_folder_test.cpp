@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "core/installer/dvd_locate.h"
+#include "engine/plan/install_dest.h"
+#include "engine/disc/dvd_locate.h"
 #include "support/scratch_dir.h"
 
 namespace {

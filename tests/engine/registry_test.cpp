@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installer/install_registry.h"
+#include "engine/registry/install_registry.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/state_guard.h"

@@ -1,5 +1,5 @@
 // The server list reader and its command-line overrides.
-#include "core/installer/server_list_reader.h"
+#include "engine/readers/server_list_reader.h"
 #include "engine/manifest_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The maker's endpoints: defaults, command-line overrides and the URLs built from them.
-#include "core/installer/vendor_hosts.h"
+#include "engine/product/vendor_hosts.h"
 #include "engine/manifest_fixture.h"
 
 namespace {

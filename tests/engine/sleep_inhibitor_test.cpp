@@ -1,7 +1,7 @@
 // Idle-sleep hold-off: one logind lock while any holder lives, given back with the last one, and
 // a failure that never stops the install. The system bus is a private socket in a scratch folder,
 // answered by a stand-in for logind built with sd-bus in server mode.
-#include "app/Installer-f/engine/download/sleep_inhibitor.h"
+#include "engine/download/sleep_inhibitor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Installer-f/engine/download/ins_url_reader.h"
+#include "engine/download/ins_url_reader.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/state_guard.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Installer-f/engine/download/ins_url_reader.h"
-#include "core/installer/sim_info.h"
+#include "engine/download/ins_url_reader.h"
+#include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/settings/proxy_setting.h"

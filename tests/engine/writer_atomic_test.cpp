@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/Installer-f/engine/stages/ins_atomic_write.h"
+#include "engine/stages/ins_atomic_write.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/Installer-f/engine/stages/ins_hd_writer.h"
+#include "engine/stages/ins_hd_writer.h"
 #include "decomp_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "support/http_fixture.h"
 #include "support/scratch_dir.h"
 

@@ -3,8 +3,8 @@
 // restored when the guard goes.
 #include <string>
 
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "core/installer/sim_info.h"
+#include "engine/plan/install_dest.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "support/state_guard.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/installer/install_registry.h"
+#include "engine/registry/install_registry.h"
 
 class private_registry {
 public:

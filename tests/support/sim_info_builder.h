@@ -6,7 +6,7 @@
 //   sim_info_add_missing("b.txt", 2, 4);
 #include <string>
 
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 
 // A placeholder checksum that no content of the tests has.
 inline const char* const k_some_md5 = "0123456789abcdef0123456789abcdef";

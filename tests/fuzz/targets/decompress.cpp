@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <set>
 
-#include "app/Installer-f/engine/stages/ins_decompressor.h"
-#include "app/Installer-f/engine/scan/md5_text.h"
-#include "core/installer/sim_info.h"
+#include "engine/stages/ins_decompressor.h"
+#include "engine/scan/md5_text.h"
+#include "engine/product/sim_info.h"
 
 namespace {
 

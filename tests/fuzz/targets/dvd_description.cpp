@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include "core/installer/dvd_directory_reader.h"
-#include "core/installer/manifest_reader.h"
+#include "engine/readers/dvd_directory_reader.h"
+#include "engine/readers/manifest_reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/installer/manifest_reader.h"
+#include "engine/readers/manifest_reader.h"
 
 int fuzz_manifest(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/installer/server_list_reader.h"
+#include "engine/readers/server_list_reader.h"
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/settings/lang_setting.h"
 #include "core/ui/settings/pref_class.h"

@@ -1,7 +1,7 @@
 // The server-list reader over any bytes.
 #include "fuzz/fuzz_support.h"
 
-#include "core/installer/server_list_reader.h"
+#include "engine/readers/server_list_reader.h"
 
 int fuzz_server_list(const uint8_t* data, size_t size)
 {

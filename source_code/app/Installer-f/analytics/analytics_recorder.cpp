@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "app/Installer-f/analytics/analytics_env.h"
-#include "app/Installer-f/engine/driver/install_driver.h"
+#include "engine/driver/install_driver.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/shell/system_info.h"
-#include "core/installer/sim_info.h"
-#include "core/installer/vendor_hosts.h"
+#include "engine/product/sim_info.h"
+#include "engine/product/vendor_hosts.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/settings/stg.h"
 

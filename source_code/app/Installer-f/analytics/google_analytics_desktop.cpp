@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/Installer-f/analytics/analytics_env.h"
-#include "core/installer/vendor_hosts.h"
+#include "engine/product/vendor_hosts.h"
 #include "core/ui/settings/lang_setting.h"
 #include "core/ui/log/log.h"
 #include "core/ui/text/translate.h"

@@ -1,8 +1,8 @@
 #include "app/Installer-f/flows/final_step_texts.h"
 
 #include "core/files/zip/zip_err.h"
-#include "core/installer/ins_read_result.h"
-#include "core/installer/sim_info.h"
+#include "engine/readers/ins_read_result.h"
+#include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/text/translate.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Installer-f/engine/plan/file_conflict_seam.h"
+#include "engine/plan/file_conflict_seam.h"
 
 // What a two-choice question is about, so that an answerer without a person (the unattended
 // mode) can tell them apart.

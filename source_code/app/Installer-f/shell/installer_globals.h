@@ -2,7 +2,7 @@
 // Program-wide run state set at start and read by the wizards and the install engine.
 #include <string>
 #include <vector>
-#include "app/Installer-f/engine/plan/install_dest.h"
+#include "engine/plan/install_dest.h"
 
 extern std::string cmd_line_path;               // the installation folder named by -path, prefixes removed
 extern int go_scenery;                          // -path began with "SCN" or "UPG"

@@ -5,15 +5,15 @@
 #include <cerrno>
 #include <cmath>
 
-#include "app/Installer-f/engine/driver/install_driver.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/driver/install_driver.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/scenery/world_map_regions.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "core/files/file_ops.h"
 #include "core/files/paths.h"
-#include "core/installer/new_format.h"
+#include "engine/readers/new_format.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"

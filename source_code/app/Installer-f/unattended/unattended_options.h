@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Installer-f/engine/plan/file_conflict_seam.h"
+#include "engine/plan/file_conflict_seam.h"
 
 struct unattended_options {
 	int choice = -1;  // --choice=N, -1 when not given

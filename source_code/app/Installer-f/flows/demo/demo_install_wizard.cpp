@@ -1,7 +1,7 @@
 #include "app/Installer-f/flows/demo/demo_install_wizard.h"
 
 #include "app/Installer-f/flows/final_step_texts.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
+#include "engine/plan/install_dest.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
@@ -9,7 +9,7 @@
 #include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/paths.h"
-#include "core/installer/vendor_hosts.h"
+#include "engine/product/vendor_hosts.h"
 #include "core/ui/text/translate.h"
 
 // ---- demo_done

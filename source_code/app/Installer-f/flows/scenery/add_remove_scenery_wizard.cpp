@@ -1,8 +1,8 @@
 #include "app/Installer-f/flows/scenery/add_remove_scenery_wizard.h"
 
 #include "app/Installer-f/flows/final_step_texts.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"

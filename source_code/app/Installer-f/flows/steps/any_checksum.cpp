@@ -2,13 +2,13 @@
 
 #include <sched.h>
 
-#include "app/Installer-f/engine/scan/checksum_directory.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
+#include "engine/scan/checksum_directory.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/paths.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/log/log.h"
 #include "core/ui/text/translate.h"
 

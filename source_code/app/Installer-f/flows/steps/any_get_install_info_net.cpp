@@ -2,8 +2,8 @@
 
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/installer/new_format.h"
-#include "core/installer/sim_info.h"
+#include "engine/readers/new_format.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
 

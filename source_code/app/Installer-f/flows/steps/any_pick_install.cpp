@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_filter.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_filter.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
@@ -12,7 +12,7 @@
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/file_ops.h"
 #include "core/files/paths.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/download_directory.h"
 #include "core/files/file_ops.h"
-#include "core/installer/sim_info.h"
+#include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "core/files/zip/zip_err.h"
-#include "core/installer/dvd_locate.h"
-#include "core/installer/manifest_reader.h"
-#include "core/installer/server_list_reader.h"
-#include "core/installer/vendor_hosts.h"
+#include "engine/disc/dvd_locate.h"
+#include "engine/readers/manifest_reader.h"
+#include "engine/readers/server_list_reader.h"
+#include "engine/product/vendor_hosts.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"

@@ -1,6 +1,6 @@
 #include "app/Installer-f/flows/steps/pick_run_sim.h"
 
-#include "app/Installer-f/engine/plan/install_dest.h"
+#include "engine/plan/install_dest.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"

@@ -1,8 +1,8 @@
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 
 #include "app/Installer-f/flows/final_step_texts.h"
-#include "app/Installer-f/engine/plan/install_dest.h"
-#include "app/Installer-f/engine/plan/install_plan.h"
+#include "engine/plan/install_dest.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
@@ -11,9 +11,9 @@
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/paths.h"
-#include "core/installer/install_registry.h"
-#include "core/installer/sim_info.h"
-#include "core/installer/vendor_hosts.h"
+#include "engine/registry/install_registry.h"
+#include "engine/product/sim_info.h"
+#include "engine/product/vendor_hosts.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
 

@@ -1,3 +1,0 @@
-#include "app/Installer-f/engine/plan/install_dest.h"
-
-std::string dest_dir_path;

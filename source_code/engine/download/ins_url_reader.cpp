@@ -1,0 +1,357 @@
+#include "engine/download/ins_url_reader.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+#include <thread>
+
+#include "engine/download/sleep_inhibitor.h"
+#include "engine/product/sim_info.h"
+#include "core/sockets/UTL_http.h"
+#include "core/sockets/UTL_http_safety.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
+
+namespace {
+
+int64_t now_usec()
+{
+	using namespace std::chrono;
+	return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Only a scheme makes a URL absolute: a relative name such as "httpdocs/a.txt" goes after the base.
+bool is_absolute_url(const std::string& u)
+{
+	return strncasecmp(u.c_str(), "http://", 7) == 0 || strncasecmp(u.c_str(), "https://", 8) == 0;
+}
+
+// What the manifest says a download may weigh, times this, plus the floor.
+constexpr uint64_t k_body_multiple = 4;
+constexpr uint64_t k_body_floor = 1024 * 1024;
+
+}  // namespace
+
+uint64_t ins_download_body_limit(double announced_kb, double archive_installed_kb)
+{
+	const double kb = std::max({announced_kb, archive_installed_kb, 0.0});
+	// A hostile manifest cannot make the sum overflow into a small number.
+	double bytes = kb * 1000.0 * k_body_multiple;
+	if (!(bytes <= 1.0e18))
+		return UINT64_MAX;
+	return static_cast<uint64_t>(bytes) + k_body_floor;
+}
+
+uint64_t ins_url_reader_body_limit(const std::vector<int>& slots)
+{
+	double announced_kb = 0;
+	for (int s : slots)
+		if (sim_info.valid_index(s) && sim_info.files[s].cur().download_kb > 0)
+			announced_kb += sim_info.files[s].cur().download_kb;
+	return ins_download_body_limit(announced_kb, 0);
+}
+
+ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* requests, UTL_atomic_fifo<ins_encoded_file*>* out,
+                               const std::string& base, const ins_url_reader_limits& limits, int mirror_number)
+    : UTL_fifo_processor(1, requests, out, nullptr, "Net Read"), base_url(base), mirror(mirror_number), limits_(limits)
+{
+	sleep_inhibitor_acquire();
+	meter.add_rate_sample(0, 0);
+	start();
+}
+
+ins_url_reader::~ins_url_reader()
+{
+	cancel_flag.store(1);
+	stop();
+	sleep_inhibitor_release();
+}
+
+std::string ins_url_reader::full_url(const std::string& base, const std::string& request_url)
+{
+	std::string u = is_absolute_url(request_url) ? request_url : base + request_url;
+	UTL_http_encode_url(u);
+	return u;
+}
+
+void ins_url_reader::cancel()
+{
+	cancel_flag.store(1);
+	end_pauses();
+}
+
+float ins_url_reader::get_dl_rate_now()
+{
+	UTL_cs_guard g(&meter.lock);
+	if (total_seconds == 0)
+		return 0;
+	float recent = meter.recent_rate_locked();
+	return recent >= 0 ? recent : total_kb / total_seconds;
+}
+
+void ins_url_reader::get_totals(float& kb, float& seconds)
+{
+	UTL_cs_guard g(&meter.lock);
+	kb = total_kb;
+	seconds = total_seconds;
+}
+
+float ins_url_reader::get_resumed_kb()
+{
+	UTL_cs_guard g(&meter.lock);
+	return resumed_kb;
+}
+
+void ins_url_reader::cleanup()
+{
+	if (curl)
+		curl_easy_cleanup(static_cast<CURL*>(curl));
+	curl = nullptr;
+}
+
+size_t ins_url_reader::on_write(char* p, size_t size, size_t n, void* self_v)
+{
+	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
+	size_t bytes = size * n;
+	self->last_data_time = now_usec();
+	self->received += bytes;
+	// An error page is read to its end (the connection stays usable) but never kept; it is
+	// bounded like a file, or an endless one would never end.
+	const uint64_t held = self->body_is_file ? self->receive_buffer->size() + bytes : self->received;
+	if (held > self->body_limit) {
+		self->over_limit = true;
+		return 0;  // libcurl aborts the transfer
+	}
+	if (self->body_is_file)
+		self->receive_buffer->insert(self->receive_buffer->end(), p, p + bytes);
+	return bytes;
+}
+
+size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
+{
+	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
+	const size_t bytes = size * n;
+	const std::string line(p, bytes);
+	if (line.compare(0, 5, "HTTP/") == 0) {
+		// Every answer of a redirect chain starts with its status line; the last one counts.
+		const size_t sp = line.find(' ');
+		self->answer_status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
+		self->body_is_file = self->answer_status == 200 || (self->answer_status == 206 && self->resume_from > 0);
+		if (self->answer_status == 200 && !self->receive_buffer->empty()) {
+			skyvane_log_write(log_info, "INS", "Server %s sent the whole file instead of the rest; reading it whole.\n",
+			                  self->base_url.c_str());
+			self->receive_buffer->clear();
+		}
+	} else if (self->answer_status == 206 && strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
+		const char* v = line.c_str() + 14;
+		while (*v == ' ')
+			++v;
+		char* end = nullptr;
+		const unsigned long long from = strncasecmp(v, "bytes ", 6) == 0 ? std::strtoull(v + 6, &end, 10) : 0;
+		if (!end || *end != '-' || from != self->resume_from) {
+			self->range_mismatch = true;
+			return 0;  // not the rest of what we hold: abort, the caller fetches the file whole
+		}
+	}
+	return bytes;
+}
+
+int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t, int64_t, int64_t)
+{
+	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
+	if (total > 0 && static_cast<uint64_t>(total) + (self->body_is_file ? self->resume_from : 0) > self->body_limit) {
+		// The announced length alone is too much: no need to receive it first.
+		self->over_limit = true;
+		return 1;
+	}
+	if (now_usec() - self->last_data_time <= self->limits_.stall_us)
+		return self->cancel_flag.load();
+	self->stalled = 1;
+	return 1;
+}
+
+bool ins_url_reader::not_for_me(const ins_req_file& req) const
+{
+	return std::find(req.not_on.begin(), req.not_on.end(), mirror) != req.not_on.end();
+}
+
+bool ins_url_reader::pass_on(ins_req_file* const& in)
+{
+	if (cancel_flag.load() || !not_for_me(*in)) {
+		passes_in_row = 0;
+		return false;
+	}
+	// Once written back the request belongs to whoever takes it: do not touch it again.
+	if (!in_fifo->write(in, 0))
+		return false;  // no room: process() hands it to the driver instead
+	passed_back.fetch_add(1);
+	// When only such requests are left, let the other readers get to them instead of spinning.
+	if (++passes_in_row > 1)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	return true;
+}
+
+void ins_url_reader::set_options(void* handle, const std::string& u)
+{
+	CURL* h = static_cast<CURL*>(handle);
+	curl_easy_setopt(h, CURLOPT_URL, u.c_str());
+	UTL_http_set_safe_options(h, limits_.connect_timeout_s);
+	curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ins_url_reader::on_write);
+	curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+	curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ins_url_reader::on_header);
+	curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+	curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ins_url_reader::on_progress);
+	curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+	curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+}
+
+// One transfer into buf; when buf holds the start of the file only the rest is asked for.
+// Returns the libcurl result (a stall as a time-out); status: the last answer's status.
+int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
+{
+	CURL* h = static_cast<CURL*>(handle);
+	resume_from = buf.size();
+	char range[32];
+	std::snprintf(range, sizeof range, "%zu-", resume_from);
+	// The handle keeps its range for the next request unless it is cleared.
+	curl_easy_setopt(h, CURLOPT_RANGE, resume_from ? range : nullptr);
+	stalled = 0;
+	over_limit = false;
+	range_mismatch = false;
+	answer_status = 0;
+	body_is_file = false;
+	received = 0;
+	receive_buffer = &buf;
+	int64_t start = now_usec();
+	last_data_time = start;
+	CURLcode result = curl_easy_perform(h);
+	int64_t elapsed = now_usec() - start;
+	receive_buffer = nullptr;
+	int r = static_cast<int>(result);
+	if (r == CURLE_ABORTED_BY_CALLBACK && stalled)
+		r = CURLE_OPERATION_TIMEDOUT;
+	{
+		UTL_cs_guard g(&meter.lock);
+		total_seconds += static_cast<float>(elapsed) / 1.0e6f;
+		total_kb += static_cast<float>(received) / 1000.0f;
+	}
+	meter.add_rate_sample(total_seconds, total_kb);
+	status = answer_status;
+	return r;
+}
+
+// Sets out's source or error from how the transfer ended; true when what the buffer holds is the
+// start of the file, worth keeping for a retry to resume from.
+bool ins_url_reader::judge_answer(int r, long status, size_t kept, const std::string& u, ins_encoded_file& out)
+{
+	const bool resumed = kept > 0 && status == 206 && body_is_file;
+	bool keep = false;
+	if (over_limit) {
+		skyvane_log_write(log_error, "INS", "Download aborted: more than %llu bytes for URL %s\n",
+		                  static_cast<unsigned long long>(body_limit), u.c_str());
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
+	} else if (r == CURLE_OK && (status == 200 || resumed)) {
+		out.source = u;
+		if (resumed) {
+			UTL_cs_guard g(&meter.lock);
+			resumed_kb += static_cast<float>(kept) / 1000.0f;
+		}
+	} else if (r == CURLE_OK) {
+		// A success of the library without any status is no answer at all, not a download.
+		INS_ERR_SET(out.err,
+		            status != 0 ? err_make(err_dom_http, static_cast<int>(status))
+		                        : err_make(err_dom_ins, ins_err_net_bad_state),
+		            u, ins_stage_download);
+		keep = UTL_http_is_error_try_later(out.err.code) || UTL_http_is_error_not_here(out.err.code);
+	} else if (r == CURLE_ABORTED_BY_CALLBACK) {
+		INS_ERR_SET(out.err, err_cancelled, u, ins_stage_download);
+	} else if (r == CURLE_PARTIAL_FILE) {
+		// Part of a body is a broken download: the driver fetches it again like a corrupt one.
+		printf("  (will retry, tries = %d\n", 0);
+		fflush(stdout);
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
+		keep = true;
+	} else {
+		INS_ERR_SET(out.err, err_make(err_dom_curl, r), u, ins_stage_download);
+		keep = UTL_http_is_error_bad_net(out.err.code);
+	}
+	return keep;
+}
+
+float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
+{
+	out = new ins_encoded_file;
+	out->mirror = mirror;
+	const std::string u = full_url(base_url, in->url);
+	auto finish = [&] {
+		out->slots = std::move(in->slots);
+		delete in;
+	};
+	if (cancel_flag.load()) {
+		INS_ERR_SET(out->err, err_cancelled, u, ins_stage_download);
+		finish();
+		return 0;
+	}
+	if (not_for_me(*in)) {
+		// pass_on found the queue full: the driver sends it out again, unasked here.
+		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_passed_over), u, ins_stage_download);
+		out->data = std::move(in->kept);
+		finish();
+		return 0;
+	}
+	passes_in_row = 0;
+
+	if (!curl)
+		curl = curl_easy_init();
+	if (!curl) {
+		skyvane_log_write(log_error, "INS", "Could not create a transfer for server %s\n", base_url.c_str());
+		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_net_alloc), u, ins_stage_download);
+		out->data = std::move(in->kept);
+		finish();
+		return 0;
+	}
+	set_options(curl, u);
+	body_limit = in->body_limit ? in->body_limit : ins_url_reader_body_limit(in->slots);
+
+	std::vector<char>& buf = out->data;
+	buf = std::move(in->kept);
+	const size_t kept = buf.size();
+	long status = 0;
+	int r = transfer(curl, buf, status);
+	if (kept > 0 &&
+	    (range_mismatch || (r == CURLE_OK && status == 416) || (r == CURLE_OK && status == 206 && !body_is_file))) {
+		skyvane_log_write(log_info, "INS", "Server %s could not resume %s at byte %zu; fetching it whole.\n",
+		                  base_url.c_str(), u.c_str(), kept);
+		buf.clear();
+		r = transfer(curl, buf, status);
+	}
+	const bool keep = judge_answer(r, status, kept, u, *out);
+	if (out->err.code != 0 && !keep)
+		std::vector<char>().swap(buf);
+	finish();
+	return back_off(out->err);
+}
+
+float ins_url_reader::back_off(const ins_err& err)
+{
+	if (!UTL_http_is_error_bad_net(err.code) && !UTL_http_is_error_try_later(err.code))
+		return 0;
+	// Runs on this reader's thread: the main thread's frame clock is written while it reads.
+	float now = static_cast<float>(app_clock_real_time_any_thread());
+	if (error_count > 0 && now - timeout_until > 300) {
+		skyvane_log_write(log_info, "INS", "Server %s had its last error %f seconds ago; resetting error counter.\n",
+		                  base_url.c_str(), now - timeout_until);
+		error_count = 0;
+	}
+	float pause = ins_url_reader_rest_seconds(error_count);
+	error_count += 1;
+	timeout_until = now + pause;
+	skyvane_log_write(log_error, "INS",
+	                  "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
+	                  base_url.c_str(), error_str(err.code).c_str(), pause, error_count);
+	return pause;
+}

@@ -1,0 +1,632 @@
+#include "engine/driver/install_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/pipeline/UTL_atomic_fifo.h"
+#include "engine/stages/ins_atomic_write.h"
+#include "engine/stages/ins_decompressor.h"
+#include "engine/stages/ins_dvd_reader.h"
+#include "engine/stages/ins_hd_writer.h"
+#include "engine/pipeline/ins_records.h"
+#include "engine/download/ins_url_reader.h"
+#include "engine/plan/install_dest.h"
+#include "engine/product/sim_info.h"
+#include "core/sockets/UTL_http.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log.h"
+
+// Index of this file:
+//   state of the run; requests and retries; judging one result; install_files;
+//   statistics and rates; tear-down and cancel.
+
+namespace {
+
+constexpr int k_request_capacity = 400;
+constexpr int k_encoded_capacity = 400;
+constexpr int k_decoded_capacity = 32;
+constexpr int k_result_capacity = 32;
+
+// Every record in the pipeline holds a whole download and then its unpacked files. With deep
+// queues and large files the readers could pull in most of a release before it is written; the
+// manifest's sizes of the downloads under way (fetched plus unpacked) are kept below this, but
+// one download is always allowed, however large.
+constexpr double k_in_flight_budget_kb = 256.0 * 1000.0;
+
+constexpr err_code_t err_corrupt_download = err_make(err_dom_ins, ins_err_corrupt);
+constexpr err_code_t err_no_server = err_make(err_dom_ins, ins_err_no_server);
+constexpr err_code_t err_passed_over = err_make(err_dom_ins, ins_err_passed_over);
+
+// ---- state of the run (main thread only) ----
+
+// The download readers of one request queue. They stop together: every end marker goes in
+// first, or one reader could take another's and that one's stop would wait for ever; then they
+// are destroyed from the last to the first.
+struct net_reader_set {
+	std::vector<std::unique_ptr<ins_url_reader>> readers;
+	std::vector<std::string> names;  // server names, as the servers were when the readers were made
+
+	net_reader_set() = default;
+	net_reader_set(const net_reader_set&) = delete;
+	net_reader_set& operator=(const net_reader_set&) = delete;
+	~net_reader_set()
+	{
+		for (auto& r : readers)
+			if (!r->stop_sent)
+				r->send_end_markers();
+		while (!readers.empty())
+			readers.pop_back();
+	}
+};
+
+// The install pipeline of a run. Members are destroyed in the reverse order of their
+// declaration, which is the order a tear-down needs: the disc reader, the download readers, the
+// decompressor, the writer, then the queues they all used.
+struct install_pipeline {
+	UTL_atomic_fifo<ins_req_file*> s_in_fifo{k_request_capacity};
+	UTL_atomic_fifo<ins_encoded_file*> s_encode_fifo{k_encoded_capacity};
+	UTL_atomic_fifo<ins_decoded_file*> s_decode_fifo{k_decoded_capacity};
+	UTL_atomic_fifo<ins_file_result*> s_out_fifo{k_result_capacity};
+	ins_hd_writer s_hd_writer{&s_decode_fifo, &s_out_fifo};
+	ins_decompressor s_decompressor{&s_encode_fifo, &s_decode_fifo};
+	net_reader_set s_net_readers;
+	std::unique_ptr<ins_dvd_reader> s_dvd_reader;
+};
+
+std::unique_ptr<install_pipeline> s_pipe;  // null between runs
+std::list<ins_req_file*> s_retry_list;
+std::vector<char> s_taken;  // per path: already part of a request of this run
+// Mirrors that said they do not have a download, by the download's first path.
+std::map<int, std::set<int>> s_not_on;
+// Every folder-archive member by (folder, disc), in manifest order, wanted or not; made when
+// the pipeline is built, so gathering an archive's members never scans the whole manifest.
+using folder_index = std::map<std::pair<std::string, int>, std::vector<int>>;
+folder_index s_folder_members;
+
+int s_tickets_in = 0;
+int s_tickets_out = 0;
+int s_installed_files = 0;
+int s_bad_dl = 0;
+int s_bad_net = 0;
+float s_down_tot = 0;
+float s_down_now = 0;
+float s_start_time = 0;
+double s_in_flight_kb = 0;  // announced download + installed kilobytes of the requests under way or waiting
+dl_stats s_last_stats;
+
+err_code_t install_err_num = 0;
+std::string install_err_msg;
+
+// A network failure was retried while some reader still worked; once every reader rests the
+// caller hears of it (4), even when no further result comes in to show it.
+err_code_t s_pending_rest_err = 0;
+
+bool is_net_source() { return sim_info.source != ins_src_dvd; }
+
+// The download readers of the running pipeline; none between runs.
+const std::vector<std::unique_ptr<ins_url_reader>>& net_readers()
+{
+	static const std::vector<std::unique_ptr<ins_url_reader>> none;
+	return s_pipe ? s_pipe->s_net_readers.readers : none;
+}
+
+bool valid_index(int i) { return sim_info.valid_index(i); }
+
+const file_version_struct& cur(int i) { return sim_info.files[static_cast<size_t>(i)].cur(); }
+
+bool wanted(int i) { return valid_index(i) && cur(i).want_install != 0; }
+
+int path_count() { return static_cast<int>(sim_info.files.size()); }
+
+void advance_past_unwanted(int& index)
+{
+	while (index < path_count() && !wanted(index))
+		++index;
+}
+
+// Whether every reader that could still serve a download (not one in not_on) rests.
+bool every_reader_rests(const std::set<int>& not_on = {})
+{
+	if (net_readers().empty())
+		return true;
+	for (const auto& r : net_readers())
+		if (!not_on.count(r->mirror) && r->sleeping.load() != 1)
+			return false;
+	return true;
+}
+
+void fill_stats(dl_stats& s)
+{
+	s.files_installed = s_installed_files;
+	s.tickets_done = s_tickets_out;
+	s.kb_done = s_down_now;
+	s.seconds = static_cast<float>(xtim.real_time) - s_start_time;
+	double sum_n = 0, sum_n_mean = 0, sum_m2 = 0, sum_n1 = 0;
+	for (const auto& r : net_readers()) {
+		float n = 0, mean = 0, m2 = 0;
+		r->meter.get_stats(n, mean, m2);
+		sum_n += n;
+		sum_n_mean += static_cast<double>(n) * mean;
+		sum_m2 += m2;
+		sum_n1 += n - 1;
+	}
+	s.rate_mean = sum_n > 0 ? static_cast<float>(sum_n_mean / sum_n) : 0.0f;
+	// A reader with one interval or none has no spread to give; rounding can make m2 a hair below 0.
+	s.rate_stddev = sum_n1 > 0 && sum_m2 > 0 ? static_cast<float>(std::sqrt(sum_m2 / sum_n1)) : 0.0f;
+	s.error_count = s_bad_net + s_bad_dl;
+	float resumed = 0;
+	for (const auto& r : net_readers())
+		resumed += r->get_resumed_kb();
+	s.kb_resumed = resumed;
+}
+
+// ---- folder archives ----
+
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+folder_index index_folder_members()
+{
+	folder_index m;
+	for (int i = 0; i < path_count(); ++i)
+		if (valid_index(i) && cur(i).compression == ins_comp_folder_zip)
+			m[{folder_of(cur(i).path), cur(i).disk}].push_back(i);
+	return m;
+}
+
+// The members of the folder archive that serves path index (one archive lies on one disc).
+// Outside a run (no index built) the manifest is indexed for this one call.
+std::vector<int> folder_members(int index)
+{
+	const folder_index built = s_folder_members.empty() ? index_folder_members() : folder_index();
+	const folder_index& m = s_folder_members.empty() ? built : s_folder_members;
+	auto it = m.find({folder_of(cur(index).path), cur(index).disk});
+	return it == m.end() ? std::vector<int>() : it->second;
+}
+
+// What a download may weigh: its announced size, or for a folder archive what its members
+// install, whichever is more; a manifest that announces 0 for the members still gets the archive.
+uint64_t body_limit_for(const std::vector<int>& slots)
+{
+	double announced = 0, installed = 0;
+	for (int i : slots)
+		if (valid_index(i))
+			announced += std::max(0.0, cur(i).download_kb);
+	if (!slots.empty() && valid_index(slots.front()) && cur(slots.front()).compression == ins_comp_folder_zip) {
+		for (int i : folder_members(slots.front()))
+			installed += std::max(0.0, cur(i).disk_kb);
+	}
+	return ins_download_body_limit(announced, installed);
+}
+
+// ---- requests and retries ----
+
+std::string request_url(int index)
+{
+	const std::string name = sim_info.install_name + "/" + suffix_for_file(cur(index).path, index);
+	return is_net_source() ? name : sim_info.dvd_root + name;
+}
+
+double slots_cost_kb(const std::vector<int>& slots)
+{
+	double kb = 0;
+	for (int i : slots)
+		if (valid_index(i))
+			kb += std::max(0.0, cur(i).download_kb) + std::max(0.0, cur(i).disk_kb);
+	return kb;
+}
+
+// Without waiting; false (and the request untouched) when the queue is full. Its cost is counted
+// by whoever made it.
+bool send_request(ins_req_file* req)
+{
+	// Once queued the request belongs to a reader, which may delete it at once.
+	if (!s_pipe->s_in_fifo.write(req, 0))
+		return false;
+	++s_tickets_in;
+	return true;
+}
+
+void send_retry_list()
+{
+	while (!s_retry_list.empty() && send_request(s_retry_list.front()))
+		s_retry_list.pop_front();
+}
+
+void issue_new_requests(int& next_index, int disk)
+{
+	// Retries waiting for room go first; new requests would only take the room they need.
+	if (!s_retry_list.empty())
+		return;
+	while (next_index < path_count()) {
+		if (!wanted(next_index) || s_taken[static_cast<size_t>(next_index)]) {
+			++next_index;
+			continue;
+		}
+		if (cur(next_index).disk != disk)
+			break;
+		auto* req = new ins_req_file;
+		int after = get_slot_set(next_index, req->slots);
+		if (s_tickets_in > s_tickets_out && s_in_flight_kb + slots_cost_kb(req->slots) > k_in_flight_budget_kb) {
+			delete req;
+			break;
+		}
+		req->url = request_url(next_index);
+		req->body_limit = body_limit_for(req->slots);
+		const std::vector<int> slots = req->slots;  // once sent, a reader may delete the request at once
+		if (!send_request(req)) {
+			delete req;
+			break;
+		}
+		s_in_flight_kb += slots_cost_kb(slots);
+		for (int i : slots)
+			s_taken[static_cast<size_t>(i)] = 1;
+		next_index = after;
+	}
+}
+
+// The first path of a download: what names its request and its not_on entry.
+int first_slot(const std::vector<int>& slots)
+{
+	return slots.empty() ? -1 : *std::min_element(slots.begin(), slots.end());
+}
+
+// Sent again, with the bytes it already has and the mirrors not to ask.
+void retry(ins_file_result& r)
+{
+	const int first = first_slot(r.slots);
+	if (!valid_index(first))
+		return;  // nothing a request could name; the record came from nowhere we sent
+	auto* req = new ins_req_file;
+	req->slots = r.slots;
+	req->url = request_url(first);
+	req->body_limit = body_limit_for(req->slots);
+	req->kept = std::move(r.kept);
+	auto it = s_not_on.find(first);
+	if (it != s_not_on.end())
+		req->not_on.assign(it->second.begin(), it->second.end());
+	s_in_flight_kb += slots_cost_kb(req->slots);
+	if (!send_request(req))
+		s_retry_list.push_back(req);
+}
+
+// ---- judging one result ----
+
+// An archive that arrived whole but cannot be read (a short entry, a bad header, whatever
+// minizip says) is as broken as one whose checksum is wrong: fetched again.
+bool is_corrupt_err(const ins_err& e)
+{
+	return e.code == err_corrupt_download || err_domain(e.code) == err_dom_zip ||
+	       (e.stage == ins_stage_decompress && e.code != 0 && e.code != err_cancelled);
+}
+
+bool is_corrupt(const ins_file_result& r)
+{
+	if (r.err.code)
+		return is_corrupt_err(r.err);
+	for (const one_file_result& f : r.results)
+		if (is_corrupt_err(f.err))
+			return true;
+	return false;
+}
+
+const ins_err* first_error(const ins_file_result& r)
+{
+	if (r.err.code)
+		return &r.err;
+	for (const one_file_result& f : r.results)
+		if (f.err.code)
+			return &f.err;
+	return nullptr;
+}
+
+void log_errors(const ins_file_result& r)
+{
+	log_err(r.err);
+	for (const one_file_result& f : r.results)
+		log_err(f.err);
+}
+
+// file: the path or address the error is about; the texts of refusals about one file name it.
+void set_error(err_code_t code, const std::string& file = std::string())
+{
+	install_err_num = code;
+	install_err_msg = error_str_file(code, file);
+}
+
+// The files of a result that were written: counted as installed.
+void count_written(const ins_file_result& r, int& done_index)
+{
+	for (const one_file_result& f : r.results) {
+		if (f.err.code || !wanted(f.index))
+			continue;
+		s_down_now += static_cast<float>(cur(f.index).download_kb);
+		done_index = std::max(done_index, f.index + 1);
+		++s_installed_files;
+	}
+}
+
+enum class verdict { go_on, failed, resting };
+
+// Step 4 of a call, for one result; the caller deletes it.
+verdict judge(ins_file_result& r, int& done_index)
+{
+	const int n = s_tickets_out;
+	++s_tickets_out;
+	s_in_flight_kb = std::max(0.0, s_in_flight_kb - slots_cost_kb(r.slots));
+
+	const int first = first_slot(r.slots);
+	if (r.err.code == err_passed_over) {
+		retry(r);  // only went round: no error, nothing counted
+		return verdict::go_on;
+	}
+	if (UTL_http_is_error_not_here(r.err.code) && r.mirror >= 0) {
+		std::set<int>& not_on = s_not_on[first];
+		not_on.insert(r.mirror);
+		if (not_on.size() < net_readers().size()) {
+			skyvane_log_write(log_info, "INS", "%s is not on server %s; asking the others.\n", r.err.what.c_str(),
+			                  net_readers()[static_cast<size_t>(r.mirror)]->base_url.c_str());
+			retry(r);
+			if (every_reader_rests(not_on)) {
+				set_error(r.err.code);
+				return verdict::resting;
+			}
+			return verdict::go_on;
+		}
+		// No server is left that could give it: it fails with the last server's answer.
+	}
+
+	bool halting = false;
+	bool network = false;
+	if (UTL_http_is_error_bad_net(r.err.code) || UTL_http_is_error_try_later(r.err.code)) {
+		log_err(r.err);
+		++s_bad_net;
+		network = true;
+	} else if (is_corrupt(r)) {
+		if (s_bad_dl > 4 && n < 50 * s_bad_dl) {
+			halting = true;
+		} else {
+			log_errors(r);
+			skyvane_log_write(log_error, "INS", "We will retry the file to see if we can get a clean download.\n");
+			++s_bad_dl;
+		}
+	}
+
+	if (!halting && (network || is_corrupt(r))) {
+		retry(r);
+		const ins_err* e = first_error(r);
+		const err_code_t code = e ? e->code : err_corrupt_download;
+		auto it = s_not_on.find(first);
+		if (every_reader_rests(it == s_not_on.end() ? std::set<int>() : it->second)) {
+			s_pending_rest_err = 0;
+			set_error(code);
+			return verdict::resting;
+		}
+		if (network)
+			s_pending_rest_err = code;
+		return verdict::go_on;
+	}
+
+	log_errors(r);
+	// Files of the download that did get written are installed, whatever happened to the others.
+	count_written(r, done_index);
+	if (const ins_err* e = first_error(r)) {
+		if (halting)
+			skyvane_log_write(log_error, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
+		set_error(e->code, e->what);
+		return verdict::failed;
+	}
+	s_pending_rest_err = 0;
+	return verdict::go_on;
+}
+
+// ---- building the pipeline ----
+
+void build_pipeline()
+{
+	printf("Start time: %f\n", xtim.real_time);
+	fflush(stdout);
+	// What a killed run left half written goes before anything new is written.
+	if (!dest_dir_path.empty()) {
+		int n = clean_stray_temp_files(dest_dir_path);
+		if (n > 0)
+			skyvane_log_write(log_info, "INS", "Removed %d temporary files left by an earlier run in %s\n", n,
+			                  dest_dir_path.c_str());
+	}
+	s_pipe = std::make_unique<install_pipeline>();
+	install_pipeline& p = *s_pipe;
+	if (is_net_source()) {
+		for (const UTL_server_info& s : server_list.servers) {
+			const int mirror = static_cast<int>(p.s_net_readers.readers.size());
+			p.s_net_readers.readers.push_back(std::make_unique<ins_url_reader>(
+			    &p.s_in_fifo, &p.s_encode_fifo, "http://" + s.host + s.path, ins_url_reader_limits(), mirror));
+			p.s_net_readers.names.push_back(s.name);
+		}
+	} else {
+		p.s_dvd_reader = std::make_unique<ins_dvd_reader>(&p.s_in_fifo, &p.s_encode_fifo);
+	}
+
+	s_tickets_in = s_tickets_out = 0;
+	s_installed_files = 0;
+	s_bad_dl = s_bad_net = 0;
+	s_down_now = 0;
+	s_in_flight_kb = 0;
+	s_pending_rest_err = 0;
+	s_taken.assign(static_cast<size_t>(path_count()), 0);
+	s_not_on.clear();
+	s_folder_members = index_folder_members();
+	double total = 0;
+	for (int i = 0; i < path_count(); ++i)
+		if (wanted(i))
+			total += cur(i).download_kb;
+	s_down_tot = static_cast<float>(total);
+	s_start_time = static_cast<float>(xtim.real_time);
+}
+
+// Reads every result still owed, waiting; their errors are logged, nothing is counted.
+void drain_results()
+{
+	while (s_tickets_out < s_tickets_in) {
+		ins_file_result* r = nullptr;
+		s_pipe->s_out_fifo.read(r, -1);
+		++s_tickets_out;
+		log_errors(*r);
+		delete r;
+	}
+}
+
+void cancel_readers()
+{
+	for (const auto& r : net_readers())
+		r->cancel();
+	if (s_pipe && s_pipe->s_dvd_reader)
+		s_pipe->s_dvd_reader->cancel();
+}
+
+void delete_retry_list()
+{
+	for (ins_req_file* r : s_retry_list)
+		delete r;
+	s_retry_list.clear();
+}
+
+}  // namespace
+
+// ---- install_files ----
+
+std::string suffix_for_file(const std::string& path, int index)
+{
+	file_version_struct v;
+	v.path = path;
+	v.compression = valid_index(index) ? cur(index).compression : ins_comp_stored;
+	return ins_download_name(v);
+}
+
+int get_slot_set(int index, std::vector<int>& slots)
+{
+	slots.clear();
+	if (!valid_index(index))
+		return index + 1;
+	slots.push_back(index);
+	if (cur(index).compression != ins_comp_folder_zip)
+		return index + 1;
+	// Every wanted member of the archive, wherever the manifest lists it: one request fetches it.
+	for (int i : folder_members(index))
+		if (i > index && wanted(i))
+			slots.push_back(i);
+	int after = index + 1;
+	while (after < path_count() && (!wanted(after) || std::binary_search(slots.begin(), slots.end(), after)))
+		++after;
+	return after;
+}
+
+int install_files(int& next_index, int disk, int& done_index)
+{
+	if (!s_pipe) {
+		if (is_net_source() && server_list.servers.empty()) {
+			skyvane_log_write(log_error, "INS", "No download server to install from.\n");
+			set_error(err_no_server);
+			return install_files_failed;
+		}
+		build_pipeline();
+	}
+
+	send_retry_list();
+	advance_past_unwanted(next_index);
+	advance_past_unwanted(done_index);
+	issue_new_requests(next_index, disk);
+
+	for (ins_file_result* r = nullptr; s_pipe->s_out_fifo.read(r, 0); r = nullptr) {
+		verdict v = judge(*r, done_index);
+		delete r;
+		if (v == verdict::failed)
+			return install_files_failed;
+		if (v == verdict::resting)
+			return install_files_retrying;
+	}
+	advance_past_unwanted(done_index);
+
+	const bool all_back = s_tickets_in == s_tickets_out && s_retry_list.empty();
+	if (next_index >= path_count() && all_back) {
+		printf("end time: %f\n", xtim.real_time);
+		fflush(stdout);
+		nuke_any_pipeline();
+		return install_files_done;
+	}
+	if (all_back && next_index < path_count() && wanted(next_index) && cur(next_index).disk != disk)
+		return install_files_next_disc;
+	if (s_pending_rest_err && every_reader_rests()) {
+		set_error(s_pending_rest_err);
+		s_pending_rest_err = 0;
+		return install_files_retrying;
+	}
+	return install_files_going;
+}
+
+err_code_t install_files_get_error(std::string& text, bool clear)
+{
+	err_code_t e = install_err_num;
+	text = install_err_msg;
+	if (clear) {
+		install_err_num = 0;
+		install_err_msg.clear();
+	}
+	return e;
+}
+
+bool install_files_running() { return s_pipe != nullptr; }
+
+// ---- statistics and rates ----
+
+void install_get_download_stats(dl_stats& stats)
+{
+	if (s_pipe)
+		fill_stats(stats);
+	else
+		stats = s_last_stats;
+}
+
+void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& kb_done, float& kb_total)
+{
+	// Filled afresh: a screen asks every frame with the same list.
+	rates.clear();
+	for (size_t i = 0; i < net_readers().size(); ++i) {
+		ins_url_reader& r = *net_readers()[i];
+		rates.emplace_back(s_pipe->s_net_readers.names[i], r.sleeping.load() == 1 ? -1.0f : r.get_dl_rate_now());
+	}
+	kb_done = s_down_now;
+	kb_total = s_down_tot;
+}
+
+// ---- tear-down and cancel ----
+
+void nuke_any_pipeline()
+{
+	if (s_pipe) {
+		// Stopping stages while records are still on the way would wait for ever on a full queue.
+		if (s_tickets_out < s_tickets_in) {
+			cancel_readers();
+			drain_results();
+		}
+		delete_retry_list();
+		fill_stats(s_last_stats);
+	}
+	s_pipe.reset();
+	s_taken.clear();
+	s_not_on.clear();
+	s_folder_members.clear();
+}
+
+void install_files_kill()
+{
+	if (!s_pipe)
+		return;
+	cancel_readers();
+	drain_results();
+	delete_retry_list();
+	nuke_any_pipeline();
+}

@@ -1,0 +1,321 @@
+#include "engine/stages/ins_atomic_write.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "core/files/fd_holder.h"
+#include "core/files/link_target.h"
+#include "core/files/paths.h"
+#include "core/files/zip/zip_entry_name.h"
+#include "core/ui/log/log.h"
+
+namespace {
+
+constexpr size_t k_write_chunk = size_t(1) << 30;
+constexpr int k_temp_tries = 16;
+constexpr size_t k_large_file = size_t(1) << 20;
+constexpr int k_max_clean_depth = 256;
+const char k_temp_mark[] = ".skytmp-";
+
+// The installation folder itself may be a link: the user chose it.
+int open_root(const std::string& dest)
+{
+	std::string root = dest;
+	set_path_to_full(root);
+	return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The folder that will hold rel's last component, reached from dest without following links.
+err_code_t open_parent(const std::string& dest, const std::string& rel, fd_holder& parent, std::string& leaf)
+{
+	if (!zip_entry_name_is_safe(rel) || rel.back() == '/') {
+		skyvane_log_write(log_error, "INS", "Refusing to write %s%s: not a plain relative file path\n", dest.c_str(),
+		                  rel.c_str());
+		return err_make(err_dom_ins, ins_err_path_outside);
+	}
+	fd_holder cur(open_root(dest));
+	if (cur.fd < 0)
+		return err_from_errno(errno);
+	size_t start = 0;
+	for (size_t slash; (slash = rel.find('/', start)) != std::string::npos; start = slash + 1) {
+		std::string comp = rel.substr(start, slash - start);
+		fd_holder next(openat(cur.fd, comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+		if (next.fd < 0) {
+			int e = errno;
+			struct stat st;
+			if (fstatat(cur.fd, comp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+				skyvane_log_write(log_error, "INS", "Refusing to write %s%s: its folder %s is a symbolic link\n",
+				                  dest.c_str(), rel.c_str(), rel.substr(0, slash).c_str());
+				return err_make(err_dom_ins, ins_err_through_link);
+			}
+			return err_from_errno(e);
+		}
+		cur = std::move(next);
+	}
+	leaf = rel.substr(start);
+	parent = std::move(cur);
+	return 0;
+}
+
+err_code_t write_all(int fd, const char* p, size_t n)
+{
+	while (n > 0) {
+		ssize_t w = write(fd, p, std::min(n, k_write_chunk));
+		if (w < 0 && errno == EINTR)
+			continue;
+		if (w < 0)
+			return err_from_errno(errno);
+		if (w == 0)
+			return err_from_errno(EIO);
+		p += w;
+		n -= static_cast<size_t>(w);
+	}
+	return 0;
+}
+
+// Makes a temporary entry beside leaf with make(name); a name already taken moves the counter on.
+template <class Make>
+err_code_t make_temp(const std::string& leaf, std::string& tmp, Make make)
+{
+	for (int i = 0; i < k_temp_tries; ++i) {
+		tmp = ins_temp_name(leaf);
+		if (make(tmp))
+			return 0;
+		if (errno != EEXIST)
+			return err_from_errno(errno);
+	}
+	return err_from_errno(EEXIST);
+}
+
+bool all_digits(const std::string& s, size_t from, size_t to)
+{
+	if (from >= to)
+		return false;
+	for (size_t i = from; i < to; ++i)
+		if (s[i] < '0' || s[i] > '9')
+			return false;
+	return true;
+}
+
+void clean_folder(int dir_fd, const std::string& path, int depth, int& removed)
+{
+	int list_fd = dup(dir_fd);
+	DIR* d = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+	if (!d) {
+		if (list_fd >= 0)
+			close(list_fd);
+		return;
+	}
+	std::vector<std::string> folders, temps;
+	while (dirent* ent = readdir(d)) {
+		std::string name = ent->d_name;
+		if (name == "." || name == "..")
+			continue;
+		unsigned char type = ent->d_type;
+		if (type == DT_UNKNOWN) {
+			struct stat st;
+			if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+				continue;
+			type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+		}
+		if (type == DT_DIR)
+			folders.push_back(name);
+		else if (ins_is_temp_name(name))
+			temps.push_back(name);
+	}
+	closedir(d);
+	for (const std::string& name : temps) {
+		if (unlinkat(dir_fd, name.c_str(), 0) == 0) {
+			++removed;
+			skyvane_log_write(log_info, "INS", "Removed the stray temporary file %s%s\n", path.c_str(), name.c_str());
+		} else {
+			skyvane_log_write(log_warn, "INS", "Could not remove the stray temporary file %s%s: %s\n", path.c_str(),
+			                  name.c_str(), strerror(errno));
+		}
+	}
+	if (depth >= k_max_clean_depth)
+		return;
+	for (const std::string& name : folders) {
+		// O_NOFOLLOW: a link that replaced the folder since the listing is not entered.
+		fd_holder sub(openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+		if (sub.fd >= 0)
+			clean_folder(sub.fd, path + name + "/", depth + 1, removed);
+	}
+}
+
+}  // namespace
+
+std::string ins_temp_name(const std::string& leaf)
+{
+	static std::atomic<unsigned> counter{0};
+	// Cut long names so the temporary one still fits in a file name.
+	static const std::string pid = std::to_string(getpid());
+	return "." + leaf.substr(0, 200) + k_temp_mark + pid + "-" + std::to_string(counter++);
+}
+
+bool ins_is_temp_name(const std::string& name)
+{
+	size_t mark = name.rfind(k_temp_mark);
+	if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2)
+		return false;
+	size_t from = mark + sizeof(k_temp_mark) - 1;
+	size_t dash = name.find('-', from);
+	return dash != std::string::npos && all_digits(name, from, dash) && all_digits(name, dash + 1, name.size());
+}
+
+struct ins_write_batch::staged {
+	std::shared_ptr<fd_holder> parent;  // shared by the files of one folder
+	fd_holder file;
+	std::string leaf, tmp;
+	bool large = false;
+};
+
+ins_write_batch::ins_write_batch(const std::string& dest) : dest_(dest) {}
+
+ins_write_batch::~ins_write_batch()
+{
+	for (const std::unique_ptr<staged>& f : files_)
+		unlinkat(f->parent->fd, f->tmp.c_str(), 0);
+}
+
+err_code_t ins_write_batch::stage_file(const std::string& rel, const void* data, size_t size, int mode, time_t when)
+{
+	auto f = std::make_unique<staged>();
+	err_code_t e = 0;
+	const size_t slash = rel.rfind('/');
+	const std::string folder = slash == std::string::npos ? std::string() : rel.substr(0, slash + 1);
+	// The folder walked for the file before, when it is the same: one walk a folder, not a file.
+	if (last_parent_ && folder == last_folder_ && zip_entry_name_is_safe(rel) && rel.back() != '/') {
+		f->parent = last_parent_;
+		f->leaf = rel.substr(folder.size());
+	} else {
+		f->parent = std::make_shared<fd_holder>();
+		e = open_parent(dest_, rel, *f->parent, f->leaf);
+		if (e)
+			return e;
+		last_parent_ = f->parent;
+		last_folder_ = folder;
+	}
+	const int parent = f->parent->fd;
+	e = make_temp(f->leaf, f->tmp, [&](const std::string& name) {
+		f->file.fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+		return f->file.fd >= 0;
+	});
+	if (e)
+		return e;
+
+	e = write_all(f->file.fd, static_cast<const char*>(data), size);
+	if (!e) {
+		bool set_mode = mode >= 0;
+		mode_t bits = static_cast<mode_t>(mode) & 0777;
+		struct stat old;
+		if (!set_mode && fstatat(parent, f->leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+		    S_ISREG(old.st_mode)) {
+			set_mode = true;
+			bits = old.st_mode & 0777;
+		}
+		if (set_mode && fchmod(f->file.fd, bits) != 0)
+			e = err_from_errno(errno);
+	}
+	timespec times[2] = {{when, 0}, {when, 0}};
+	if (!e && futimens(f->file.fd, times) != 0)
+		e = err_from_errno(errno);
+	if (e) {
+		unlinkat(parent, f->tmp.c_str(), 0);
+		return e;
+	}
+	// A large file: the disk starts on it now, so the batch's sync finds little left to do (small
+	// ones are not worth the call), and its pages may leave the cache once they are clean.
+	f->large = size >= k_large_file;
+	if (f->large)
+		sync_file_range(f->file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+	files_.push_back(std::move(f));
+	return 0;
+}
+
+std::vector<err_code_t> ins_write_batch::commit()
+{
+	std::vector<err_code_t> out(files_.size(), 0);
+	if (files_.empty())
+		return out;
+	// One file: its own fsync. Several: one sync of their file system for all of them.
+	err_code_t synced = 0;
+	if (files_.size() == 1 ? fsync(files_[0]->file.fd) != 0 : syncfs(files_[0]->file.fd) != 0)
+		synced = err_from_errno(errno);
+	for (size_t i = 0; i < files_.size(); ++i) {
+		staged& f = *files_[i];
+		err_code_t e = synced;
+		if (!e && f.large)
+			posix_fadvise(f.file.fd, 0, 0, POSIX_FADV_DONTNEED);
+		if (close(f.file.release()) != 0 && !e)
+			e = err_from_errno(errno);
+		if (!e && renameat(f.parent->fd, f.tmp.c_str(), f.parent->fd, f.leaf.c_str()) != 0)
+			e = err_from_errno(errno);
+		if (e)
+			unlinkat(f.parent->fd, f.tmp.c_str(), 0);
+		out[i] = e;
+	}
+	files_.clear();
+	last_parent_.reset();
+	return out;
+}
+
+err_code_t ins_replace_file(const std::string& dest, const std::string& rel, const void* data, size_t size, int mode,
+                            time_t when)
+{
+	ins_write_batch batch(dest);
+	err_code_t e = batch.stage_file(rel, data, size, mode, when);
+	return e ? e : batch.commit().front();
+}
+
+err_code_t ins_replace_with_link(const std::string& dest, const std::string& rel, const std::string& link_to,
+                                 time_t when)
+{
+	fd_holder parent;
+	std::string leaf, tmp;
+	err_code_t e = open_parent(dest, rel, parent, leaf);
+	if (e)
+		return e;
+	fd_holder root(open_root(dest));
+	if (root.fd < 0)
+		return err_from_errno(errno);
+	if (!link_target_stays_inside(root.fd, rel, link_to)) {
+		skyvane_log_write(log_error, "INS", "Refusing the link %s%s: its target %s leads outside the folder\n",
+		                  dest.c_str(), rel.c_str(), link_to.c_str());
+		return err_make(err_dom_ins, ins_err_link_outside);
+	}
+	e = make_temp(leaf, tmp,
+	              [&](const std::string& name) { return symlinkat(link_to.c_str(), parent.fd, name.c_str()) == 0; });
+	if (e)
+		return e;
+	timespec times[2] = {{when, 0}, {when, 0}};
+	if (utimensat(parent.fd, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+		e = err_from_errno(errno);
+	if (!e && renameat(parent.fd, tmp.c_str(), parent.fd, leaf.c_str()) != 0)
+		e = err_from_errno(errno);
+	if (e)
+		unlinkat(parent.fd, tmp.c_str(), 0);
+	return e;
+}
+
+int clean_stray_temp_files(const std::string& dest_dir_path)
+{
+	std::string root = dest_dir_path;
+	set_path_to_full(root);
+	if (root.empty() || root.back() != '/')
+		root += "/";
+	fd_holder top(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+	int removed = 0;
+	if (top.fd >= 0)
+		clean_folder(top.fd, root, 0, removed);
+	return removed;
+}

@@ -1,0 +1,248 @@
+#include "engine/stages/ins_decompressor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <new>
+#include <set>
+
+#include "engine/download/ins_url_reader.h"
+#include "engine/scan/md5_text.h"
+#include "core/files/zip/zip_archive.h"
+#include "core/files/zip/zip_entry_name.h"
+#include "core/files/zip/zip_err.h"
+#include "engine/product/sim_info.h"
+#include "core/thread/UTL_threads.h"
+#include "core/ui/log/log.h"
+
+namespace {
+
+constexpr err_code_t err_corrupt_contents = err_make(err_dom_ins, ins_err_corrupt);
+// An entry gave fewer bytes than it announced.
+constexpr err_code_t err_entry_short = err_make(err_dom_ins, ins_err_zip_short_read);
+constexpr size_t k_name_buffer = 256;
+constexpr uint64_t k_download_max_entries = 65536;
+
+const file_version_struct& file_of(int index) { return sim_info.files[static_cast<size_t>(index)].cur(); }
+
+std::string last_component(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What the manifest lets a file take: its installed size, whole 4 KB blocks of 1024 bytes.
+uint64_t size_cap(const file_version_struct& v)
+{
+	return v.disk_kb > 0 ? static_cast<uint64_t>(std::ceil(v.disk_kb)) * 1024u : 0;
+}
+
+void set_date_now(one_decoded_file& f)
+{
+	time_t now = time(nullptr);
+	struct tm t;
+	localtime_r(&now, &t);
+	f.tm_sec = t.tm_sec;
+	f.tm_min = t.tm_min;
+	f.tm_hour = t.tm_hour;
+	f.tm_mday = t.tm_mday;
+	f.tm_mon = t.tm_mon;
+	f.tm_year = t.tm_year + 1900;
+}
+
+one_decoded_file failed_entry(int index, err_code_t code, const std::string& what)
+{
+	one_decoded_file f;
+	f.index = index;
+	INS_ERR_SET(f.err, code, what, ins_stage_decompress);
+	return f;
+}
+
+void archive_failed(ins_decoded_file* out, const ins_encoded_file* in, err_code_t code)
+{
+	INS_ERR_SET(out->err, code, in->source, ins_stage_decompress);
+	log_raw_zip_err(in->source, in->data);
+}
+
+// One entry the download was asked for: refused when larger than its installed size allows, else
+// read whole with its date and mode. False when the archive itself failed (out->err is set).
+bool take_entry(zip_archive& a, int index, ins_encoded_file* in, ins_decoded_file* out)
+{
+	const zip_entry_info& info = a.entry();
+	const file_version_struct& v = file_of(index);
+	if (info.uncompressed_size > size_cap(v)) {
+		skyvane_log_write(log_error, "INS",
+		                  "%s: entry %s announces %llu bytes, more than the %llu its installed size allows\n",
+		                  in->source.c_str(), info.name.c_str(), static_cast<unsigned long long>(info.uncompressed_size),
+		                  static_cast<unsigned long long>(size_cap(v)));
+		out->files.push_back(failed_entry(index, err_corrupt_contents, v.path));
+		return true;
+	}
+	one_decoded_file f;
+	f.index = index;
+	if (err_code_t e = a.read_all(size_cap(v), f.data)) {
+		archive_failed(out, in, e == zip_err_short_read ? err_entry_short : e);
+		return false;
+	}
+	f.tm_sec = static_cast<int>(info.date.tm_sec);
+	f.tm_min = static_cast<int>(info.date.tm_min);
+	f.tm_hour = static_cast<int>(info.date.tm_hour);
+	f.tm_mday = static_cast<int>(info.date.tm_mday);
+	f.tm_mon = static_cast<int>(info.date.tm_mon);
+	f.tm_year = static_cast<int>(info.date.tm_year);
+	f.mode = static_cast<uint16_t>(info.external_fa >> 16);
+	out->files.push_back(std::move(f));
+	return true;
+}
+
+// What one download's archive may hold: its files' installed sizes with the download margin, and
+// as many entries as a zip without extensions can list.
+zip_limits download_limits(const std::vector<int>& slots)
+{
+	double installed_kb = 0;
+	for (int index : slots)
+		installed_kb += std::max(0.0, file_of(index).disk_kb);
+	zip_limits l;
+	l.max_entry_bytes = UINT64_MAX;  // each entry is held to its own file's size
+	l.max_total_bytes = ins_download_body_limit(0, installed_kb);
+	l.max_entries = std::max<uint64_t>(k_download_max_entries, slots.size());
+	return l;
+}
+
+// Walks the archive's entries and takes those in wanted (entry name -> file index), each once;
+// found collects the files taken.
+void read_wanted_entries(ins_encoded_file* in, const std::vector<int>& slots, std::map<std::string, int>& wanted,
+                         std::set<int>& found, ins_decoded_file* out)
+{
+	zip_archive a(in->data.data(), in->data.size(), in->source);
+	err_code_t e = a.open(download_limits(slots));
+	if (e == 0)
+		e = a.first();
+	for (; e == 0; e = a.next()) {
+		const std::string& name = a.entry().name;
+		// A cut name, or one with a NUL inside, is nothing we asked for.
+		bool whole = name.size() < k_name_buffer && name.find('\0') == std::string::npos;
+		if (whole && !zip_entry_name_is_safe(name)) {
+			skyvane_log_write(log_error, "INS", "%s: zip entry name refused (absolute, empty, . or ..): %s\n",
+			                  in->source.c_str(), name.c_str());
+			e = zip_err_bad_zip;
+			break;
+		}
+		auto it = whole ? wanted.find(name) : wanted.end();
+		if (it != wanted.end()) {
+			const int index = it->second;
+			wanted.erase(it);  // a second entry of the same name is ignored
+			if (!take_entry(a, index, in, out))
+				return;
+			found.insert(index);
+		}
+	}
+	if (e != zip_err_end_of_list)
+		archive_failed(out, in, e);
+}
+
+void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_decoded_file* out)
+{
+	std::map<std::string, int> wanted;  // entry name -> file index
+	for (int index : slots)
+		wanted.emplace(last_component(file_of(index).path), index);
+	std::set<int> found;
+	read_wanted_entries(in, slots, wanted, found, out);
+
+	// Left to itself a missing file would pass unnoticed and the run would end as if it were installed.
+	for (int index : slots) {
+		if (!found.insert(index).second)
+			continue;
+		if (out->err.code) {
+			one_decoded_file f;
+			f.index = index;
+			f.err = out->err;
+			out->files.push_back(std::move(f));
+		} else {
+			skyvane_log_write(log_error, "INS", "%s: the archive does not hold %s\n", in->source.c_str(),
+			                  file_of(index).path.c_str());
+			out->files.push_back(failed_entry(index, err_corrupt_contents, file_of(index).path));
+		}
+	}
+}
+
+void verify(ins_decoded_file* out)
+{
+	for (one_decoded_file& f : out->files) {
+		if (f.err.code)
+			continue;
+		const file_version_struct& v = file_of(f.index);
+		std::string have = md5_text(f.data);
+		if (have != v.sig_want) {
+			f.data.clear();
+			f.data.shrink_to_fit();
+			INS_ERR_SET(f.err, err_corrupt_contents, v.path + "-" + have, ins_stage_decompress);
+		}
+	}
+}
+
+}  // namespace
+
+int decompressor_thread_count() { return std::clamp(UTL_count_processors(), 1, 8); }
+
+void log_raw_zip_err(const std::string& source, const std::vector<char>& data)
+{
+	skyvane_log_write(log_error, "INS", "%s: Original DL blob size: %zd\n", source.c_str(),
+	                  static_cast<ssize_t>(data.size()));
+	if (!data.empty())
+		skyvane_log_write(log_error, "INS", "Raw file checksum: %s\n", md5_text(data).c_str());
+}
+
+ins_decoded_file* decompress_download(ins_encoded_file* in)
+{
+	auto* out = new ins_decoded_file;
+	out->err = in->err;
+	out->slots = in->slots;
+	out->mirror = in->mirror;
+	std::vector<int> slots;  // the slots that name a file of the model
+	for (int index : in->slots)
+		if (sim_info.valid_index(index))
+			slots.push_back(index);
+
+	if (in->err.code) {
+		out->kept = std::move(in->data);  // the start of an interrupted download, for its retry
+		for (int index : slots) {
+			one_decoded_file f;
+			f.index = index;
+			f.err = in->err;
+			out->files.push_back(std::move(f));
+		}
+	} else if (!slots.empty()) {
+		bool stored = std::any_of(slots.begin(), slots.end(),
+		                          [](int index) { return file_of(index).compression == ins_comp_stored; });
+		if (stored) {
+			one_decoded_file f;
+			f.index = slots.front();
+			f.data = std::move(in->data);
+			f.mode = 0644;
+			set_date_now(f);
+			out->files.push_back(std::move(f));
+		} else {
+			unpack_archive(in, slots, out);
+		}
+		verify(out);
+	}
+	delete in;
+	return out;
+}
+
+ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in, UTL_atomic_fifo<ins_decoded_file*>* out)
+    : UTL_fifo_processor(decompressor_thread_count(), in, out, nullptr, "Decompress")
+{
+	start();
+}
+
+ins_decompressor::~ins_decompressor() { stop(); }
+
+float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
+{
+	out = decompress_download(in);
+	return 0;
+}

@@ -1,0 +1,134 @@
+#include "engine/stages/ins_hd_writer.h"
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/plan/install_dest.h"
+#include "engine/stages/ins_atomic_write.h"
+#include "engine/product/sim_info.h"
+
+namespace {
+
+bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
+
+// Files staged and not yet committed hold two descriptors each.
+constexpr size_t k_batch_files = 128;
+
+// The files of one download: links at once, regular files staged and committed in batches, so
+// a folder archive of many small files pays for one sync per batch instead of one per file.
+class record_writer {
+public:
+	explicit record_writer(ins_file_result& out) : out_(out), batch_(dest_dir_path) {}
+	~record_writer() { commit(); }
+
+	void write(one_decoded_file& f, size_t result)
+	{
+		ins_err& err = out_.results[result].err;
+		if (!sim_info.valid_index(f.index)) {
+			INS_ERR_SET(err, err_from_errno(EINVAL), dest_dir_path, ins_stage_disk);
+			return;
+		}
+		const file_version_struct& v = sim_info.files[f.index].cur();
+		const time_t when = decoded_file_time(f);
+		err_code_t e = 0;
+		if (is_link_mode(f.mode)) {
+			e = ins_replace_with_link(dest_dir_path, v.path, std::string(f.data.begin(), f.data.end()), when);
+			if (!e)
+				done(f.index);
+		} else {
+			e = batch_.stage_file(v.path, f.data.data(), f.data.size(), f.mode ? (f.mode & 0x1FF) : -1, when);
+			if (!e)
+				staged_.push_back(result);
+		}
+		f.data.clear();
+		f.data.shrink_to_fit();
+		if (e)
+			INS_ERR_SET(err, e, dest_dir_path + v.path, ins_stage_disk);
+		if (batch_.size() >= k_batch_files)
+			commit();
+	}
+
+	void commit()
+	{
+		const std::vector<err_code_t> results = batch_.commit();
+		for (size_t i = 0; i < results.size(); ++i) {
+			one_file_result& r = out_.results[staged_[i]];
+			if (results[i])
+				INS_ERR_SET(r.err, results[i], dest_dir_path + sim_info.files[r.index].cur().path, ins_stage_disk);
+			else
+				done(r.index);
+		}
+		staged_.clear();
+	}
+
+private:
+	// The local copy now matches: only once the file is in place.
+	static void done(int index)
+	{
+		file_version_struct& v = sim_info.files[index].cur();
+		v.sig_have = v.sig_want;
+		v.local_ok = 1;
+	}
+
+	ins_file_result& out_;
+	ins_write_batch batch_;
+	std::vector<size_t> staged_;  // out_.results index of each staged file
+};
+
+}  // namespace
+
+time_t decoded_file_time(const one_decoded_file& f)
+{
+	time_t now = time(nullptr);
+	struct tm t;
+	localtime_r(&now, &t);  // the fields the entry does not give
+	t.tm_sec = f.tm_sec;
+	t.tm_min = f.tm_min;
+	t.tm_hour = f.tm_hour;
+	t.tm_mday = f.tm_mday;
+	t.tm_mon = f.tm_mon;
+	t.tm_year = f.tm_year - 1900;
+	t.tm_isdst = -1;
+	time_t when = mktime(&t);
+	return when == static_cast<time_t>(-1) ? now : when;
+}
+
+ins_file_result* write_decoded_files(ins_decoded_file* in)
+{
+	auto* out = new ins_file_result;
+	out->results.reserve(in->files.size());
+	out->err = in->err;
+	out->slots = in->slots;
+	out->mirror = in->mirror;
+	out->kept = std::move(in->kept);
+	for (one_decoded_file& f : in->files) {
+		one_file_result r;
+		r.index = f.index;
+		r.err = f.err;
+		out->results.push_back(std::move(r));
+	}
+	{
+		record_writer w(*out);
+		for (size_t i = 0; i < in->files.size(); ++i)
+			if (!in->files[i].err.code)
+				w.write(in->files[i], i);
+	}
+	delete in;
+	return out;
+}
+
+ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer")
+{
+	start();
+}
+
+ins_hd_writer::~ins_hd_writer() { stop(); }
+
+float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
+{
+	out = write_decoded_files(in);
+	return 0;
+}
