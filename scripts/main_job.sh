@@ -27,7 +27,13 @@ mapfile -t ports < <("$top/scripts/nginx_mirrors.sh" start "$run_dir" "$work/mir
 mirrors=()
 for p in "${ports[@]}"; do mirrors+=(--mirror "127.0.0.1:$p/"); done
 echo "Mirrors on 127.0.0.1 ports ${ports[*]}; lookup server on ${ports[0]}"
-"$top/tools/make_sample_release.sh" "$work/products" "$work/mirror" "${mirrors[@]}"
+# The sample release is signed with a key pair made here, whose public half the installer is told
+# to trust (the vendor's own key signs real releases).
+mkdir -p "$work/keys"
+openssl genpkey -algorithm ed25519 -out "$work/keys/sample_release.pem"
+openssl pkey -in "$work/keys/sample_release.pem" -pubout -out "$work/keys/sample_release.pub.pem"
+"$top/tools/make_sample_release.sh" "$work/products" "$work/mirror" "${mirrors[@]}" \
+  --sign-key "$work/keys/sample_release.pem"
 
 dest="$work/Skyvane 11/"
 mode=(--unattended)
@@ -46,7 +52,8 @@ status=0
 # A private preferences folder keeps the user's installation registry and settings untouched.
 XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop \
   "$build/skyvane-installer" -path "$dest" "${mode[@]}" --lookup_host="127.0.0.1:${ports[0]}" \
-  --log_path="$work/Skyvane Installer Log.txt" "${extra[@]}" || status=$?
+  --log_path="$work/Skyvane Installer Log.txt" --trusted_key="$work/keys/sample_release.pub.pem" \
+  "${extra[@]}" || status=$?
 echo "Installer exit status: $status"
 echo "Files installed: $(find "$dest" -type f 2>/dev/null | wc -l)"
 exit "$status"

@@ -8,6 +8,12 @@
                                            (folder + ".zip")
   <out>/_lookup_11_/server_list_11.txt     when --mirror is given
 
+With --sign-key KEY (an Ed25519 private key in PEM, made by
+`openssl genpkey -algorithm ed25519 -out KEY`) each of them gets its
+signature beside it: directory.txt.sig (the release name, a newline and
+the manifest's bytes) and server_list_11.txt.sig (release_sign.py). Keep
+KEY off the mirrors; the installer trusts the matching public key.
+
 With --discs N DIR the same downloads are also laid out as a set of N discs,
 DIR/disc1 ... DIR/discN, each holding <install name>/<download name> for its
 share of the files; disc 1 also holds "dvd_version.txt" (naming the install
@@ -42,6 +48,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import release_sign  # noqa: E402
 import release_zip  # noqa: E402
 from manifest_format import (  # noqa: E402
     FLAG_GLOBAL, FLAG_REGIONAL, FLAG_SCENERY, GONE, OS_CODES, PER_FILE_ZIP,
@@ -102,7 +109,8 @@ def download_name(path, compression):
 def _check_download_names(names, flags):
     """names: {download name: [paths]}; refuses names that clash. Only the
     files of one folder zip may share a name."""
-    owners = {MANIFEST: ["the manifest"], MANIFEST_ZIP: ["the zipped manifest"]}
+    owners = {MANIFEST: ["the manifest"], MANIFEST_ZIP: ["the zipped manifest"],
+              MANIFEST + release_sign.SUFFIX: ["the manifest's signature"]}
     for name, paths in names.items():
         if name in owners:
             raise ManifestError("download name %r of %s clashes with %s"
@@ -218,7 +226,8 @@ def _plan_discs(histories, release_dir, count):
     return units, unit_disc, disks
 
 
-def _write_disc_set(release_dir, disc_root, install_name, histories, count, newest, overwrite):
+def _write_disc_set(release_dir, disc_root, install_name, histories, count, newest, overwrite,
+                    sign_key=None):
     units, unit_disc, disks = _plan_discs(histories, release_dir, count)
     folders = [os.path.join(disc_root, "disc%d" % (n + 1)) for n in range(count)]
     for folder in folders:
@@ -234,6 +243,10 @@ def _write_disc_set(release_dir, disc_root, install_name, histories, count, newe
     manifest = write_manifest(histories, disks)
     with release_zip.open_archive(os.path.join(folders[0], install_name, MANIFEST_ZIP)) as archive:
         release_zip.add_bytes(archive, MANIFEST, manifest, newest)
+    if sign_key:
+        with open(os.path.join(folders[0], install_name, MANIFEST + release_sign.SUFFIX), "wb") as f:
+            f.write(release_sign.signature_line(release_sign.sign(sign_key,
+                                                                  release_sign.message(manifest, install_name))))
     with open(os.path.join(folders[0], DVD_VERSION_FILE), "wb") as f:
         f.write(DVD_HEADER + ("%s, %d discs\nVERSION %s\n" % (install_name, count, install_name)).encode("utf-8"))
     return [unit_disc.count(n) for n in range(count)]
@@ -247,13 +260,15 @@ def _check_install_name(name):
 
 def build_release(product, out, install_name, previous=None, rules=None, mirrors=(),
                   labels=(), beta=None, final=None, full=None, overwrite=False, discs=None,
-                  zip_tool="python"):
+                  zip_tool="python", sign_key=None, final_version=None):
     """Builds the release; returns a summary dict. Raises ManifestError,
     ServerListError or OSError on failure, before writing when it can."""
     rules = rules or Rules()
     _check_install_name(install_name)
     if discs is not None and discs[0] < 1:
         raise ManifestError("a disc set needs at least one disc")
+    if sign_key:
+        release_sign.sign(sign_key, b"")  # a key that cannot sign fails before anything is written
     older = load_previous(previous) if previous else {}
     files = walk_product(product)
     notes = []
@@ -273,7 +288,7 @@ def build_release(product, out, install_name, previous=None, rules=None, mirrors
     server_list = None
     if servers:
         server_list = write_server_list(beta or install_name, final or install_name,
-                                        full or install_name, servers)
+                                        full or install_name, servers, final_version)
 
     release_dir = os.path.join(out, install_name)
     if os.path.isdir(release_dir) and os.listdir(release_dir):
@@ -308,6 +323,8 @@ def build_release(product, out, install_name, previous=None, rules=None, mirrors
     manifest = write_manifest(histories)
     with open(os.path.join(release_dir, MANIFEST), "wb") as f:
         f.write(manifest)
+    if sign_key:
+        release_sign.write_signature(sign_key, os.path.join(release_dir, MANIFEST), install_name)
     newest = max((f.mtime for f in files), default=0)
     release_zip.write_bytes_archive(os.path.join(release_dir, MANIFEST_ZIP), MANIFEST, manifest, newest, zip_tool)
     if server_list is not None:
@@ -315,10 +332,12 @@ def build_release(product, out, install_name, previous=None, rules=None, mirrors
         os.makedirs(os.path.dirname(lookup), exist_ok=True)
         with open(lookup, "wb") as f:
             f.write(server_list)
+        if sign_key:
+            release_sign.write_signature(sign_key, lookup)
     disc_downloads = None
     if discs is not None:
         disc_downloads = _write_disc_set(release_dir, discs[1], install_name, histories, discs[0],
-                                         newest, overwrite)
+                                         newest, overwrite, sign_key)
     return {"files": len(files), "bytes": sum(f.size for f in files),
             "downloads": len(names), "history_lines": history_lines,
             "gone": len(gone), "notes": notes, "release_dir": release_dir,
@@ -355,6 +374,10 @@ def parse_args(argv):
     p.add_argument("--overwrite", action="store_true", help="replace an existing release folder")
     p.add_argument("--zip-tool", choices=sorted(release_zip.TOOLS), default="python",
                    help="the archiver that writes the zips (default: Python's zipfile)")
+    p.add_argument("--sign-key", metavar="KEY",
+                   help="Ed25519 private key (PEM) to sign the manifest and the server list with")
+    p.add_argument("--final-version", type=int, metavar="N",
+                   help="FINAL_VERSION of the server list (signed lists may not go below it)")
     p.add_argument("--discs", nargs=2, metavar=("N", "DIR"),
                    help="also lay the release out as a set of N discs DIR/disc1 ... DIR/discN")
     args = p.parse_args(argv)
@@ -373,9 +396,9 @@ def main(argv=None):
         summary = build_release(args.product, args.out, args.install_name, args.previous, rules,
                                 args.mirror, args.mirror_label, args.beta_name,
                                 args.final_name, args.full_name, args.overwrite, args.discs,
-                                args.zip_tool)
-    except (ManifestError, ServerListError, OSError, zipfile.BadZipFile,
-            subprocess.CalledProcessError) as error:
+                                args.zip_tool, args.sign_key, args.final_version)
+    except (ManifestError, ServerListError, release_sign.SignError, OSError, zipfile.BadZipFile,
+            subprocess.CalledProcessError, ValueError) as error:
         print("make_release: %s" % error, file=sys.stderr)
         return 1
     for note in summary["notes"]:

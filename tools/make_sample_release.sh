@@ -7,24 +7,26 @@
 #   MIRROR_ROOT/_lookup_11_/server_list_11.txt  FULL = release 1, BETA = FINAL = release 2
 # so a full install brings release 1 and the update that follows it release 2.
 # One folder serves as lookup server and as every mirror (mirror paths "/").
+# With --sign-key KEY (Ed25519, PEM) both manifests and the server list are signed with it.
 #
 # usage: make_sample_release.sh WORK_DIR MIRROR_ROOT [--mirror HOST:PORT/PATH/]...
-#                               [--size-mb N] [--demo]
+#                               [--size-mb N] [--demo] [--sign-key KEY]
 # Default mirror: 127.0.0.1:8080/.
 set -euo pipefail
 tools=$(cd "$(dirname "$0")" && pwd)
 if [ $# -lt 2 ]; then
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 work=$1 root=$2
 shift 2
-mirrors=() product_opts=()
+mirrors=() product_opts=() sign=()
 while [ $# -gt 0 ]; do
   case $1 in
     --mirror) mirrors+=(--mirror "$2"); shift 2 ;;
     --size-mb) product_opts+=(--size-mb "$2"); shift 2 ;;
     --demo) product_opts+=(--demo); shift ;;
+    --sign-key) sign=(--sign-key "$2"); shift 2 ;;
     *) echo "make_sample_release: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -46,6 +48,6 @@ mkdir -p "$work" "$root"
 python3 "$tools/make_sample_product.py" "$work/product_r1" --overwrite "${product_opts[@]}"
 python3 "$tools/make_sample_product.py" "$work/product_r2" --overwrite --version 2 "${product_opts[@]}"
 python3 "$tools/make_release.py" "$work/product_r1" "$root" --install-name "$r1" --overwrite \
-  "${rules[@]}" "${mirrors[@]}"
+  "${rules[@]}" "${mirrors[@]}" ${sign[@]+"${sign[@]}"}
 python3 "$tools/make_release.py" "$work/product_r2" "$root" --install-name "$r2" --overwrite \
-  --previous "$root/$r1" --full-name "$r1" "${rules[@]}" "${mirrors[@]}"
+  --previous "$root/$r1" --full-name "$r1" "${rules[@]}" "${mirrors[@]}" ${sign[@]+"${sign[@]}"}

@@ -33,10 +33,13 @@ def _check_value(what, value):
         raise ServerListError("%s %r must be one non-empty line without outer blanks" % (what, value))
 
 
-def write_server_list(beta, final, full, servers):
+def write_server_list(beta, final, full, servers, final_version=None):
     for what, value in (("beta name", beta), ("final name", final), ("full name", full)):
         _check_value(what, value)
     lines = [HEADER, "BETA %s\nFINAL %s\nFULL %s\n\n" % (beta, final, full)]
+    if final_version is not None:
+        # The installer refuses a signed list older than one it accepted (signatures required).
+        lines.append("FINAL_VERSION %d\n\n" % final_version)
     for server in servers:
         for what, value in (("host", server.host), ("path", server.path), ("name", server.name)):
             _check_value(what, value)

@@ -55,3 +55,8 @@ std::string mirror_manifest_url(const UTL_server_info& server, const std::string
 {
 	return "http://" + server.host + server.path + install_name + "/" INS_DIRECTORY_FILE ".zip";
 }
+
+std::string mirror_manifest_sig_url(const UTL_server_info& server, const std::string& install_name)
+{
+	return "http://" + server.host + server.path + install_name + "/" INS_DIRECTORY_FILE ".sig";
+}

@@ -26,3 +26,5 @@ std::string vendor_server_list_url();
 std::string vendor_page_url(const std::string& page);
 // "http://" + host + path + install name + "/directory.txt.zip".
 std::string mirror_manifest_url(const UTL_server_info& server, const std::string& install_name);
+// The manifest's signature: the same folder + "/directory.txt.sig".
+std::string mirror_manifest_sig_url(const UTL_server_info& server, const std::string& install_name);

@@ -3,6 +3,7 @@
 #include "engine/readers/ins_read_open.h"
 #include "engine/product/ins_translate.h"
 #include "engine/readers/manifest_reader.h"
+#include "engine/readers/release_signature.h"
 #include "engine/product/vendor_hosts.h"
 #include "core/files/temp_folder.h"
 #include "core/files/xmap_class.h"
@@ -93,8 +94,9 @@ int UTL_read_dvd_directory(sim_info_struct& info)
 	zip_limits limits;
 	limits.max_entry_bytes = limits.max_total_bytes = ins_read_max_bytes;
 	limits.max_entries = zip_manifest_max_entries;
-	const err_code_t err = temp.empty() ? err_from_errno(ENOENT)
-	                                    : zip_extract_member(zip_path, nullptr, 0, false, temp + INS_DIRECTORY_FILE, limits);
+	const err_code_t err = temp.empty()
+	                           ? err_from_errno(ENOENT)
+	                           : zip_extract_member(zip_path, nullptr, 0, false, temp + INS_DIRECTORY_FILE, limits);
 	if (err == zip_err_member_missing)
 		return ins_read_not_a_list;
 	if (err) {
@@ -102,6 +104,16 @@ int UTL_read_dvd_directory(sim_info_struct& info)
 		                  error_str(err).c_str());
 		alert_cannot_extract(err, zip_path, temp);
 		return ins_read_cannot_open;
+	}
+	// Checked the same way as from a mirror, bound to the disc's install name.
+	const release_sig_answer sig =
+	    release_sig_answer_from_file(info.dvd_root + info.install_name + "/" INS_DIRECTORY_FILE RELEASE_SIG_SUFFIX);
+	bool verified = false;
+	if (const err_code_t refused =
+	        release_sig_check_file("file list", "the disc at " + info.dvd_root, temp + INS_DIRECTORY_FILE,
+	                               release_sig_manifest_prefix(info.install_name), sig, &verified)) {
+		info.install_name.clear();
+		return err_domain(refused) == err_dom_read ? err_value(refused) : ins_read_bad_signature;
 	}
 	return UTL_read_directory(temp + INS_DIRECTORY_FILE, info, ins_src_dvd);
 }

@@ -5,7 +5,8 @@
 #include "engine/product/sim_info.h"
 
 // Finds the disc (when dvd_root is empty), reads its description and its manifest.
-// Returns 1, 6, 7, 8, 9 or 10 as named in ins_read_result, or UTL_read_directory's result.
+// Returns 1, 6, 7, 8, 9, 10, 14 or 15 as named in ins_read_result (14 and 15: the signature on the
+// disc, release_signature.h), or UTL_read_directory's result.
 // An install name that is not a sound relative path is refused (9) and forgotten.
 // A manifest that cannot be extracted raises the fatal alert.
 int UTL_read_dvd_directory(sim_info_struct& info);

@@ -15,7 +15,10 @@ enum ins_read_result {
 	ins_read_too_large = 10,   // the file is larger than ins_read_max_bytes; refused unparsed
 	ins_read_bad_value = 11,   // a size that is negative, not finite or absurd, or a scenery box off the grid
 	ins_read_not_a_list = 12,  // no header of ours at all: random bytes, a network login page, nothing
-	ins_read_old_format = 13   // a well-formed header of a version older than the installer reads
+	ins_read_old_format = 13,  // a well-formed header of a version older than the installer reads
+	ins_read_bad_signature = 14,  // its signature is not one, or not the vendor's (release_signature.h)
+	ins_read_unsigned = 15,       // no signature while signatures are required
+	ins_read_rolled_back = 16     // a signed server list older than one accepted before
 };
 
 // No genuine server list, manifest or DVD description comes near this; a mirror that sends

@@ -2,9 +2,19 @@
 
 #include "core/files/zip/zip_err.h"
 #include "engine/readers/ins_read_result.h"
+#include "engine/readers/release_signature.h"
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/text/translate.h"
+
+bool final_step_blames_signature(err_code_t code) { return release_sig_is_refusal(code); }
+
+std::string final_step_signature_advice()
+{
+	return UTL_translate_string(
+	    "Nothing was installed, because the release on the servers is not signed by the vendor. "
+	    "Please contact Brightfold tech support at ");
+}
 
 std::string final_step_technical_text(const std::string& error_text)
 {

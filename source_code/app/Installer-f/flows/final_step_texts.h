@@ -10,3 +10,8 @@ std::string final_step_technical_text(const std::string& error_text);
 // HTTP layer, and a server answer that was not what was asked for at all (a network login page
 // answers every address with a page of its own) while installing from the network.
 bool final_step_blames_network(err_code_t code);
+
+// A release refused for its signature (or an older signed server list): the final step says so
+// in place of the network or try-later advice. The advice ends before the support address.
+bool final_step_blames_signature(err_code_t code);
+std::string final_step_signature_advice();

@@ -72,6 +72,9 @@ const err_text read_texts[] = {
     {12, "The server's answer was not a release file list. Perhaps a network login page (as in a hotel or an airport) "
          "came in its place"},
     {13, "The server's file list is in an older format that this installer cannot read"},
+    {14, "The server list or file list is not signed by the vendor"},
+    {15, "The server list or file list is not signed, and this computer requires signed releases"},
+    {16, "The server list names an older release than one this computer has already accepted"},
 };
 
 const err_text sevenzip_texts[] = {

@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* k_unattended = "Unattended mode";
 constexpr const char* k_hosts = "Vendor hosts and mirrors (also with the window)";
+constexpr const char* k_trust = "Release signatures (also with the window)";
 constexpr const char* k_run = "Running";
 
 constexpr installer_option k_table[] = {
@@ -34,6 +35,10 @@ constexpr installer_option k_table[] = {
     {opt_add_server, k_hosts, "--add_server", "HOST[:PORT]/PATH/", "add this mirror to the server list's"},
     {opt_server_clone, k_hosts, "--server_clone", "N", "download from N more copies of the first mirror"},
     {opt_install_name, k_hosts, "--install_name", "NAME", "the release folder on the mirrors"},
+    {opt_trusted_key, k_trust, "--trusted_key", "FILE",
+     "also trust the Ed25519 public keys (PEM) in FILE for release signatures"},
+    {opt_require_signature, k_trust, "--require_signature", "",
+     "refuse a server list or release without a valid signature (preference _require_signature=1)"},
     {opt_os, k_run, "--os", "ALL|APL|IBM|LIN", "whose operating system's files to install (default LIN)"},
     {opt_log_path, k_run, "--log_path", "FILE", "write the log here instead of the desktop folder"},
     {opt_num_workers, k_run, "--num_workers", "N", "number of worker threads (1 to 32)"},

@@ -26,6 +26,8 @@ enum installer_option_id {
 	opt_add_server,
 	opt_server_clone,
 	opt_install_name,
+	opt_trusted_key,
+	opt_require_signature,
 	opt_os,
 	opt_log_path,
 	opt_num_workers,

@@ -35,6 +35,8 @@ void pref_class::IO_set(pref_type_t type, int write, bool, bool)
 	}
 
 	s.int_io(&stg.get_beta, "_get_beta");
+	s.int_io(&stg.require_signature, "_require_signature");
+	s.int_io(&stg.signed_final_version, "_signed_final_version");
 
 	std::string proxy;
 	UTL_get_proxy_host(proxy);

@@ -9,6 +9,8 @@ struct stg_record {
 	int wrl_sel[stg_wrl_lon_count][stg_wrl_lat_count];    // 1 = tile wanted, [lon index][lat index]
 	int wrl_avail[stg_wrl_lon_count][stg_wrl_lat_count];  // 1 = the source offers scenery there
 	int get_beta;
+	int require_signature;     // refuse unsigned releases (preference _require_signature)
+	int signed_final_version;  // highest FINAL_VERSION of a signed server list accepted here
 	int send_analytics;        // not persisted
 	double download_total_kb;  // of the files the current plan fetches
 	double install_total_kb;

@@ -18,7 +18,10 @@ demo_done::demo_done(wizard_collection* owner) : wizard_func(owner, tr("Finish")
 
 std::string demo_done_error_message(err_code_t code, const std::string& error_text)
 {
-	const std::string lead = final_step_blames_network(code)
+	const std::string lead = final_step_blames_signature(code)
+	                             ? tr("There was a problem installing the Skyvane 11 Demo.") + " " +
+	                                   final_step_signature_advice() + vendor_support_email() + tr(" for help.")
+	                         : final_step_blames_network(code)
 	                             ? tr("There was a problem installing the Skyvane 11 Demo. Please check your internet "
 	                                  "connection and try again, or contact Brightfold tech support at ") +
 	                                   vendor_support_email() + tr(" for help.")

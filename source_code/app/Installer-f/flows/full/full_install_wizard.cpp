@@ -148,7 +148,8 @@ wizard_func* dvd_done_install::open()
 std::string dvd_done_error_message(err_code_t code, const std::string& error_text)
 {
 	const std::string advice =
-	    final_step_blames_network(code)
+	    final_step_blames_signature(code) ? final_step_signature_advice()
+	    : final_step_blames_network(code)
 	        ? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
 	        : tr("Please try the installer again later or contact Brightfold tech support at ");
 	return tr("There was a problem installing Skyvane 11.") + " " + advice + vendor_support_email() + tr(" for help.") +

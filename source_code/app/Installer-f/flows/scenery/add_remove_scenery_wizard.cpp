@@ -3,6 +3,7 @@
 #include "app/Installer-f/flows/final_step_texts.h"
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_plan.h"
+#include "engine/product/vendor_hosts.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/flows/steps/any_checksum.h"
@@ -144,7 +145,9 @@ std::string dvd_done_scenery_message(err_code_t code, const std::string& error_t
 		                    : added          ? tr("There were errors while installing your scenery.")
 		                    : removed        ? tr("There were errors while removing your scenery.")
 		                                     : tr("There were errors while updating your scenery.");
-		std::string advice = final_step_blames_network(code)
+		std::string advice = final_step_blames_signature(code)
+		                         ? final_step_signature_advice() + vendor_support_email() + tr(" for help.")
+		                     : final_step_blames_network(code)
 		                         ? tr("Some of your scenery may not be usable. Please check your internet connection "
 		                              "and try again, or contact Brightfold tech support for help.")
 		                         : tr("Some of your scenery may not be usable. Please try the installer again later or "

@@ -44,7 +44,7 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 	case dld_done: close(); return owner->next_for_step(this);
 	case dld_failed:
 		owner->error_code = job->error;
-		owner->error_text = error_str(job->error);
+		owner->error_text = job->error_text.empty() ? error_str(job->error) : job->error_text;
 		close();
 		return owner->final_step();
 	case dld_new_format: new_format(demo); return this;

@@ -2,8 +2,12 @@
 // The network fetch job of the network step: the server list from the lookup host, then the
 // zipped manifest, unzipped on arrival; both are parsed into server_list and sim_info. The
 // manifest is asked of the mirror at stg.server_index first, then of the others in turn, so
-// that one mirror that is down does not stop the run. One state per do_work() call, polled
+// that one mirror that is down does not stop the run. Each file's signature is fetched beside it
+// and checked before the file is read (release_signature.h); a mirror whose manifest is refused
+// for its signature is passed over like one that is down. One state per do_work() call, polled
 // once per frame.
+#include <string>
+
 #include "core/sockets/UTL_http.h"
 #include "core/ui/errors/err_code.h"
 
@@ -36,8 +40,11 @@ public:
 	double start_time = 0;  // application clock when the manifest was requested
 	UTL_http_get_file* server_list_transfer = nullptr;
 	UTL_http_get_file* manifest_transfer = nullptr;
+	UTL_http_get_file* server_list_sig_transfer = nullptr;  // the ".sig" beside each file
+	UTL_http_get_file* manifest_sig_transfer = nullptr;
 	int state = dld_start;
 	err_code_t error = 0;
+	std::string error_text;  // what the final step reports; error_str(error) when empty
 	bool demo;
 	bool full;
 	bool beta;
@@ -45,9 +52,12 @@ public:
 
 private:
 	void ask_mirror(int index);
-	void mirror_failed(err_code_t err, bool new_format);
+	void mirror_failed(err_code_t err, bool new_format, const std::string& text = std::string());
+	void server_list_arrived();
+	void manifest_arrived();
 
 	int mirrors_asked_ = 0;
 	err_code_t first_error_ = 0;  // what the first mirror asked answered; reported when all fail
+	std::string first_error_text_;
 	bool first_new_format_ = false;
 };

@@ -125,7 +125,8 @@ net_done::net_done(wizard_collection* owner) : wizard_func(owner, tr("Finish"), 
 std::string net_done_error_message(err_code_t code, const std::string& error_text)
 {
 	std::string advice =
-	    final_step_blames_network(code)
+	    final_step_blames_signature(code) ? final_step_signature_advice()
+	    : final_step_blames_network(code)
 	        ? tr("Please check your internet connection and try again, or contact Brightfold tech support at ")
 	        : tr("Please try the updater again later or contact Brightfold tech support at ");
 	return tr("There was a problem updating Skyvane.") + " " + advice + vendor_support_email() + tr(" for help.") +
