@@ -110,7 +110,8 @@ TEST_F(english_texts, plural_rules)
 	};
 	const plural_case cases[] = {
 	    {1, 0, "many"}, {1, 1, "one"}, {1, 2, "many"},  {0, 0, "one"},   {0, 1, "one"},  {0, 2, "many"},
-	    {2, 1, "one"},  {2, 3, "few"}, {2, 13, "many"}, {2, 21, "many"}, {2, 22, "few"}, {2, 112, "many"},
+	    {2, 1, "one"},  {2, 3, "few"}, {2, 13, "many"}, {2, 21, "one"},  {2, 22, "few"}, {2, 112, "many"},
+	    {2, 101, "one"}, {2, 11, "many"}, {2, 5, "many"}, {2, 2, "few"}, {2, 111, "many"},
 	};
 	for (const plural_case& c : cases) {
 		translate_set_tables({{"%1:n% file", "one"}, {"%1:n% files", "many"}}, {{"%1:n% files", "few"}}, c.rule);

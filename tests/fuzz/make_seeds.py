@@ -114,6 +114,12 @@ def main():
     put("prefs_cmdline", "file_only.txt", "\0\xef\xbb\xbf" "A\n10\nUNSAFE\n_lang  7\n_proxy_host proxy.lan:3128 \n"
         "_get_beta x\n_get_beta 1\n")
 
+    put("translation", "entries.txt", b"\xef\xbb\xbfA\n900\nTRANSLATION\nSTRING Hello====Bonjour\n  STRING  Two====Deux\n"
+        b"STRING Empty====\nSTRING NoSplitter\nSTRING %1:a% and %2:b%====%2:b% et %1:a%\nSTRING Go|tip{x}====Va|astuce{x}\n"
+        b"STRING Hello====Salut\nSTRING Line\\none====Ligne\\nun\r\nGENITIVE files====fichiers\n")
+    put("translation", "russian.txt", b"I\n900\nTRANSLATION\nSTRING %1:n% files====%1:n% \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\xd0\xbe\xd0\xb2\n"
+        b"GENITIVE %1:n% files====%1:n% \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\xd0\xb0\nGENITIVE days====\xd0\xb4\xd0\xbd\xd1\x8f\nSTRING Bad====\xc3(\n")
+
 
 if __name__ == "__main__":
     main()

@@ -20,6 +20,8 @@
 #include "core/ui/log/log_header.h"
 #include "core/ui/shell/system_facts.h"
 #include "core/ui/text/translate.h"
+#include "core/ui/text/translate_load.h"
+#include "engine/readers/dvd_directory_reader.h"
 
 system_info_record system_info;
 
@@ -78,6 +80,19 @@ void RADAVI_show_init(const char* text, float fraction)
 	                    fraction < 0 ? RADAVI_init_fraction(g_loading_counter) : fraction);
 }
 
+void RADAVI_choose_default_language()
+{
+	translate_install_loader();
+	dvd_limit_lang_fn = UTL_limit_lang;
+	int lang = UTL_get_default_language();
+	if (lang < 0) {
+		// English is always there: no alert, only a note for support.
+		skyvane_log_write(log_info, "lang", "No translation matches --lang or the locale; the interface is in English.");
+		lang = 0;
+	}
+	UTL_set_lang_index(lang);
+}
+
 void RADAVI_init(int argc, const char* const* argv)
 {
 	cmdline.init_unix(argc, argv);
@@ -103,6 +118,7 @@ void RADAVI_init(int argc, const char* const* argv)
 		log_path += "Skyvane Installer Log.txt";
 	}
 	skyvane_log_open(log_path);  // a log that cannot be opened is silently lost
+	translate_set_dump_folder(log_path.substr(0, log_path.rfind('/') + 1));
 
 	system_facts facts = system_facts_read();
 	system_info.memory_class = RADAVI_memory_class(facts.ram_mb);
@@ -113,6 +129,7 @@ void RADAVI_init(int argc, const char* const* argv)
 	skyvane_log_write_header(app_folder);
 
 	THREAD_init();
+	RADAVI_choose_default_language();
 
 	if (!unattended && g_display.set_display)
 		g_display.set_display();

@@ -14,6 +14,10 @@ void RADAVI_set_display_hooks(const RADAVI_display_hooks& hooks);
 // Called once by main; the immediate command-line options print and exit inside.
 void RADAVI_init(int argc, const char* const* argv);
 
+// Installs the translation loader and sets the language index from --lang or the locale
+// (English when neither names a translation); a saved preference read later overrides it.
+void RADAVI_choose_default_language();
+
 // Without a window: set by --unattended before RADAVI_init reads it.
 bool RADAVI_is_unattended();
 

@@ -5,6 +5,11 @@
 
 #include "core/ui/settings/installer_options.h"
 
+// The family's options that other parts of the program read (the usage text lists them).
+inline constexpr const char* cmdline_lang = "--lang";                      // =<lang code>
+inline constexpr const char* cmdline_missing_strings = "--missing_strings";
+inline constexpr const char* cmdline_translate_test = "--translate_test";  // every text as X's
+
 class UTL_cmdline {
 public:
 	typedef std::map<std::string, std::string> dictionary;

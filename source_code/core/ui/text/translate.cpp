@@ -96,10 +96,11 @@ std::string UTL_translate_plural(int n, const std::string& singular, const std::
 	switch (s_plural_rule) {
 	case 0: return UTL_translate_string(n < 2 ? singular : plural);
 	case 2: {
-		if (n == 1)
-			return UTL_translate_string(singular);
 		const int m10 = ((n % 10) + 10) % 10;
 		const int m100 = ((n % 100) + 100) % 100;
+		// 1, 21, 101 take the singular in Russian, 11 does not.
+		if (n == 1 || (m10 == 1 && m100 != 11))
+			return UTL_translate_string(singular);
 		if (m10 >= 2 && m10 <= 4 && !(m100 >= 10 && m100 <= 20) && s_has_translation && !s_debug &&
 		    s_genitive.count(plural))
 			return UTL_translate_string(plural, translate_table_genitive);
