@@ -49,6 +49,13 @@ WIN_cursor_handle help_class::load_cursor(mouse_cursor_type type, bool dragging)
 	return cursor;
 }
 
+help_class::~help_class()
+{
+	for (auto& [key, cursor] : cursors_)
+		if (cursor)
+			WIN_destroy_custom_cursor(cursor);
+}
+
 void help_class::preload_all_cursors()
 {
 	for (int t = 3; t <= 24; ++t)

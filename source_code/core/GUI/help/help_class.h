@@ -16,6 +16,12 @@ class help_tip_anchor_wc;
 
 class help_class {
 public:
+	help_class() = default;
+	// Frees the cursors made from the images.
+	~help_class();
+	help_class(const help_class&) = delete;
+	help_class& operator=(const help_class&) = delete;
+
 	// The per-frame step, with the legacy window number.
 	void mouse_help_per_wind(int window);
 	// Places the tip and anchor windows by the mouse (see place_tip).

@@ -59,7 +59,12 @@ WIN_cursor_handle WIN_create_custom_cursor(int width, int height, int row_paddin
 	return cursor;
 }
 
-void WIN_destroy_custom_cursor(WIN_cursor_handle) {}
+void WIN_destroy_custom_cursor(WIN_cursor_handle handle)
+{
+	// After SDL_Quit the cursors are gone with the video subsystem.
+	if (handle && SDL_WasInit(SDL_INIT_VIDEO))
+		SDL_FreeCursor(static_cast<SDL_Cursor*>(handle));
+}
 
 void WIN_set_cursor_custom(WIN_cursor_handle handle)
 {

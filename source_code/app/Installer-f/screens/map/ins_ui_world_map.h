@@ -1,0 +1,39 @@
+#pragma once
+// The world map screen part: the picker over "Select All" / "Select None". Its region flags
+// start from the blocks stg.wrl_sel holds (the smallest-waste cover) and go back into
+// stg.wrl_sel every frame, so the disk-space line and the install plan follow each click.
+// Main thread only.
+#include "app/Installer-f/scenery/world_map_regions.h"
+#include "core/GUI/control/gui_widget_controller.h"
+
+class scenery_picker_widget;
+
+class ins_ui_world_map : public gui_layout_widget_controller {
+public:
+	enum { cmd_select_all = 0, cmd_select_none = 1 };
+
+	ins_ui_world_map();
+	~ins_ui_world_map() override;
+
+	void pre_per_frame() override;
+	void btn_command_received(int cmd) override;
+	bool is_cmnd_btn_enabled(int cmd) override;
+
+	world_map_regions& regions() { return regions_; }
+	scenery_picker_widget* picker() const { return picker_; }
+
+private:
+	world_map_regions regions_;
+	scenery_picker_widget* picker_ = nullptr;  // owned by the widget tree
+};
+
+// A scenery step's body: the world map above the disk-space line it is given (owned from then on).
+class ins_ui_scenery_picker : public gui_layout_widget_controller {
+public:
+	explicit ins_ui_scenery_picker(gui_widget_controller* disk_space_line);
+
+	ins_ui_world_map* world_map() const { return map_; }
+
+private:
+	ins_ui_world_map* map_ = nullptr;
+};
