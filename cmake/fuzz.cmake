@@ -4,7 +4,8 @@
 option(SKY_FUZZ "Build the libFuzzer targets (clang; give the sanitizer flags in CMAKE_CXX_FLAGS)" OFF)
 
 set(SKY_FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
-set(SKY_FUZZ_ENGINE_TARGETS manifest server_list dvd_description zip_memory decompress prefs_cmdline translation)
+set(SKY_FUZZ_ENGINE_TARGETS manifest server_list dvd_description zip_memory decompress prefs_cmdline translation
+    release_signature)
 set(SKY_FUZZ_RENDER_TARGETS png bmp)
 
 function(sky_fuzz_replay test_target)

@@ -14,7 +14,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${1:-60}
 shift || true
-all_targets=(manifest server_list dvd_description zip_memory decompress png bmp prefs_cmdline translation)
+all_targets=(manifest server_list dvd_description zip_memory decompress png bmp prefs_cmdline translation release_signature)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "fuzz.sh: SECONDS must be a number" >&2; exit 2; }

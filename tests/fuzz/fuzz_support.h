@@ -65,3 +65,4 @@ int fuzz_png(const uint8_t* data, size_t size);
 int fuzz_bmp(const uint8_t* data, size_t size);
 int fuzz_prefs_cmdline(const uint8_t* data, size_t size);
 int fuzz_translation(const uint8_t* data, size_t size);
+int fuzz_release_signature(const uint8_t* data, size_t size);

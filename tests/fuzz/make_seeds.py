@@ -3,6 +3,7 @@
 
 Run again after changing a seed; the files are committed, so fuzzing needs no Python.
 """
+import base64
 import hashlib
 import io
 import os
@@ -119,6 +120,13 @@ def main():
         b"STRING Hello====Salut\nSTRING Line\\none====Ligne\\nun\r\nGENITIVE files====fichiers\n")
     put("translation", "russian.txt", b"I\n900\nTRANSLATION\nSTRING %1:n% files====%1:n% \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\xd0\xbe\xd0\xb2\n"
         b"GENITIVE %1:n% files====%1:n% \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\xd0\xb0\nGENITIVE days====\xd0\xb4\xd0\xbd\xd1\x8f\nSTRING Bad====\xc3(\n")
+
+    sig_line = base64.b64encode(bytes((i * 37 + 5) & 0xFF for i in range(64))).decode()
+    put("release_signature", "line.txt", sig_line + "\n")
+    put("release_signature", "crlf.txt", sig_line + "\r\n")
+    put("release_signature", "error_page.txt", "<html><body>404 Not Found</body></html>\n")
+    put("release_signature", "public_key.pem", "-----BEGIN PUBLIC KEY-----\n"
+        "MCowBQYDK2VwAyEA/hsyzbhaiCouUmWNs0CDNGBz5lwUmpxkPQYv3qoEB0s=\n-----END PUBLIC KEY-----\n")
 
 
 if __name__ == "__main__":
