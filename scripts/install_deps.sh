@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config git help2man lintian desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev zlib1g-dev libminizip-dev libssl-dev libsystemd-dev
+  libcurl4-openssl-dev zlib1g-dev libminizip-dev libssl-dev openssl libsystemd-dev
   libpng-dev libfreetype-dev libsdl2-dev libepoxy-dev
   fonts-dejavu-core fonts-roboto-unhinted fonts-droid-fallback
   libcpp-httplib-dev nginx xvfb xauth xdotool imagemagick libgl1-mesa-dri tesseract-ocr

@@ -268,7 +268,7 @@ def build_release(product, out, install_name, previous=None, rules=None, mirrors
     if discs is not None and discs[0] < 1:
         raise ManifestError("a disc set needs at least one disc")
     if sign_key:
-        release_sign.sign(sign_key, b"")  # a key that cannot sign fails before anything is written
+        release_sign.sign(sign_key, b"probe")  # a key that cannot sign fails before anything is written
     older = load_previous(previous) if previous else {}
     files = walk_product(product)
     notes = []
