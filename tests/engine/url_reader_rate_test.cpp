@@ -1,5 +1,5 @@
-// The download-rate meter (its statistics and the recent rate over the ring) and how a reader
-// feeds it.
+// The download-rate meters: the per-transfer statistics that analytics report, the wall-clock
+// window the install screen shows, and how a reader feeds them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +15,10 @@ struct meter_case {
 	const char* name;
 	std::vector<std::pair<float, float>> samples;  // (seconds, kilobytes), running totals
 	float n, mean, m2;
-	float recent;  // over the intervals still in a ring of 4
 };
 
 // Population-style check of the statistics: the mean and the sum of squared deviations.
-meter_case stats_case(const char* name, std::vector<std::pair<float, float>> samples, float recent)
+meter_case stats_case(const char* name, std::vector<std::pair<float, float>> samples)
 {
 	std::vector<float> rates;
 	for (size_t i = 1; i < samples.size(); ++i)
@@ -30,22 +29,22 @@ meter_case stats_case(const char* name, std::vector<std::pair<float, float>> sam
 		mean += r / rates.size();
 	for (float r : rates)
 		m2 += (r - mean) * (r - mean);
-	return {name, std::move(samples), static_cast<float>(rates.size()), mean, m2, recent};
+	return {name, std::move(samples), static_cast<float>(rates.size()), mean, m2};
 }
 
 }  // namespace
 
-TEST(rate_meter, statistics_and_recent_rate)
+TEST(rate_meter, statistics)
 {
 	const meter_case cases[] = {
-	    {"one_sample", {{0, 0}}, 0, 0, 0, -1},
-	    {"one_interval", {{0, 0}, {2, 10}}, 1, 5, 0, 5},
+	    {"one_sample", {{0, 0}}, 0, 0, 0},
+	    {"one_interval", {{0, 0}, {2, 10}}, 1, 5, 0},
 	    // 10, 10 and 0 kB/s.
-	    {"three_intervals", {{0, 0}, {1, 10}, {3, 30}, {4, 30}}, 3, 20.f / 3, 200.f / 3, 20.f / 3},
+	    {"three_intervals", {{0, 0}, {1, 10}, {3, 30}, {4, 30}}, 3, 20.f / 3, 200.f / 3},
 	    // The second (2, ...) has no interval and is not kept.
-	    {"same_time_ignored", {{0, 0}, {2, 10}, {2, 50}, {4, 30}}, 2, 7.5f, 12.5f, 7.5f},
-	    // Statistics cover every interval; the recent rate only the last 3 (ring of 4): 40, 40, 100.
-	    stats_case("ring_wraps", {{0, 0}, {1, 1}, {2, 3}, {3, 13}, {4, 53}, {5, 93}, {6, 193}}, 60),
+	    {"same_time_ignored", {{0, 0}, {2, 10}, {2, 50}, {4, 30}}, 2, 7.5f, 12.5f},
+	    // Statistics cover every interval, also those the ring of 4 no longer holds.
+	    stats_case("ring_wraps", {{0, 0}, {1, 1}, {2, 3}, {3, 13}, {4, 53}, {5, 93}, {6, 193}}),
 	};
 	for (const meter_case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -57,9 +56,69 @@ TEST(rate_meter, statistics_and_recent_rate)
 		EXPECT_FLOAT_EQ(n, c.n);
 		EXPECT_NEAR(mean, c.mean, 1e-4);
 		EXPECT_NEAR(m2, c.m2, 1e-2);
-		UTL_cs_guard g(&m.lock);
-		EXPECT_NEAR(m.recent_rate_locked(), c.recent, 1e-4);
 	}
+}
+
+// Times in microseconds from an arbitrary origin; the window is 16 slots of 0.25 s.
+TEST(wall_rate_window, bytes_over_wall_clock_time)
+{
+	const int64_t s = 1000000, t0 = 1000 * s;
+	struct feed {
+		int64_t at;
+		uint64_t bytes;
+	};
+	struct window_case {
+		const char* name;
+		std::vector<feed> feeds;
+		int64_t asked_at;
+		float kb_per_sec;
+	} cases[] = {
+	    {"nothing_yet", {}, t0 + 3 * s, 0},
+	    // Under a second old: the rate is over one second, not over the few milliseconds.
+	    {"first_chunk", {{t0 + s / 100, 16000}}, t0 + s / 50, 16},
+	    // Waiting counts: 20 kB in 2 s of which 1.5 s passed without a byte.
+	    {"waiting_counts", {{t0 + s / 2, 20000}}, t0 + 2 * s, 10},
+	    // 10 kB/s for 10 s; only the last 4 s are counted.
+	    {"steady", {}, t0 + 10 * s, 10},
+	    // A mirror that stopped 3.1 s ago: 0.65 s of its 10 kB/s is left in the 3.75 s window.
+	    {"stopped", {}, t0 + 10 * s, 7.0f / 3.75f},
+	    // Long silent: nothing in the window.
+	    {"silent", {{t0 + s, 50000}}, t0 + 20 * s, 0},
+	};
+	for (int i = 0; i < 100; ++i)  // 10 s at 10 kB/s in tenth-second chunks
+		cases[3].feeds.push_back({t0 + i * s / 10 + 1, 1000});
+	for (int i = 0; i < 70; ++i)
+		cases[4].feeds.push_back({t0 + i * s / 10 + 1, 1000});
+	for (const window_case& c : cases) {
+		SCOPED_TRACE(c.name);
+		wall_rate_window w;
+		w.start(t0);
+		uint64_t total = 0;
+		for (const feed& f : c.feeds) {
+			w.add(f.at, f.bytes);
+			total += f.bytes;
+		}
+		EXPECT_NEAR(w.kb_per_sec(c.asked_at), c.kb_per_sec, 0.05f * c.kb_per_sec + 0.01f);
+		EXPECT_EQ(w.bytes(), total);
+	}
+}
+
+TEST(wall_rate_window, quiet_seconds_only_while_a_transfer_is_under_way)
+{
+	const int64_t s = 1000000;
+	wall_rate_window w;
+	w.start(0);
+	EXPECT_EQ(w.quiet_seconds(s), -1);  // idle
+	w.in_transfer(10 * s);               // a transfer starts: connecting
+	w.in_transfer(11 * s);
+	EXPECT_NEAR(w.quiet_seconds(11 * s + s / 2), 1.5f, 1e-3);
+	w.add(12 * s, 100);
+	for (int64_t t = 13; t <= 18; ++t)  // libcurl keeps reporting, no byte comes
+		w.in_transfer(t * s);
+	EXPECT_NEAR(w.quiet_seconds(18 * s), 6.0f, 1e-3);
+	EXPECT_EQ(w.quiet_seconds(25 * s), -1);  // no report for long: no transfer under way
+	w.in_transfer(30 * s);                   // the next transfer waits from its own start
+	EXPECT_NEAR(w.quiet_seconds(31 * s), 1.0f, 1e-3);
 }
 
 class url_reader_rate : public url_reader_test {
@@ -81,8 +140,9 @@ TEST_F(url_reader_rate, reader_counts_every_transfer)
 	rig.reader->get_totals(kb, seconds);
 	EXPECT_FLOAT_EQ(kb, 4.0f);
 	ASSERT_GT(seconds, 0.f);
-	// One interval: the recent rate is the whole transfer's.
-	EXPECT_NEAR(rig.reader->get_dl_rate_now(), kb / seconds, 1e-3 * kb / seconds);
+	EXPECT_EQ(rig.reader->window.bytes(), 4000u);  // every byte as it arrived
+	// Delivered over wall-clock time: the reader is under a second old, so 4 kB over one second.
+	EXPECT_NEAR(rig.reader->get_dl_rate_now(), 4.0f, 0.5f);
 
 	rig.fetch("gone.bin");  // the error page still counts as received bytes
 	rig.fetch("12k.bin");
@@ -93,7 +153,6 @@ TEST_F(url_reader_rate, reader_counts_every_transfer)
 	rig.reader->meter.get_stats(n, mean, m2);
 	EXPECT_EQ(n, 3.f);
 	EXPECT_EQ(rig.reader->meter.count, 4);
-	// The recent rate is the mean of the three interval rates, so it is their statistics' mean.
-	EXPECT_NEAR(rig.reader->get_dl_rate_now(), mean, 1e-3 * mean);
 	EXPECT_GT(mean, 0.f);
+	EXPECT_EQ(rig.reader->window.bytes(), 16010u);
 }

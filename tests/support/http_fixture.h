@@ -136,6 +136,15 @@ public:
 		return total_requests_;
 	}
 
+	// Body bytes handed to the network so far, over every route.
+	size_t total_sent() const
+	{
+		std::lock_guard<std::mutex> g(mu_);
+		size_t n = 0;
+		for (const auto& r : routes_)
+			n += r.second->sent;
+		return n;
+	}
 	// Waits until at least n body bytes of the path have been handed to the network.
 	bool wait_body_sent(const std::string& path, size_t n, int timeout_ms = 20000)
 	{

@@ -61,6 +61,7 @@ ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* requests, UTL_ato
 {
 	sleep_inhibitor_acquire();
 	meter.add_rate_sample(0, 0);
+	window.start(now_usec());
 	start();
 }
 
@@ -84,14 +85,9 @@ void ins_url_reader::cancel()
 	end_pauses();
 }
 
-float ins_url_reader::get_dl_rate_now()
-{
-	UTL_cs_guard g(&meter.lock);
-	if (total_seconds == 0)
-		return 0;
-	float recent = meter.recent_rate_locked();
-	return recent >= 0 ? recent : total_kb / total_seconds;
-}
+float ins_url_reader::get_dl_rate_now() { return window.kb_per_sec(now_usec()); }
+
+float ins_url_reader::get_quiet_seconds() { return window.quiet_seconds(now_usec()); }
 
 void ins_url_reader::get_totals(float& kb, float& seconds)
 {
@@ -118,6 +114,7 @@ size_t ins_url_reader::on_write(char* p, size_t size, size_t n, void* self_v)
 	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
 	size_t bytes = size * n;
 	self->last_data_time = now_usec();
+	self->window.add(self->last_data_time, bytes);
 	self->received += bytes;
 	// An error page is read to its end (the connection stays usable) but never kept; it is
 	// bounded like a file, or an endless one would never end.
@@ -163,6 +160,7 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t, int64_t, int64_t)
 {
 	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
+	self->window.in_transfer(now_usec());
 	if (total > 0 && static_cast<uint64_t>(total) + (self->body_is_file ? self->resume_from : 0) > self->body_limit) {
 		// The announced length alone is too much: no need to receive it first.
 		self->over_limit = true;

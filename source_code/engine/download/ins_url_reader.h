@@ -54,8 +54,10 @@ public:
 	void cleanup() override;
 	// Aborts the transfer under way and every later request, and wakes a resting worker.
 	void cancel();
-	// Kilobytes per second over the recent transfers.
+	// Kilobytes per second delivered over the last few seconds of wall-clock time.
 	float get_dl_rate_now();
+	// How long the transfer under way has waited for a byte; -1 when none is under way.
+	float get_quiet_seconds();
 	// kilobytes received and seconds spent in transfers so far, read together.
 	void get_totals(float& kb, float& seconds);
 	// Kilobytes of interrupted downloads that were not fetched again, thanks to resuming.
@@ -69,6 +71,7 @@ public:
 	const std::string base_url;
 	const int mirror;
 	rate_meter<20> meter;
+	wall_rate_window window;  // every byte as it arrives
 	// Back-off state, worker thread only (tests read them while the worker rests).
 	int error_count = 0;       // consecutive network errors of this server
 	float timeout_until = -1;  // application clock until which the server rests

@@ -1,6 +1,7 @@
 #include "engine/driver/install_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <list>
@@ -98,6 +99,12 @@ float s_down_now = 0;
 float s_start_time = 0;
 double s_in_flight_kb = 0;  // announced download + installed kilobytes of the requests under way or waiting
 dl_stats s_last_stats;
+// For the screen: the manifest sizes of the downloads whose bytes are accounted for (written, or
+// thrown away as corrupt), whether every path has been asked for, and which paths are written.
+double s_accounted_kb = 0;
+bool s_all_requested = false;
+std::vector<char> s_written;
+int s_first_unwritten = 0;
 
 err_code_t install_err_num = 0;
 std::string install_err_msg;
@@ -209,6 +216,15 @@ std::string request_url(int index)
 {
 	const std::string name = sim_info.install_name + "/" + suffix_for_file(cur(index).path, index);
 	return is_net_source() ? name : sim_info.dvd_root + name;
+}
+
+double slots_download_kb(const std::vector<int>& slots)
+{
+	double kb = 0;
+	for (int i : slots)
+		if (valid_index(i))
+			kb += std::max(0.0, cur(i).download_kb);
+	return kb;
 }
 
 double slots_cost_kb(const std::vector<int>& slots)
@@ -346,6 +362,7 @@ void count_written(const ins_file_result& r, int& done_index)
 			continue;
 		s_down_now += static_cast<float>(cur(f.index).download_kb);
 		done_index = std::max(done_index, f.index + 1);
+		s_written[static_cast<size_t>(f.index)] = 1;
 		++s_installed_files;
 	}
 }
@@ -397,6 +414,8 @@ verdict judge(ins_file_result& r, int& done_index)
 	}
 
 	if (!halting && (network || is_corrupt(r))) {
+		if (!network)
+			s_accounted_kb += slots_download_kb(r.slots);  // its bytes came and are fetched again
 		retry(r);
 		const ins_err* e = first_error(r);
 		const err_code_t code = e ? e->code : err_corrupt_download;
@@ -414,6 +433,7 @@ verdict judge(ins_file_result& r, int& done_index)
 	log_errors(r);
 	// Files of the download that did get written are installed, whatever happened to the others.
 	count_written(r, done_index);
+	s_accounted_kb += slots_download_kb(r.slots);
 	if (const ins_err* e = first_error(r)) {
 		if (halting)
 			skyvane_log_write(log_error, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
@@ -457,6 +477,10 @@ void build_pipeline()
 	s_in_flight_kb = 0;
 	s_pending_rest_err = 0;
 	s_taken.assign(static_cast<size_t>(path_count()), 0);
+	s_written.assign(static_cast<size_t>(path_count()), 0);
+	s_first_unwritten = 0;
+	s_accounted_kb = 0;
+	s_all_requested = false;
 	s_not_on.clear();
 	s_folder_members = index_folder_members();
 	double total = 0;
@@ -539,6 +563,7 @@ int install_files(int& next_index, int disk, int& done_index)
 	advance_past_unwanted(next_index);
 	advance_past_unwanted(done_index);
 	issue_new_requests(next_index, disk);
+	s_all_requested = next_index >= path_count();
 
 	for (ins_file_result* r = nullptr; s_pipe->s_out_fifo.read(r, 0); r = nullptr) {
 		verdict v = judge(*r, done_index);
@@ -600,6 +625,39 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 	}
 	kb_done = s_down_now;
 	kb_total = s_down_tot;
+}
+
+void install_get_progress(install_progress& p)
+{
+	p.servers.clear();
+	const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+	                        std::chrono::steady_clock::now().time_since_epoch())
+	                        .count();
+	uint64_t received = 0;
+	int processed = 0;
+	for (size_t i = 0; i < net_readers().size(); ++i) {
+		ins_url_reader& r = *net_readers()[i];
+		install_progress::server sv;
+		sv.name = s_pipe->s_net_readers.names[i];
+		sv.kb_per_sec = r.window.kb_per_sec(now);
+		sv.resting = r.sleeping.load() == 1;
+		sv.quiet_seconds = r.window.quiet_seconds(now);
+		p.servers.push_back(sv);
+		received += r.window.bytes();
+		processed += r.processed.load();
+	}
+	if (s_pipe && s_pipe->s_dvd_reader)
+		processed += s_pipe->s_dvd_reader->processed.load();
+	// Bytes still on their way through the pipeline, beyond what is written or thrown away.
+	const double pending = std::max(0.0, static_cast<double>(received) / 1000.0 - s_accounted_kb);
+	p.kb_total = s_down_tot;
+	p.kb_done = static_cast<float>(std::clamp(static_cast<double>(s_down_now) + pending, static_cast<double>(s_down_now),
+	                                          static_cast<double>(std::max(s_down_tot, s_down_now))));
+	p.all_arrived = s_pipe && s_all_requested && s_retry_list.empty() && processed >= s_tickets_in;
+	while (s_first_unwritten < path_count() &&
+	       (!wanted(s_first_unwritten) || s_written[static_cast<size_t>(s_first_unwritten)]))
+		++s_first_unwritten;
+	p.first_unwritten = s_pipe && s_first_unwritten < path_count() ? s_first_unwritten : -1;
 }
 
 // ---- tear-down and cancel ----

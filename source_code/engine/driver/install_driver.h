@@ -53,6 +53,24 @@ void install_get_download_stats(dl_stats& stats);
 // and what the run downloads in all.
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& kb_done, float& kb_total);
 
+// What the install screen shows, sampled once per frame.
+struct install_progress {
+	struct server {
+		std::string name;
+		float kb_per_sec = 0;      // delivered over the last few seconds of wall-clock time
+		bool resting = false;      // after network errors (the engine's back-off)
+		float quiet_seconds = -1;  // the transfer under way has waited this long for a byte; -1 none
+	};
+	std::vector<server> servers;  // network sources, in server-list order
+	// Kilobytes received of what this run downloads, written yet or not (a file counts as it
+	// arrives, not once it is installed), and in all.
+	float kb_done = 0;
+	float kb_total = 0;
+	bool all_arrived = false;  // every download is in: what is left is unpacking and writing
+	int first_unwritten = -1;  // the lowest path still to be written; -1 when none
+};
+void install_get_progress(install_progress& p);
+
 // Cancels a running install: every request still under way ends, then the pipeline is torn down.
 void install_files_kill();
 

@@ -65,6 +65,7 @@ public:
 				continue;
 			Out result{};
 			float pause = process(item, result);
+			processed.fetch_add(1);
 			auto t2 = clock::now();
 			work_us += us_between(t1, t2);
 			out_fifo->write(result, -1);
@@ -96,6 +97,7 @@ public:
 	bool stop_sent = false;
 	UTL_semaphore* sleep_sem = nullptr;
 	std::atomic<int32_t> sleeping{0};  // 1 while a worker pauses on sleep_sem
+	std::atomic<int32_t> processed{0};  // items through process(), counted as each output is made
 	std::atomic<int32_t> wait_in_ms{0}, wait_out_ms{0}, work_ms{0};
 
 protected:
