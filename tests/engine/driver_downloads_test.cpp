@@ -1,39 +1,13 @@
 // What real manifests and mirrors do to downloads: folder-archive members spread through the
 // manifest, members that announce no download size, a damaged byte anywhere in a per-file zip,
 // and a large file whose first answer is cut off half way.
-#include <random>
-
-#include "engine/driver_fixture.h"
-#include "support/http_fixture.h"
-#include "support/zip_maker.h"
+#include "engine/driver_one_mirror.h"
 
 namespace {
 
-std::string noise(size_t n, unsigned seed)
-{
-	std::mt19937 gen(seed);
-	std::string s(n, '\0');
-	for (char& c : s)
-		c = static_cast<char>(gen());
-	return s;
-}
+std::string noise(size_t n, unsigned seed) { return driver_noise(n, seed); }
 
-class driver_downloads : public driver_test {
-protected:
-	void SetUp() override
-	{
-		driver_test::SetUp();
-		add_server(srv.host(), "/m/", "Only");
-	}
-	std::string zip_of(const std::vector<zip_test_entry>& entries)
-	{
-		std::vector<char> z = make_zip(entries);
-		return std::string(z.begin(), z.end());
-	}
-	std::string local(const std::string& rel) { return scratch_dir::read_file(dest_dir_path + rel); }
-
-	http_fixture srv;
-};
+using driver_downloads = driver_one_mirror;
 
 TEST_F(driver_downloads, interleaved_members_of_a_folder_archive_are_one_request)
 {

@@ -169,48 +169,69 @@ TEST_F(driver_requests, a_network_source_without_servers_fails_instead_of_waitin
 	EXPECT_FALSE(install_files_running());
 }
 
-TEST_F(driver_requests, large_downloads_under_way_are_held_to_a_memory_budget)
+TEST_F(driver_requests, downloads_under_way_are_held_to_a_memory_budget)
 {
-	// The manifest announces 100 MB per file (fetched, then as much unpacked): only one such
-	// download fits under way at a time, though three readers wait for work.
-	driver_set_model({{"big/1.dat", ins_comp_stored, 1, "one"},
-	                  {"big/2.dat", ins_comp_stored, 1, "two"},
-	                  {"big/3.dat", ins_comp_stored, 1, "three"}});
-	for (file_history_struct& f : sim_info.files) {
-		f.cur().download_kb = 100000;
-		f.cur().disk_kb = 100000;
-	}
-	server_list.servers.clear();
-	for (int i = 0; i < 3; ++i)
-		add_server(srv.host(), "/m/", "Mirror " + std::to_string(i));
-	http_route stalled;
-	stalled.body = "one";
-	stalled.fault = http_fault::stall_after;
-	stalled.fault_bytes = 1;
-	stalled.faulty_requests = 1;
-	srv.serve("/m/rel/big/1.dat", std::move(stalled));
-	srv.serve("/m/rel/big/2.dat", "two");
-	srv.serve("/m/rel/big/3.dat", "three");
-	make_folders("big");
+	// Three readers wait for work while the first download hangs. Downloads below the spool
+	// threshold sit whole in memory (fetched, then as much unpacked): with 2 MB each under a 5 MB
+	// budget only one is under way. Large ones hold only their blocks: all go at once.
+	const struct {
+		const char* folder;
+		double kb;         // announced download and installed size of each file
+		double budget_kb;  // 0: the default
+		size_t under_way;  // requests that reach the server while the first hangs
+	} cases[] = {{"small", 2000, 5000, 1}, {"large", 100000, 0, 3}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.folder);
+		const std::string f = c.folder;
+		install_set_in_flight_budget_kb(c.budget_kb);
+		next_index = done_index = 0;
+		driver_set_model({{f + "/1.dat", ins_comp_stored, 1, "one"},
+		                  {f + "/2.dat", ins_comp_stored, 1, "two"},
+		                  {f + "/3.dat", ins_comp_stored, 1, "three"}});
+		for (file_history_struct& h : sim_info.files) {
+			h.cur().download_kb = c.kb;
+			h.cur().disk_kb = c.kb;
+		}
+		server_list.servers.clear();
+		for (int i = 0; i < 3; ++i)
+			add_server(srv.host(), "/m/", "Mirror " + std::to_string(i));
+		http_route stalled;
+		stalled.body = "one";
+		stalled.fault = http_fault::stall_after;
+		stalled.fault_bytes = 1;
+		stalled.faulty_requests = 1;
+		srv.serve("/m/rel/" + f + "/1.dat", std::move(stalled));
+		srv.serve("/m/rel/" + f + "/2.dat", "two");
+		srv.serve("/m/rel/" + f + "/3.dat", "three");
+		make_folders(f);
+		const size_t before = srv.total_request_count();
 
-	EXPECT_EQ(step(), install_files_going);
-	ASSERT_TRUE(srv.wait_body_sent("/m/rel/big/1.dat", 1));
-	// Frames go by while the first download hangs; a second request would reach the server at once.
-	for (int i = 0; i < 50; ++i) {
 		EXPECT_EQ(step(), install_files_going);
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		ASSERT_TRUE(srv.wait_body_sent("/m/rel/" + f + "/1.dat", 1));
+		// Frames go by while the first download hangs; a request that fits reaches the server at once.
+		ASSERT_TRUE(wait_until(
+		    [&] {
+			    EXPECT_EQ(step(), install_files_going);
+			    return srv.total_request_count() - before >= c.under_way;
+		    },
+		    std::chrono::seconds(30), std::chrono::milliseconds(2)));
+		for (int i = 0; i < 50; ++i) {
+			EXPECT_EQ(step(), install_files_going);
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
+		EXPECT_EQ(srv.total_request_count() - before, c.under_way);
+		// The cut-off download is fetched again, then the others follow.
+		srv.release();
+		ASSERT_NO_FATAL_FAILURE(run_to_end());
+		EXPECT_EQ(local(f + "/1.dat"), "one");
+		EXPECT_EQ(local(f + "/2.dat"), "two");
+		EXPECT_EQ(local(f + "/3.dat"), "three");
+		dl_stats s;
+		install_get_download_stats(s);
+		EXPECT_EQ(s.files_installed, 3);
+		EXPECT_EQ(s.error_count, 1);
 	}
-	EXPECT_EQ(srv.total_request_count(), 1u);
-	// The cut-off download is fetched again, then the others follow one by one.
-	srv.release();
-	ASSERT_NO_FATAL_FAILURE(run_to_end());
-	EXPECT_EQ(local("big/1.dat"), "one");
-	EXPECT_EQ(local("big/2.dat"), "two");
-	EXPECT_EQ(local("big/3.dat"), "three");
-	dl_stats s;
-	install_get_download_stats(s);
-	EXPECT_EQ(s.files_installed, 3);
-	EXPECT_EQ(s.error_count, 1);
+	install_set_in_flight_budget_kb(0);
 }
 
 TEST_F(driver_requests, stray_temporary_files_of_a_killed_run_are_cleaned_at_the_start)

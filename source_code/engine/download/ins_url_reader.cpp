@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "engine/download/sleep_inhibitor.h"
@@ -118,13 +119,24 @@ size_t ins_url_reader::on_write(char* p, size_t size, size_t n, void* self_v)
 	self->received += bytes;
 	// An error page is read to its end (the connection stays usable) but never kept; it is
 	// bounded like a file, or an endless one would never end.
-	const uint64_t held = self->body_is_file ? self->receive_buffer->size() + bytes : self->received;
+	const uint64_t have = self->spool ? self->spool->size() : self->receive_buffer->size();
+	const uint64_t held = self->body_is_file ? have + bytes : self->received;
 	if (held > self->body_limit) {
 		self->over_limit = true;
 		return 0;  // libcurl aborts the transfer
 	}
-	if (self->body_is_file)
+	if (!self->body_is_file)
+		return bytes;
+	if (!self->spool && held > ins_spool_threshold.load() && !self->spill_to_disk())
+		return 0;
+	if (self->spool) {
+		if (err_code_t e = self->spool->append(p, bytes)) {
+			self->disk_err = e;
+			return 0;
+		}
+	} else {
 		self->receive_buffer->insert(self->receive_buffer->end(), p, p + bytes);
+	}
 	return bytes;
 }
 
@@ -138,10 +150,10 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 		const size_t sp = line.find(' ');
 		self->answer_status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
 		self->body_is_file = self->answer_status == 200 || (self->answer_status == 206 && self->resume_from > 0);
-		if (self->answer_status == 200 && !self->receive_buffer->empty()) {
+		if (self->answer_status == 200 && self->resume_from > 0) {
 			skyvane_log_write(log_info, "INS", "Server %s sent the whole file instead of the rest; reading it whole.\n",
 			                  self->base_url.c_str());
-			self->receive_buffer->clear();
+			self->start_over(*self->receive_buffer);
 		}
 	} else if (self->answer_status == 206 && strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
 		const char* v = line.c_str() + 14;
@@ -170,6 +182,33 @@ int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t, int64_t, i
 		return self->cancel_flag.load();
 	self->stalled = 1;
 	return 1;
+}
+
+// The body grew past what memory holds: what came so far moves to the spool file, the rest follows.
+bool ins_url_reader::spill_to_disk()
+{
+	if (spool_path.empty())
+		return true;  // no place on disk given: memory it is
+	err_code_t e = ins_spool::open_partial(spool_path, spool);
+	if (!e)
+		e = spool->start_over();
+	if (!e)
+		e = spool->append(receive_buffer->data(), receive_buffer->size());
+	if (e) {
+		disk_err = e;
+		return false;
+	}
+	std::vector<char>().swap(*receive_buffer);
+	return true;
+}
+
+void ins_url_reader::start_over(std::vector<char>& buf)
+{
+	buf.clear();
+	if (spool) {
+		if (err_code_t e = spool->start_over())
+			disk_err = e;
+	}
 }
 
 bool ins_url_reader::not_for_me(const ins_req_file& req) const
@@ -212,13 +251,14 @@ void ins_url_reader::set_options(void* handle, const std::string& u)
 int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 {
 	CURL* h = static_cast<CURL*>(handle);
-	resume_from = buf.size();
+	resume_from = spool ? spool->size() : buf.size();
 	char range[32];
-	std::snprintf(range, sizeof range, "%zu-", resume_from);
+	std::snprintf(range, sizeof range, "%llu-", static_cast<unsigned long long>(resume_from));
 	// The handle keeps its range for the next request unless it is cleared.
 	curl_easy_setopt(h, CURLOPT_RANGE, resume_from ? range : nullptr);
 	stalled = 0;
 	over_limit = false;
+	disk_err = 0;
 	range_mismatch = false;
 	answer_status = 0;
 	body_is_file = false;
@@ -244,11 +284,17 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 
 // Sets out's source or error from how the transfer ended; true when what the buffer holds is the
 // start of the file, worth keeping for a retry to resume from.
-bool ins_url_reader::judge_answer(int r, long status, size_t kept, const std::string& u, ins_encoded_file& out)
+bool ins_url_reader::judge_answer(int r, long status, uint64_t kept, const std::string& u, ins_encoded_file& out)
 {
 	const bool resumed = kept > 0 && status == 206 && body_is_file;
 	bool keep = false;
-	if (over_limit) {
+	if (disk_err) {
+		// A full disk: the folder is what the person must free room in.
+		const std::string folder = spool_path.substr(0, spool_path.rfind('/') + 1);
+		skyvane_log_write(log_error, "INS", "Could not store the download %s in %s: %s\n", u.c_str(), folder.c_str(),
+		                  error_str(disk_err).c_str());
+		INS_ERR_SET(out.err, disk_err, folder, ins_stage_download);
+	} else if (over_limit) {
 		skyvane_log_write(log_error, "INS", "Download aborted: more than %llu bytes for URL %s\n",
 		                  static_cast<unsigned long long>(body_limit), u.c_str());
 		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
@@ -317,19 +363,31 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 
 	std::vector<char>& buf = out->data;
 	buf = std::move(in->kept);
-	const size_t kept = buf.size();
+	spool_path = in->spool_path;
+	spool.reset();
+	struct stat st;
+	// What an earlier try (of this run or one before) left on disk is the start of the body.
+	if (buf.empty() && !spool_path.empty() && lstat(spool_path.c_str(), &st) == 0 && st.st_size > 0 &&
+	    ins_spool::open_partial(spool_path, spool) != 0)
+		spool.reset();
+	const uint64_t kept = spool ? spool->size() : buf.size();
 	long status = 0;
 	int r = transfer(curl, buf, status);
-	if (kept > 0 &&
+	if (kept > 0 && !disk_err &&
 	    (range_mismatch || (r == CURLE_OK && status == 416) || (r == CURLE_OK && status == 206 && !body_is_file))) {
-		skyvane_log_write(log_info, "INS", "Server %s could not resume %s at byte %zu; fetching it whole.\n",
-		                  base_url.c_str(), u.c_str(), kept);
-		buf.clear();
+		skyvane_log_write(log_info, "INS", "Server %s could not resume %s at byte %llu; fetching it whole.\n",
+		                  base_url.c_str(), u.c_str(), static_cast<unsigned long long>(kept));
+		start_over(buf);
 		r = transfer(curl, buf, status);
 	}
 	const bool keep = judge_answer(r, status, kept, u, *out);
 	if (out->err.code != 0 && !keep)
 		std::vector<char>().swap(buf);
+	if (spool && out->err.code == 0)
+		out->spool = std::move(spool);
+	else if (spool && (keep || out->err.code == err_cancelled))
+		spool->keep();  // on disk for the next try, on whichever mirror, or the next run
+	spool.reset();      // otherwise removed
 	finish();
 	return back_off(out->err);
 }

@@ -83,7 +83,9 @@ private:
 	bool not_for_me(const ins_req_file& req) const;
 	void set_options(void* handle, const std::string& url);
 	int transfer(void* handle, std::vector<char>& buf, long& status);
-	bool judge_answer(int result, long status, size_t kept, const std::string& url, ins_encoded_file& out);
+	bool judge_answer(int result, long status, uint64_t kept, const std::string& url, ins_encoded_file& out);
+	bool spill_to_disk();
+	void start_over(std::vector<char>& buf);
 	float back_off(const ins_err& err);
 
 	const ins_url_reader_limits limits_;
@@ -97,10 +99,14 @@ private:
 	bool over_limit = false;
 	uint64_t body_limit = 0;
 	// The transfer under way: where it resumes, what the answer is, what its body brought.
-	size_t resume_from = 0;
+	uint64_t resume_from = 0;
 	long answer_status = 0;
 	bool body_is_file = false;    // 200, or 206 from the right byte: the body goes into the buffer
 	bool range_mismatch = false;  // a 206 that does not start where we asked
 	uint64_t received = 0;        // body bytes of this transfer, the file's or an error page's
 	int passes_in_row = 0;        // requests handed back since the last one served
+	// A body above ins_spool_threshold goes to this file instead of receive_buffer.
+	std::string spool_path;
+	std::unique_ptr<ins_spool> spool;
+	err_code_t disk_err = 0;  // writing the spool failed (a full disk): the transfer stops
 };

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <list>
 #include <map>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 #include "engine/pipeline/UTL_atomic_fifo.h"
 #include "engine/stages/ins_atomic_write.h"
@@ -15,6 +19,9 @@
 #include "engine/stages/ins_dvd_reader.h"
 #include "engine/stages/ins_hd_writer.h"
 #include "engine/pipeline/ins_records.h"
+#include "engine/pipeline/ins_spool.h"
+#include "engine/scan/md5_text.h"
+#include "core/files/fd_holder.h"
 #include "engine/download/ins_url_reader.h"
 #include "engine/plan/install_dest.h"
 #include "engine/product/sim_info.h"
@@ -33,11 +40,12 @@ constexpr int k_encoded_capacity = 400;
 constexpr int k_decoded_capacity = 32;
 constexpr int k_result_capacity = 32;
 
-// Every record in the pipeline holds a whole download and then its unpacked files. With deep
-// queues and large files the readers could pull in most of a release before it is written; the
-// manifest's sizes of the downloads under way (fetched plus unpacked) are kept below this, but
-// one download is always allowed, however large.
+// A small download and its unpacked files sit whole in memory on their way. With deep queues
+// the readers could pull in most of a release before it is written; what the downloads under
+// way hold in memory (small ones whole, large ones their blocks) is kept below this, but one
+// download is always allowed.
 constexpr double k_in_flight_budget_kb = 256.0 * 1000.0;
+double s_in_flight_budget_kb = k_in_flight_budget_kb;
 
 constexpr err_code_t err_corrupt_download = err_make(err_dom_ins, ins_err_corrupt);
 constexpr err_code_t err_no_server = err_make(err_dom_ins, ins_err_no_server);
@@ -212,10 +220,26 @@ uint64_t body_limit_for(const std::vector<int>& slots)
 
 // ---- requests and retries ----
 
+// The first path of a download: what names its request and its not_on entry.
+int first_slot(const std::vector<int>& slots)
+{
+	return slots.empty() ? -1 : *std::min_element(slots.begin(), slots.end());
+}
+
 std::string request_url(int index)
 {
 	const std::string name = sim_info.install_name + "/" + suffix_for_file(cur(index).path, index);
 	return is_net_source() ? name : sim_info.dvd_root + name;
+}
+
+// What a download or a content of this size holds in memory on its way: itself, or from the
+// spool threshold on only the blocks it passes through.
+double memory_kb(double kb)
+{
+	kb = std::max(0.0, kb);
+	return kb * 1000.0 >= static_cast<double>(ins_spool_threshold.load())
+	           ? 2.0 * static_cast<double>(ins_spool_block) / 1000.0
+	           : kb;
 }
 
 double slots_download_kb(const std::vector<int>& slots)
@@ -232,8 +256,84 @@ double slots_cost_kb(const std::vector<int>& slots)
 	double kb = 0;
 	for (int i : slots)
 		if (valid_index(i))
-			kb += std::max(0.0, cur(i).download_kb) + std::max(0.0, cur(i).disk_kb);
+			kb += memory_kb(cur(i).download_kb) + memory_kb(cur(i).disk_kb);
 	return kb;
+}
+
+// ---- partial downloads on disk ----
+
+bool is_md5_text(const std::string& s)
+{
+	return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// What names the partial-download file of the download that starts at path first: the file's
+// checksum, or for a folder archive one made of its members', so a later run of the same
+// release finds it again and another content never resumes from it. A short mark of the URL
+// keeps two paths of one content apart: two readers never write one file.
+std::string spool_key(int first)
+{
+	const std::string url_mark = md5_text(request_url(first)).substr(0, 8);
+	if (cur(first).compression != ins_comp_folder_zip)
+		return (is_md5_text(cur(first).sig_want) ? cur(first).sig_want : md5_text(cur(first).sig_want)) + "-" +
+		       url_mark;
+	std::string all = request_url(first);
+	for (int i : folder_members(first))
+		all += "\n" + cur(i).sig_want;
+	return md5_text(all);
+}
+
+std::string spool_path_for(int first)
+{
+	if (!is_net_source() || dest_dir_path.empty())
+		return std::string();
+	return ins_spool_folder(dest_dir_path) + ins_spool_name(sim_info.install_name, spool_key(first));
+}
+
+// Partial downloads of files this run still wants stay to be resumed; everything else in the
+// folder goes (all: everything). Links are removed as links.
+void clean_spool_folder(bool all)
+{
+	if (dest_dir_path.empty())
+		return;
+	const std::string folder = ins_spool_folder(dest_dir_path);
+	fd_holder dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+	if (dir.fd < 0)
+		return;
+	std::set<std::string> keep;
+	if (!all) {
+		std::set<std::string> folders_seen;
+		for (int i = 0; i < path_count(); ++i) {
+			if (!wanted(i))
+				continue;
+			if (cur(i).compression == ins_comp_folder_zip && !folders_seen.insert(request_url(i)).second)
+				continue;
+			keep.insert(ins_spool_name(sim_info.install_name, spool_key(i)));
+		}
+	}
+	const int list_fd = dup(dir.fd);
+	DIR* d = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+	if (!d) {
+		if (list_fd >= 0)
+			close(list_fd);
+		return;
+	}
+	std::vector<std::string> doomed;
+	while (dirent* ent = readdir(d)) {
+		const std::string name = ent->d_name;
+		if (name != "." && name != ".." && !keep.count(name))
+			doomed.push_back(name);
+	}
+	closedir(d);
+	for (const std::string& name : doomed)
+		if (unlinkat(dir.fd, name.c_str(), 0) == 0)
+			skyvane_log_write(log_info, "INS", "Removed the partial download %s%s\n", folder.c_str(), name.c_str());
+}
+
+void remove_spool_folder_if_empty()
+{
+	if (!dest_dir_path.empty())
+		rmdir(ins_spool_folder(dest_dir_path).c_str());
 }
 
 // Without waiting; false (and the request untouched) when the queue is full. Its cost is counted
@@ -267,12 +367,13 @@ void issue_new_requests(int& next_index, int disk)
 			break;
 		auto* req = new ins_req_file;
 		int after = get_slot_set(next_index, req->slots);
-		if (s_tickets_in > s_tickets_out && s_in_flight_kb + slots_cost_kb(req->slots) > k_in_flight_budget_kb) {
+		if (s_tickets_in > s_tickets_out && s_in_flight_kb + slots_cost_kb(req->slots) > s_in_flight_budget_kb) {
 			delete req;
 			break;
 		}
 		req->url = request_url(next_index);
 		req->body_limit = body_limit_for(req->slots);
+		req->spool_path = spool_path_for(first_slot(req->slots));
 		const std::vector<int> slots = req->slots;  // once sent, a reader may delete the request at once
 		if (!send_request(req)) {
 			delete req;
@@ -285,12 +386,6 @@ void issue_new_requests(int& next_index, int disk)
 	}
 }
 
-// The first path of a download: what names its request and its not_on entry.
-int first_slot(const std::vector<int>& slots)
-{
-	return slots.empty() ? -1 : *std::min_element(slots.begin(), slots.end());
-}
-
 // Sent again, with the bytes it already has and the mirrors not to ask.
 void retry(ins_file_result& r)
 {
@@ -301,6 +396,7 @@ void retry(ins_file_result& r)
 	req->slots = r.slots;
 	req->url = request_url(first);
 	req->body_limit = body_limit_for(req->slots);
+	req->spool_path = spool_path_for(first);
 	req->kept = std::move(r.kept);
 	auto it = s_not_on.find(first);
 	if (it != s_not_on.end())
@@ -437,6 +533,10 @@ verdict judge(ins_file_result& r, int& done_index)
 	if (const ins_err* e = first_error(r)) {
 		if (halting)
 			skyvane_log_write(log_error, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
+		if (e->code == err_from_errno(ENOSPC))
+			clean_spool_folder(true);  // a full disk: what partial downloads took is given back
+		else if (valid_index(first) && e->code != err_cancelled && is_net_source())
+			unlink(spool_path_for(first).c_str());  // given up: its kept bytes go
 		set_error(e->code, e->what);
 		return verdict::failed;
 	}
@@ -483,6 +583,7 @@ void build_pipeline()
 	s_all_requested = false;
 	s_not_on.clear();
 	s_folder_members = index_folder_members();
+	clean_spool_folder(false);
 	double total = 0;
 	for (int i = 0; i < path_count(); ++i)
 		if (wanted(i))
@@ -605,6 +706,8 @@ err_code_t install_files_get_error(std::string& text, bool clear)
 
 bool install_files_running() { return s_pipe != nullptr; }
 
+void install_set_in_flight_budget_kb(double kb) { s_in_flight_budget_kb = kb > 0 ? kb : k_in_flight_budget_kb; }
+
 // ---- statistics and rates ----
 
 void install_get_download_stats(dl_stats& stats)
@@ -674,6 +777,7 @@ void nuke_any_pipeline()
 		fill_stats(s_last_stats);
 	}
 	s_pipe.reset();
+	remove_spool_folder_if_empty();
 	s_taken.clear();
 	s_not_on.clear();
 	s_folder_members.clear();

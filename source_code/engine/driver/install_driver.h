@@ -79,3 +79,6 @@ void nuke_any_pipeline();
 
 // Whether a pipeline exists (between the first call and the end of the run).
 bool install_files_running();
+
+// What the downloads under way may hold in memory, in kilobytes; 0 restores the default. Tests.
+void install_set_in_flight_budget_kb(double kb);

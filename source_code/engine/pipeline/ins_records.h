@@ -3,11 +3,13 @@
 // produces it and deleted by the one that consumes it; each names its files by index into
 // sim_info.files and carries an ins_err (code 0: success).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 #include <unistd.h>
 #include "engine/pipeline/byte_buffer.h"
+#include "engine/pipeline/ins_spool.h"
 #include "core/ui/errors/err_code.h"
 
 // A request to fetch one download.
@@ -20,6 +22,9 @@ struct ins_req_file {
 	std::vector<int> not_on;  // mirrors (reader numbers) that said they do not have it: never asked again
 	std::vector<char> kept;   // the start of an interrupted download: only the rest is asked for
 	uint64_t body_limit = 0;  // the largest body allowed; 0: the reader's own rule for the slots
+	// Where a body above ins_spool_threshold goes, and where an earlier try left its start;
+	// empty: memory only.
+	std::string spool_path;
 };
 
 // One fetched download.
@@ -29,7 +34,10 @@ struct ins_encoded_file {
 	std::string source;      // the URL or path it came from, set on success
 	ins_err err;             // stage 0 or 1
 	int mirror = -1;         // the reader that answered; -1 for a disc
+	std::unique_ptr<ins_spool> spool;  // the body on disk instead of in data
 };
+
+class ins_temp_file;  // engine/stages/ins_atomic_write.h
 
 struct one_decoded_file {
 	int index = -1;
@@ -38,6 +46,9 @@ struct one_decoded_file {
 	int tm_sec = 0, tm_min = 0, tm_hour = 0, tm_mday = 0, tm_mon = 0, tm_year = 0;
 	uint16_t mode = 0;  // Unix mode bits; 0 keeps the mode the file is created with
 	ins_err err;        // stage 2
+	// A large content already written and verified under its temporary name (data empty): the
+	// writer only renames it. Shared, so records need not see the type to be deleted.
+	std::shared_ptr<ins_temp_file> staged;
 };
 
 // The files unpacked from one download.

@@ -172,75 +172,100 @@ bool ins_is_temp_name(const std::string& name)
 	return dash != std::string::npos && all_digits(name, from, dash) && all_digits(name, dash + 1, name.size());
 }
 
-struct ins_write_batch::staged {
-	std::shared_ptr<fd_holder> parent;  // shared by the files of one folder
-	fd_holder file;
-	std::string leaf, tmp;
-	bool large = false;
-};
+ins_temp_file::ins_temp_file() : file_(std::make_unique<fd_holder>()) {}
+
+ins_temp_file::~ins_temp_file()
+{
+	if (parent_ && !tmp_.empty())
+		unlinkat(parent_->fd, tmp_.c_str(), 0);
+}
+
+err_code_t ins_temp_file::create(const std::string& dest, const std::string& rel, std::unique_ptr<ins_temp_file>& out)
+{
+	std::unique_ptr<ins_temp_file> f(new ins_temp_file);
+	f->parent_ = std::make_shared<fd_holder>();
+	if (err_code_t e = open_parent(dest, rel, *f->parent_, f->leaf_))
+		return e;
+	if (err_code_t e = make_temp_file(*f))
+		return e;
+	out = std::move(f);
+	return 0;
+}
+
+err_code_t ins_temp_file::make_temp_file(ins_temp_file& f)
+{
+	const int parent = f.parent_->fd;
+	std::string tmp;
+	err_code_t e = make_temp(f.leaf_, tmp, [&](const std::string& name) {
+		f.file_->fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+		return f.file_->fd >= 0;
+	});
+	if (!e)
+		f.tmp_ = tmp;
+	return e;
+}
+
+err_code_t ins_temp_file::write(const void* data, size_t size)
+{
+	size_ += size;
+	return write_all(file_->fd, static_cast<const char*>(data), size);
+}
+
+err_code_t ins_temp_file::finish(int mode, time_t when)
+{
+	err_code_t e = 0;
+	bool set_mode = mode >= 0;
+	mode_t bits = static_cast<mode_t>(mode) & 0777;
+	struct stat old;
+	if (!set_mode && fstatat(parent_->fd, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+		set_mode = true;
+		bits = old.st_mode & 0777;
+	}
+	if (set_mode && fchmod(file_->fd, bits) != 0)
+		e = err_from_errno(errno);
+	timespec times[2] = {{when, 0}, {when, 0}};
+	if (!e && futimens(file_->fd, times) != 0)
+		e = err_from_errno(errno);
+	// A large file: the disk starts on it now, so the batch's sync finds little left to do (small
+	// ones are not worth the call), and its pages may leave the cache once they are clean.
+	large_ = size_ >= k_large_file;
+	if (!e && large_)
+		sync_file_range(file_->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+	return e;
+}
 
 ins_write_batch::ins_write_batch(const std::string& dest) : dest_(dest) {}
 
-ins_write_batch::~ins_write_batch()
-{
-	for (const std::unique_ptr<staged>& f : files_)
-		unlinkat(f->parent->fd, f->tmp.c_str(), 0);
-}
+ins_write_batch::~ins_write_batch() = default;
 
 err_code_t ins_write_batch::stage_file(const std::string& rel, const void* data, size_t size, int mode, time_t when)
 {
-	auto f = std::make_unique<staged>();
-	err_code_t e = 0;
+	std::unique_ptr<ins_temp_file> f(new ins_temp_file);
 	const size_t slash = rel.rfind('/');
 	const std::string folder = slash == std::string::npos ? std::string() : rel.substr(0, slash + 1);
 	// The folder walked for the file before, when it is the same: one walk a folder, not a file.
 	if (last_parent_ && folder == last_folder_ && zip_entry_name_is_safe(rel) && rel.back() != '/') {
-		f->parent = last_parent_;
-		f->leaf = rel.substr(folder.size());
+		f->parent_ = last_parent_;
+		f->leaf_ = rel.substr(folder.size());
 	} else {
-		f->parent = std::make_shared<fd_holder>();
-		e = open_parent(dest_, rel, *f->parent, f->leaf);
-		if (e)
+		f->parent_ = std::make_shared<fd_holder>();
+		if (err_code_t e = open_parent(dest_, rel, *f->parent_, f->leaf_))
 			return e;
-		last_parent_ = f->parent;
+		last_parent_ = f->parent_;
 		last_folder_ = folder;
 	}
-	const int parent = f->parent->fd;
-	e = make_temp(f->leaf, f->tmp, [&](const std::string& name) {
-		f->file.fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-		return f->file.fd >= 0;
-	});
+	err_code_t e = ins_temp_file::make_temp_file(*f);
+	if (!e)
+		e = f->write(data, size);
+	if (!e)
+		e = f->finish(mode, when);
 	if (e)
-		return e;
-
-	e = write_all(f->file.fd, static_cast<const char*>(data), size);
-	if (!e) {
-		bool set_mode = mode >= 0;
-		mode_t bits = static_cast<mode_t>(mode) & 0777;
-		struct stat old;
-		if (!set_mode && fstatat(parent, f->leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-		    S_ISREG(old.st_mode)) {
-			set_mode = true;
-			bits = old.st_mode & 0777;
-		}
-		if (set_mode && fchmod(f->file.fd, bits) != 0)
-			e = err_from_errno(errno);
-	}
-	timespec times[2] = {{when, 0}, {when, 0}};
-	if (!e && futimens(f->file.fd, times) != 0)
-		e = err_from_errno(errno);
-	if (e) {
-		unlinkat(parent, f->tmp.c_str(), 0);
-		return e;
-	}
-	// A large file: the disk starts on it now, so the batch's sync finds little left to do (small
-	// ones are not worth the call), and its pages may leave the cache once they are clean.
-	f->large = size >= k_large_file;
-	if (f->large)
-		sync_file_range(f->file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+		return e;  // f's holder removes the temporary name
 	files_.push_back(std::move(f));
 	return 0;
 }
+
+void ins_write_batch::add(std::shared_ptr<ins_temp_file> file) { files_.push_back(std::move(file)); }
 
 std::vector<err_code_t> ins_write_batch::commit()
 {
@@ -249,19 +274,19 @@ std::vector<err_code_t> ins_write_batch::commit()
 		return out;
 	// One file: its own fsync. Several: one sync of their file system for all of them.
 	err_code_t synced = 0;
-	if (files_.size() == 1 ? fsync(files_[0]->file.fd) != 0 : syncfs(files_[0]->file.fd) != 0)
+	if (files_.size() == 1 ? fsync(files_[0]->file_->fd) != 0 : syncfs(files_[0]->file_->fd) != 0)
 		synced = err_from_errno(errno);
 	for (size_t i = 0; i < files_.size(); ++i) {
-		staged& f = *files_[i];
+		ins_temp_file& f = *files_[i];
 		err_code_t e = synced;
-		if (!e && f.large)
-			posix_fadvise(f.file.fd, 0, 0, POSIX_FADV_DONTNEED);
-		if (close(f.file.release()) != 0 && !e)
+		if (!e && f.large_)
+			posix_fadvise(f.file_->fd, 0, 0, POSIX_FADV_DONTNEED);
+		if (close(f.file_->release()) != 0 && !e)
 			e = err_from_errno(errno);
-		if (!e && renameat(f.parent->fd, f.tmp.c_str(), f.parent->fd, f.leaf.c_str()) != 0)
+		if (!e && renameat(f.parent_->fd, f.tmp_.c_str(), f.parent_->fd, f.leaf_.c_str()) != 0)
 			e = err_from_errno(errno);
-		if (e)
-			unlinkat(f.parent->fd, f.tmp.c_str(), 0);
+		if (!e)
+			f.tmp_.clear();  // in place: nothing left for the holder to remove
 		out[i] = e;
 	}
 	files_.clear();

@@ -11,6 +11,7 @@
 //    leaves the old file or the new one, never a torn one; clean_stray_temp_files removes
 //    what a killed run left behind.
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -18,6 +19,33 @@
 #include "core/ui/errors/err_code.h"
 
 struct fd_holder;
+
+// A file's new content under its temporary name beside the target, for contents written in
+// blocks as they are unpacked. Removed with its holder unless a batch renamed it into place.
+class ins_temp_file {
+public:
+	// Walks to rel's folder (as ins_replace_file does) and creates the temporary name there.
+	static err_code_t create(const std::string& dest, const std::string& rel, std::unique_ptr<ins_temp_file>& out);
+	~ins_temp_file();
+	ins_temp_file(const ins_temp_file&) = delete;
+	ins_temp_file& operator=(const ins_temp_file&) = delete;
+
+	err_code_t write(const void* data, size_t size);
+	// Once the content is whole: its mode (-1: the replaced file's) and times; the disk starts
+	// on a large file at once.
+	err_code_t finish(int mode, time_t when);
+	uint64_t size() const { return size_; }
+
+private:
+	friend class ins_write_batch;
+	ins_temp_file();
+	static err_code_t make_temp_file(ins_temp_file& f);
+	std::shared_ptr<fd_holder> parent_;  // shared by the files of one folder
+	std::unique_ptr<fd_holder> file_;
+	std::string leaf_, tmp_;
+	uint64_t size_ = 0;
+	bool large_ = false;
+};
 
 // dest: the installation folder, ending with "/"; rel: a relative path below it (anything else
 // is refused with ins_err_path_outside).
@@ -40,14 +68,15 @@ public:
 
 	// 0, or the error with nothing left behind for this file.
 	err_code_t stage_file(const std::string& rel, const void* data, size_t size, int mode, time_t when);
+	// A file written and finished elsewhere, renamed with the batch.
+	void add(std::shared_ptr<ins_temp_file> file);
 	// One result per staged file, in staging order; the batch is empty afterwards.
 	std::vector<err_code_t> commit();
 	size_t size() const { return files_.size(); }
 
 private:
-	struct staged;
 	std::string dest_;
-	std::vector<std::unique_ptr<staged>> files_;
+	std::vector<std::shared_ptr<ins_temp_file>> files_;
 	std::shared_ptr<fd_holder> last_parent_;  // the folder of the file staged last
 	std::string last_folder_;
 };

@@ -6,10 +6,15 @@
 #include <ctime>
 #include <map>
 #include <new>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "engine/download/ins_url_reader.h"
+#include "engine/plan/install_dest.h"
 #include "engine/scan/md5_text.h"
+#include "engine/stages/ins_atomic_write.h"
+#include "engine/stages/ins_hd_writer.h"
 #include "core/files/zip/zip_archive.h"
 #include "core/files/zip/zip_entry_name.h"
 #include "core/files/zip/zip_err.h"
@@ -63,8 +68,68 @@ one_decoded_file failed_entry(int index, err_code_t code, const std::string& wha
 void archive_failed(ins_decoded_file* out, const ins_encoded_file* in, err_code_t code)
 {
 	INS_ERR_SET(out->err, code, in->source, ins_stage_decompress);
-	log_raw_zip_err(in->source, in->data);
+	if (in->spool)
+		skyvane_log_write(log_error, "INS", "%s: Original DL blob size: %llu (on disk)\n", in->source.c_str(),
+		                  static_cast<unsigned long long>(in->spool->size()));
+	else
+		log_raw_zip_err(in->source, in->data);
 }
+
+using block_sink = std::function<err_code_t(const char*, size_t)>;
+
+// A large content straight into its temporary file beside the target, hashed on the way, in
+// blocks: it never sits whole in memory. Staged only when the checksum matched, so a corrupt
+// block never reaches the rename; otherwise f.err says why and the temporary file is gone.
+// Returns read's own failure (the archive's), 0 otherwise.
+err_code_t stream_to_temp(one_decoded_file& f, const std::function<err_code_t(const block_sink&)>& read)
+{
+	const file_version_struct& v = file_of(f.index);
+	std::unique_ptr<ins_temp_file> tmp;
+	err_code_t disk = ins_temp_file::create(dest_dir_path, v.path, tmp);
+	err_code_t e = 0;
+	md5_stream md5;
+	if (!disk) {
+		e = read([&](const char* p, size_t n) {
+			md5.add(p, n);
+			disk = tmp->write(p, n);
+			return disk;
+		});
+	}
+	if (!disk && !e) {
+		const std::string have = md5.text();
+		if (have != v.sig_want) {
+			INS_ERR_SET(f.err, err_corrupt_contents, v.path + "-" + have, ins_stage_decompress);
+			return 0;
+		}
+		disk = tmp->finish(f.mode ? (f.mode & 0x1FF) : -1, decoded_file_time(f));
+	}
+	if (disk) {
+		INS_ERR_SET(f.err, disk, dest_dir_path + v.path, ins_stage_disk);
+		return 0;
+	}
+	if (!e)
+		f.staged = std::move(tmp);
+	return e;
+}
+
+// A stored download on disk, block by block.
+err_code_t copy_blocks(const ins_spool& spool, const block_sink& sink)
+{
+	std::vector<char> block(ins_spool_block);
+	uint64_t at = 0;
+	for (;;) {
+		size_t got = 0;
+		if (err_code_t e = spool.read_at(at, block.data(), block.size(), got))
+			return e;
+		if (got == 0)
+			return at == spool.size() ? 0 : err_entry_short;
+		at += got;
+		if (err_code_t e = sink(block.data(), got))
+			return e;
+	}
+}
+
+bool goes_through_disk(uint64_t size) { return size >= ins_spool_threshold.load(); }
 
 // One entry the download was asked for: refused when larger than its installed size allows, else
 // read whole with its date and mode. False when the archive itself failed (out->err is set).
@@ -82,17 +147,22 @@ bool take_entry(zip_archive& a, int index, ins_encoded_file* in, ins_decoded_fil
 	}
 	one_decoded_file f;
 	f.index = index;
-	if (err_code_t e = a.read_all(size_cap(v), f.data)) {
-		archive_failed(out, in, e == zip_err_short_read ? err_entry_short : e);
-		return false;
-	}
+	f.mode = static_cast<uint16_t>(info.external_fa >> 16);
 	f.tm_sec = static_cast<int>(info.date.tm_sec);
 	f.tm_min = static_cast<int>(info.date.tm_min);
 	f.tm_hour = static_cast<int>(info.date.tm_hour);
 	f.tm_mday = static_cast<int>(info.date.tm_mday);
 	f.tm_mon = static_cast<int>(info.date.tm_mon);
 	f.tm_year = static_cast<int>(info.date.tm_year);
-	f.mode = static_cast<uint16_t>(info.external_fa >> 16);
+	err_code_t e = 0;
+	if (goes_through_disk(info.uncompressed_size) && !info.is_link())
+		e = stream_to_temp(f, [&](const block_sink& sink) { return a.read(size_cap(v), sink); });
+	else
+		e = a.read_all(size_cap(v), f.data);
+	if (e) {
+		archive_failed(out, in, e == zip_err_short_read ? err_entry_short : e);
+		return false;
+	}
 	out->files.push_back(std::move(f));
 	return true;
 }
@@ -116,7 +186,11 @@ zip_limits download_limits(const std::vector<int>& slots)
 void read_wanted_entries(ins_encoded_file* in, const std::vector<int>& slots, std::map<std::string, int>& wanted,
                          std::set<int>& found, ins_decoded_file* out)
 {
-	zip_archive a(in->data.data(), in->data.size(), in->source);
+	std::unique_ptr<zip_archive> from_file;
+	if (in->spool)
+		from_file = std::make_unique<zip_archive>(in->spool->path());
+	zip_archive from_memory(in->data.data(), in->data.size(), in->source);
+	zip_archive& a = from_file ? *from_file : from_memory;
 	err_code_t e = a.open(download_limits(slots));
 	if (e == 0)
 		e = a.first();
@@ -171,8 +245,8 @@ void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_dec
 void verify(ins_decoded_file* out)
 {
 	for (one_decoded_file& f : out->files) {
-		if (f.err.code)
-			continue;
+		if (f.err.code || f.staged)
+			continue;  // a staged content was checked as it was written
 		const file_version_struct& v = file_of(f.index);
 		std::string have = md5_text(f.data);
 		if (have != v.sig_want) {
@@ -220,10 +294,18 @@ ins_decoded_file* decompress_download(ins_encoded_file* in)
 		if (stored) {
 			one_decoded_file f;
 			f.index = slots.front();
-			f.data = std::move(in->data);
 			f.mode = 0644;
 			set_date_now(f);
-			out->files.push_back(std::move(f));
+			if (in->spool) {
+				if (err_code_t e = stream_to_temp(f, [&](const block_sink& sink) { return copy_blocks(*in->spool, sink); }))
+					archive_failed(out, in, e);
+			} else {
+				f.data = std::move(in->data);
+			}
+			if (!out->err.code)
+				out->files.push_back(std::move(f));
+			else
+				out->files.push_back(failed_entry(f.index, out->err.code, in->source));
 		} else {
 			unpack_archive(in, slots, out);
 		}

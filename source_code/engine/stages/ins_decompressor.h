@@ -1,7 +1,9 @@
 #pragma once
 // "Decompress", one thread per logical processor (1 to 8): unpacks a download (the stored file
 // itself, or a zip holding one file or a whole folder's files) into memory and checks every
-// file against its manifest MD5.
+// file against its manifest MD5. Large contents (ins_spool_threshold on) are inflated in blocks
+// straight into their temporary files beside the targets, hashed on the way, and only handed
+// to the writer when the checksum matched.
 #include <string>
 #include <vector>
 #include "engine/pipeline/UTL_fifo_processor.h"

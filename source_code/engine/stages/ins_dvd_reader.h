@@ -1,6 +1,7 @@
 #pragma once
 // "DVD Read", 1 thread: the disc counterpart of the download stage. Reads a download's file
-// whole from the mounted disc, bypassing the file cache.
+// whole from the mounted disc, bypassing the file cache; a large one is handed on as the open
+// file, read in blocks by the decompressor.
 #include <atomic>
 #include "engine/pipeline/UTL_fifo_processor.h"
 #include "engine/pipeline/ins_records.h"

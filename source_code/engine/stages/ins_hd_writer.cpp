@@ -33,7 +33,10 @@ public:
 		const file_version_struct& v = sim_info.files[f.index].cur();
 		const time_t when = decoded_file_time(f);
 		err_code_t e = 0;
-		if (is_link_mode(f.mode)) {
+		if (f.staged) {
+			batch_.add(std::move(f.staged));  // written and checked by the decompressor
+			staged_.push_back(result);
+		} else if (is_link_mode(f.mode)) {
 			e = ins_replace_with_link(dest_dir_path, v.path, std::string(f.data.begin(), f.data.end()), when);
 			if (!e)
 				done(f.index);
