@@ -2,7 +2,9 @@
 // file in the installation's download folder as they arrive, contents are inflated in blocks
 // straight into their temporary files. The threshold and the in-flight budget are lowered here
 // so that a few megabytes stand for gigabytes.
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include "engine/driver_one_mirror.h"
@@ -187,6 +189,47 @@ TEST_F(driver_spool, killed_while_a_large_file_is_written_the_old_file_stays_and
 	ASSERT_TRUE(driver_local_md5(dest_dir_path + "big.dat", md5));
 	EXPECT_EQ(md5, md5_text(zeros));
 	EXPECT_EQ(leftovers(), std::vector<std::string>());
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk while a large download arrives: the error names the folder that filled up, and no
+// partial download is left taking room. The installation folder is a 1 MB tmpfs in a private
+// mount namespace of a child process.
+TEST_F(driver_spool, a_full_disk_names_the_folder_and_removes_the_partial_downloads)
+{
+	const pid_t probe = fork();
+	if (probe == 0)
+		_exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+	int status = 0;
+	if (probe < 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		GTEST_SKIP() << "no private mount namespace here";
+	const std::string big = noise(3000000, 6);
+	driver_set_model({{"big.dat", ins_comp_stored, 1, big}});
+	srv.serve("/m/rel/big.dat", big);
+	std::filesystem::create_directories(dest_dir_path);
+
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		const bool mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+		                     mount("tmpfs", dest_dir_path.c_str(), "tmpfs", 0, "size=1m") == 0;
+		EXPECT_TRUE(mounted);
+		if (mounted) {
+			EXPECT_EQ(run_while_going(), install_files_failed);
+			std::string text;
+			EXPECT_EQ(install_files_get_error(text, true), err_from_errno(ENOSPC));
+			EXPECT_NE(text.find(ins_spool_folder(dest_dir_path)), std::string::npos) << text;
+			install_files_kill();
+			EXPECT_EQ(leftovers(), std::vector<std::string>());
+		}
+		std::fflush(stdout);
+		_exit(HasFailure() ? 2 : 0);
+	}
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed (status " << status << ")";
 }
 
 }  // namespace

@@ -231,6 +231,7 @@ std::string error_str_file(err_code_t code, const std::string& file)
 	    err_make(err_dom_read, 9),
 	    err_make(err_dom_errno, 62),  // ELOOP
 	    err_make(err_dom_errno, 63),  // ENAMETOOLONG
+	    err_make(err_dom_errno, 28),  // ENOSPC: where room must be made
 	};
 	std::string text = error_str(code);
 	if (file.empty())
