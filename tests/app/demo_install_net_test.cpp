@@ -36,7 +36,7 @@ TEST_F(demo_install_net, installs_the_simulator_of_the_final_release)
 		                                                    INS_ANALYTICS_PREF_FOLDER INS_ANALYTICS_PREF_FILE}));
 		EXPECT_NE(registry().find(dest + "\n"), std::string::npos);
 		EXPECT_NE(
-		    output.find("Finshed Web Demo Install\n  The Skyvane 11 Demo has finished installing at: " + dest + "."),
+		    output.find("Finished Web Demo Install\n  The Skyvane 11 Demo has finished installing at: " + dest + "."),
 		    std::string::npos)
 		    << output;
 		EXPECT_EQ(last_screen.back_step, nullptr);

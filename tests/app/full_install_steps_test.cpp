@@ -366,7 +366,7 @@ TEST_F(full_install_steps, demo_final_screen_has_no_back)
 		w.error_code = c.error;
 		w.error_text = c.error ? "boom" : "";
 		dest_dir_path = "/Apps/Demo/";
-		const wizard_screen s = final_screen(w.done, "Finshed Web Demo Install", c.message, nullptr);
+		const wizard_screen s = final_screen(w.done, "Finished Web Demo Install", c.message, nullptr);
 		ASSERT_NO_FATAL_FAILURE(expect_only_fly_row(s, c.fly_row ? "Fly Skyvane 11 Now" : nullptr));
 		w.done->close();
 		EXPECT_EQ(w.error_code, 0u);

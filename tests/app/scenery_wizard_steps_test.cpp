@@ -171,7 +171,7 @@ TEST_F(scenery_steps, choice_of_installation)
 	}
 
 	// A step given a path takes it and moves on by itself; Back passes over it.
-	dvd_pick_scenery given(&w, "/given/");
+	any_pick_installation given(&w, scenery_pick_installation_msgs(), "/given/");
 	all_skysuites = {"/a/"};
 	wizard_screen s;
 	EXPECT_EQ(given.go(s), w.next_for_step(&given));

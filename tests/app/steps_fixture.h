@@ -165,4 +165,15 @@ protected:
 	scratch_dir dir;
 };
 
+// sim_info holds one file to fetch ("big.dat"), so the plan needs disk_kb installed.
+inline void plan_one_file(double disk_kb, double download_kb)
+{
+	sim_info.files.resize(1);
+	file_version_struct& v = sim_info.files[0].versions.emplace_back();
+	v.path = "big.dat";
+	v.sig_want = "0123456789abcdef0123456789abcdef";
+	v.disk_kb = disk_kb;
+	v.download_kb = download_kb;
+}
+
 inline const char* server_list_route = "/_lookup_11_/server_list_11.txt";

@@ -1,4 +1,4 @@
-// The new installation's location: the statuses 1 to 6 on real folders (read-only through a
+// The new installation's location: the statuses 1 to 7 on real folders (read-only through a
 // read-only bind mount in a private mount namespace, permission through an unprivileged child
 // when run as root), the step's messages and when Continue is refused, and the licence step.
 #include "app/Installer-f/flows/steps/any_pick_install.h"
@@ -54,7 +54,8 @@ TEST_F(location, statuses_on_real_folders)
 	    {"Sky\\vane", dir.path(), loc_bad_name},      {"taken", dir / "parent/", loc_exists},
 	    {"Skyvane", "/Applications/", loc_known_bad}, {"Skyvane", "/", loc_known_bad},
 	    {"Skyvane", "/usr/local/", loc_known_bad},    {"Skyvane", "/lib64/", loc_known_bad},
-	    {"Skyvane", "/etc/", loc_known_bad},          {"Skyvane", dir / "missing/", loc_other_failure},
+	    {"Skyvane", "/etc/", loc_known_bad},          {"Skyvane", dir / "missing/", loc_no_parent},
+	    {"Skyvane", "relative/", loc_no_parent},
 	    {"Skyvane 11", dir / "parent/", loc_usable},
 	};
 	for (const loc_case& c : cases)
@@ -67,8 +68,9 @@ TEST_F(location, statuses_on_real_folders)
 TEST_F(location, other_failures_are_logged)
 {
 	log_capture log;
-	const std::string path = dir / "missing/Skyvane/";
-	EXPECT_EQ(any_pick_install::analyze_install_location("Skyvane", path), loc_other_failure);
+	const std::string name(300, 'n');  // longer than a file name may be
+	const std::string path = dir / (name + "/");
+	EXPECT_EQ(any_pick_install::analyze_install_location(name, path), loc_other_failure);
 	EXPECT_NE(log.text().find("Attempting to validate the install path " + path + " returned error "),
 	          std::string::npos);
 }
@@ -173,8 +175,10 @@ TEST_F(pick_step, messages_by_status)
 	     "problems with Skyvane.\n\nPlease pick a new installation location.",
 	     false},
 	    {dir / "missing/", "Sky",
-	     "Skyvane cannot be installed to the location “" + dir / "missing/" +
-	         ".” Please pick a new installation location.",
+	     "There is no folder “" + dir / "missing/" + "” on this computer. Please pick a new installation location.",
+	     false},
+	    {other, std::string(300, 'n'),
+	     "Skyvane cannot be installed to the location “" + other + ".” Please pick a new installation location.",
 	     false},
 	    {other, "", "Please pick a name for your Skyvane 11 installation.", false},
 	};
@@ -207,12 +211,7 @@ TEST_F(pick_step, free_space_gates_only_when_required)
 {
 	step->parent_folder = dir / "other/";
 	step->install_name = "Fresh";
-	sim_info.files.resize(1);
-	file_version_struct& v = sim_info.files[0].versions.emplace_back();
-	v.path = "big.dat";
-	v.sig_want = "0123456789abcdef0123456789abcdef";
-	v.disk_kb = 2000;
-	v.download_kb = 1000;
+	plan_one_file(2000, 1000);
 	struct space_case {
 		int require;
 		uint64_t free_bytes;

@@ -176,7 +176,7 @@ TEST_F(update_wizard_test, final_step_messages)
 		stg.delete_file_count = r.remove;
 		w.error_code = r.error;
 		w.error_text = r.error ? "boom" : "";
-		const wizard_screen s = final_screen(w.done, "Finshed Web Update", r.message, nullptr);
+		const wizard_screen s = final_screen(w.done, "Finished Web Update", r.message, nullptr);
 		ASSERT_NO_FATAL_FAILURE(expect_only_fly_row(s, r.fly_row ? "Fly Skyvane Now" : nullptr));
 		w.done->close();
 		EXPECT_EQ(w.error_code, 0);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,30 @@ protected:
 		    bound, std::chrono::milliseconds(200));
 	}
 
+	// Where OCR reads a word holding part in a fresh shot: the word's centre in window coordinates.
+	// Screens whose layout follows their texts are pressed where their words are.
+	bool locate(const std::string& name, const std::string& part, int* x, int* y)
+	{
+		shoot(name);
+		std::string tsv;
+		run_shell("tesseract " + shell_quote(dir_ / (name + "_big.png")) + " - tsv 2>/dev/null", &tsv);
+		std::istringstream lines(tsv);
+		std::string line;
+		while (std::getline(lines, line)) {
+			std::vector<std::string> cols;
+			std::istringstream fields(line);
+			for (std::string f; std::getline(fields, f, '\t');)
+				cols.push_back(f);
+			// level page block par line word left top width height conf text; the shot is read at 3 x.
+			if (cols.size() < 12 || cols[11].find(part) == std::string::npos)
+				continue;
+			*x = (std::atoi(cols[6].c_str()) + std::atoi(cols[8].c_str()) / 2) / 3;
+			*y = (std::atoi(cols[7].c_str()) + std::atoi(cols[9].c_str()) / 2) / 3;
+			return true;
+		}
+		return false;
+	}
+
 	// The colour of one pixel of the last shot, as "r,g,b".
 	std::string pixel(const std::string& name, int x, int y)
 	{
@@ -245,10 +270,12 @@ protected:
 		xdo("mousemove --window W " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 	}
 
-	// Text typed at the focus, after selecting what the focused field holds.
-	void type_replacing(const std::string& text)
+	// A click into the edit field at x, y, its text erased, then text typed.
+	void type_into(int x, int y, const std::string& text)
 	{
-		xdo("key --window W ctrl+a");
+		click(x, y);
+		xdo("key --window W End");
+		xdo("key --window W --delay 15 --repeat 120 BackSpace");
 		xdo("type --delay 30 " + shell_quote(text));
 	}
 

@@ -164,8 +164,10 @@ TEST_F(files_env, desktop_from_user_dirs_else_home_desktop)
 	std::string home = dir + "home";
 	set_env("HOME", home.c_str());
 	set_env("XDG_CONFIG_HOME", nullptr);
+	set_env("XDG_DESKTOP_DIR", nullptr);
 	mkdirs("home/.config");
 	EXPECT_EQ(os_dir(os_dir_desktop), home + "/Desktop/");  // no user-dirs.dirs
+	EXPECT_EQ(os_dir(os_dir_home), home + "/");
 
 	struct {
 		const char *line, *want_rel;  // relative to home, or absolute when starting with "/"
@@ -187,6 +189,13 @@ TEST_F(files_env, desktop_from_user_dirs_else_home_desktop)
 	mkdirs("conf");
 	write("conf/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Elsewhere\"\n");
 	set_env("XDG_CONFIG_HOME", (dir + "conf").c_str());
+	EXPECT_EQ(os_dir(os_dir_desktop), home + "/Elsewhere/");
+
+	// The session's XDG_DESKTOP_DIR comes before the file; a relative one is no folder.
+	set_env("XDG_DESKTOP_DIR", "/session/desk");
+	EXPECT_EQ(os_dir(os_dir_desktop), "/session/desk/");
+	EXPECT_EQ(os_dir(os_dir_default_apps), "/session/desk/");
+	set_env("XDG_DESKTOP_DIR", "desk");
 	EXPECT_EQ(os_dir(os_dir_desktop), home + "/Elsewhere/");
 }
 

@@ -263,13 +263,16 @@ void get_OS_abs_path(os_dir_type which, std::string& out)
 	case os_dir_desktop:
 	case os_dir_default_apps: {
 		std::string home = home_folder();
-		out = xdg_desktop(home);
+		// The environment's value is the session's own choice and overrides the file.
+		const char* env = getenv("XDG_DESKTOP_DIR");
+		out = env && env[0] == '/' ? std::string(env) : xdg_desktop(home);
 		if (out.empty() && !home.empty())
 			out = with_slash(home) + "Desktop";
 		break;
 	}
 	case os_dir_temp: out = temp_folder_path(); break;
 	case os_dir_prefs: out = config_folder(); break;
+	case os_dir_home: out = home_folder(); break;
 	}
 	finish_os_folder(out);
 }

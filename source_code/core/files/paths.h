@@ -5,10 +5,11 @@
 enum os_dir_type {
 	os_dir_this_app = 0,      // the folder holding the running executable
 	os_dir_app_bundle = 1,    // the executable itself (no trailing "/")
-	os_dir_desktop = 2,       // the XDG desktop folder, else ~/Desktop
+	os_dir_desktop = 2,       // $XDG_DESKTOP_DIR, else user-dirs.dirs, else ~/Desktop
 	os_dir_default_apps = 3,  // where new installations go by default: the desktop too
 	os_dir_temp = 4,          // the per-user private temporary folder
-	os_dir_prefs = 5          // $XDG_CONFIG_HOME or ~/.config
+	os_dir_prefs = 5,         // $XDG_CONFIG_HOME or ~/.config
+	os_dir_home = 6           // $HOME, else the password database's
 };
 
 // The folder ending with "/" (kind 1: the executable's path); empty when the system does not know it.

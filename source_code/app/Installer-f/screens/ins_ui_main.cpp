@@ -149,6 +149,8 @@ void ins_ui_main::build_wizard_step_inner(gui_builder& b, int row, int id, int c
 	b.START_frame(align_h_fill, align_v_center, 0, 4, 0, 4, 0, "Wizard step label");
 	b.ADD_text(row + ins_id_step_row, st(style));
 	b.PROP_text_set_just(just_center);
+	// Measured at its narrowest a title would wrap, and a row with the check mark grow a line taller.
+	b.PROP_text_set_wrapping(false);
 	b.END_frame();
 	b.END_packer();
 	b.END_frame();

@@ -55,6 +55,13 @@ std::vector<std::string> chooser_command(const std::string& exe, bool is_zenity,
 
 }  // namespace
 
+const char* WIN_folder_chooser_name()
+{
+	if (!WIN_find_in_path("zenity").empty())
+		return "zenity";
+	return WIN_find_in_path("kdialog").empty() ? nullptr : "kdialog";
+}
+
 char* WIN_pick_folder(const char* title, const char* message, const char* prompt, const char* initial_folder)
 {
 	std::string exe = WIN_find_in_path("zenity");

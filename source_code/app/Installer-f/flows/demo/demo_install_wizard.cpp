@@ -32,7 +32,7 @@ std::string demo_done_error_message(err_code_t code, const std::string& error_te
 
 wizard_func* demo_done::go(wizard_screen& screen)
 {
-	screen.title = tr("Finshed Web Demo Install");
+	screen.title = tr("Finished Web Demo Install");
 	screen.back_step = wiz_target_none;
 	screen.next_step = wiz_target_quit;
 	if (owner->error_code) {
@@ -79,19 +79,10 @@ demo_install_wizard::demo_install_wizard(wizard_func* parent) : wizard_collectio
 	any_run_install_msgs run_msgs;
 	run_msgs.cancel_question = tr("Are you sure you want to cancel the installation? This will delete the partially "
 	                              "installed copy of the Skyvane 11 Demo.");
-	run_msgs.cancel_label = tr("Cancel");
 	run_msgs.cancel_detail = tr("the demo installation and delete partial installation.");
-	run_msgs.continue_label = tr("Continue");
 	run_msgs.continue_detail = tr("the demo installation process.");
 	run_msgs.title = tr("Installing Skyvane 11 Demo");
 	// No disc change in the demo: disc_title stays empty.
-	run_msgs.error_lead_in = tr("An error occurred during installation:");
-	run_msgs.error_options = tr("You can continue with the installation and attempt to repair the damaged files later, "
-	                            "or you can cancel the installation.");
-	run_msgs.error_stop_label = tr("Cancel");
-	run_msgs.error_stop_detail = tr("the install.");
-	run_msgs.error_continue_label = tr("Continue");
-	run_msgs.error_continue_detail = tr("the install.");
 	run_install = add_step(new any_run_install(this, 1, run_msgs, ins_install_new));
 
 	done = add_step(new demo_done(this));

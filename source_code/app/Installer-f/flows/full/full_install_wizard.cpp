@@ -80,53 +80,6 @@ wizard_func* dvd_start::go(wizard_screen& screen)
 	return this;
 }
 
-// ---- dvd_scenery_install
-
-dvd_scenery_install::dvd_scenery_install(wizard_collection* owner)
-    : wizard_func(owner, tr("Select Scenery"), "DVD Scenery Selection")
-{
-}
-
-wizard_func* dvd_scenery_install::open()
-{
-	err_code_t err = 0;
-	std::string path;
-	if (!scan_new_destination(err, path)) {
-		owner->error_code = err;
-		owner->error_text = error_str_file(err, path);
-		return owner->final_step();
-	}
-	recalc_disk_sizes();
-	return this;
-}
-
-wizard_func* dvd_scenery_install::go(wizard_screen& screen)
-{
-	screen.title = tr("Select Scenery");
-	screen.message =
-	    tr("Click on the world map to select the scenery you would like to install. You can use this installer to add "
-	       "or remove scenery later. If you fly into an area with no scenery installed, you will see only ocean.");
-	screen.back_step = owner->prev_for_step(this);
-	screen.next_step = UTIL_has_enough_disk_space() ? owner->next_for_step(this) : wiz_target_none;
-	return this;
-}
-
-bool dvd_scenery_install::check_can_close(ins_btn_type cause)
-{
-	return cause == ins_btn_next ? UTIL_question_huge_dls() : true;
-}
-
-gui_widget_controller* dvd_scenery_install::build_screen_body()
-{
-	step_bodies* bodies = installed_step_bodies();
-	if (!bodies)
-		return nullptr;
-	return bodies->scenery_map(
-	    tr("You have enough free disk space to install Skyvane 11 with the selected scenery."),
-	    tr("You do not have enough free disk space to install Skyvane 11 with the selected scenery; change the install "
-	       "location to another hard drive or select less scenery."));
-}
-
 // ---- dvd_done_install
 
 dvd_done_install::dvd_done_install(wizard_collection* owner)
@@ -201,24 +154,24 @@ full_install_wizard::full_install_wizard(wizard_func* parent, int from_menu)
 	pick = add_step(new any_pick_install(this, 0, 0, pick_msgs));
 
 	eula = add_step(new see_eula(this));
-	scenery = add_step(new dvd_scenery_install(this));
+	any_scenery_map_msgs map_msgs;
+	map_msgs.list_title = tr("Select Scenery");
+	map_msgs.analytics_name = "DVD Scenery Selection";
+	map_msgs.message =
+	    tr("Click on the world map to select the scenery you would like to install. You can use this installer to add "
+	       "or remove scenery later. If you fly into an area with no scenery installed, you will see only ocean.");
+	map_msgs.enough_space = tr("You have enough free disk space to install Skyvane 11 with the selected scenery.");
+	map_msgs.not_enough_space =
+	    tr("You do not have enough free disk space to install Skyvane 11 with the selected scenery; change the install "
+	       "location to another hard drive or select less scenery.");
+	scenery = add_step(new any_scenery_map(this, 1, map_msgs));
 
 	any_run_install_msgs run_msgs;
 	run_msgs.cancel_question = tr("Are you sure you want to cancel the installation?  This will delete the partially "
 	                              "installed copy of Skyvane 11.");
-	run_msgs.cancel_label = tr("Cancel");
 	run_msgs.cancel_detail = tr("the installation and delete partial installation.");
-	run_msgs.continue_label = tr("Continue");
-	run_msgs.continue_detail = tr("the installation process.");
 	run_msgs.title = tr("Installing Skyvane");
 	run_msgs.disc_title = tr("Installing Scenery: Please Change DVDs");
-	run_msgs.error_lead_in = tr("An error occurred during installation:");
-	run_msgs.error_options = tr("You can continue with the installation and attempt to repair the damaged files later, "
-	                            "or you can cancel the installation.");
-	run_msgs.error_stop_label = tr("Cancel");
-	run_msgs.error_stop_detail = tr("the install.");
-	run_msgs.error_continue_label = tr("Continue");
-	run_msgs.error_continue_detail = tr("the install.");
 	run_install = add_step(new any_run_install(this, 1, run_msgs, ins_install_new));
 
 	done = add_step(new dvd_done_install(this));

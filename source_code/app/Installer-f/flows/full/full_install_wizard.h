@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
+#include "app/Installer-f/flows/steps/scenery_map_step.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
 #include "core/ui/errors/err_code.h"
@@ -25,18 +26,6 @@ public:
 	wizard_func* open() override;
 
 	int unusable_disc = 0;  // the disc in the drive cannot be read; looked at again when a disc arrives
-};
-
-class dvd_scenery_install : public wizard_func {
-public:
-	explicit dvd_scenery_install(wizard_collection* owner);
-	wizard_func* go(wizard_screen& screen) override;
-	// Scans the new destination to completion and recomputes the plan; a failed scan goes to
-	// the wizard's final step with the error.
-	wizard_func* open() override;
-	bool check_can_close(ins_btn_type cause) override;
-	gui_widget_controller* build_screen_body() override;
-	wizard_offer offer() override { return {.kind = wiz_offers_map}; }
 };
 
 class dvd_done_install : public wizard_func {
@@ -62,7 +51,7 @@ public:
 	any_get_install_info_net* get_info = nullptr;
 	any_pick_install* pick = nullptr;
 	see_eula* eula = nullptr;
-	dvd_scenery_install* scenery = nullptr;
+	any_scenery_map* scenery = nullptr;
 	any_run_install* run_install = nullptr;
 	dvd_done_install* done = nullptr;
 };

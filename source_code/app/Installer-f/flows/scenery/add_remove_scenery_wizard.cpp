@@ -40,77 +40,15 @@ wizard_func* add_remove_scenery_standalone_start::go(wizard_screen& screen)
 	return this;
 }
 
-// ---- dvd_pick_scenery
-
-dvd_pick_scenery::dvd_pick_scenery(wizard_collection* owner, const std::string& path)
-    : wizard_func(owner, tr("Select an Skyvane Installation"), "Select an Installation to Add or Remove Scenery"),
-      path(path)
+any_pick_installation_msgs scenery_pick_installation_msgs()
 {
-}
-
-wizard_func* dvd_pick_scenery::go(wizard_screen& screen)
-{
-	screen.title = tr("Select an Skyvane Installation to Add or Remove Scenery");
-	screen.back_step = owner->prev_for_step(this);
-	screen.next_step = owner->next_for_step(this);
-	if (all_skysuites.size() == 1)
-		dest_dir_path = all_skysuites.front();
-	if (!path.empty()) {
-		dest_dir_path = path;
-		return owner->next_for_step(this);
-	}
-	if (dest_dir_path.empty())
-		screen.next_step = wiz_target_none;
-	return this;
-}
-
-gui_widget_controller* dvd_pick_scenery::build_screen_body()
-{
-	step_bodies* bodies = installed_step_bodies();
-	if (!bodies)
-		return nullptr;
-	return bodies->installation_choice(&dest_dir_path,
-	                                   tr("The installer found the following copy of Skyvane 11 to add scenery to."),
-	                                   tr("Please select the copy of Skyvane you would like to add scenery to."));
-}
-
-// ---- dvd_edit_scenery
-
-dvd_edit_scenery::dvd_edit_scenery(wizard_collection* owner)
-    : wizard_func(owner, tr("Select New Scenery"), "Select Scenery to Add or Remove")
-{
-}
-
-wizard_func* dvd_edit_scenery::open()
-{
-	scenery_from_install(0);
-	recalc_disk_sizes();
-	return this;
-}
-
-wizard_func* dvd_edit_scenery::go(wizard_screen& screen)
-{
-	screen.title = tr("Select Scenery");
-	screen.message = tr("Click on the world map to select the scenery you would like to install. Scenery that you "
-	                    "deselect will be removed; scenery that you select will be installed. If you fly into an area "
-	                    "with no scenery installed, you will see only ocean.");
-	screen.back_step = owner->prev_for_step(this);
-	screen.next_step = UTIL_has_enough_disk_space() ? owner->next_for_step(this) : wiz_target_none;
-	return this;
-}
-
-bool dvd_edit_scenery::check_can_close(ins_btn_type cause)
-{
-	return cause == ins_btn_next ? UTIL_question_huge_dls() : true;
-}
-
-gui_widget_controller* dvd_edit_scenery::build_screen_body()
-{
-	step_bodies* bodies = installed_step_bodies();
-	if (!bodies)
-		return nullptr;
-	return bodies->scenery_map(tr("You have enough free disk space to install this scenery."),
-	                           tr("You do not have enough free disk space to install this scenery."));
+	any_pick_installation_msgs m;
+	m.list_title = tr("Select an Skyvane Installation");
+	m.analytics_name = "Select an Installation to Add or Remove Scenery";
+	m.title = tr("Select an Skyvane Installation to Add or Remove Scenery");
+	m.found_one = tr("The installer found the following copy of Skyvane 11 to add scenery to.");
+	m.pick_one = tr("Please select the copy of Skyvane you would like to add scenery to.");
+	return m;
 }
 
 // ---- dvd_done_scenery
@@ -194,7 +132,7 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& path, in
 	get_info = add_step(new any_get_install_info_net(this, true, false, false, full_release_net_msgs()));
 
 	if (install_path.empty())
-		pick = add_step(new dvd_pick_scenery(this, install_path));
+		pick = add_step(new any_pick_installation(this, scenery_pick_installation_msgs()));
 
 	any_checksum_config cfg{0, 1, 1, 1};
 	any_checksum_msgs scan_msgs;
@@ -204,14 +142,21 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& path, in
 	                     tr("This scan will not show any custom scenery add-ons that you have installed.");
 	checksum = add_step(new any_checksum(this, cfg, scan_msgs));
 
-	edit = add_step(new dvd_edit_scenery(this));
+	any_scenery_map_msgs map_msgs;
+	map_msgs.list_title = tr("Select New Scenery");
+	map_msgs.analytics_name = "Select Scenery to Add or Remove";
+	map_msgs.message = tr("Click on the world map to select the scenery you would like to install. Scenery that you "
+	                      "deselect will be removed; scenery that you select will be installed. If you fly into an "
+	                      "area with no scenery installed, you will see only ocean.");
+	map_msgs.enough_space = tr("You have enough free disk space to install this scenery.");
+	map_msgs.not_enough_space = tr("You do not have enough free disk space to install this scenery.");
+	edit = add_step(new any_scenery_map(this, 0, map_msgs));
 
 	any_run_install_msgs run_msgs;
 	run_msgs.cancel_question =
 	    tr("Are you sure you want to stop scenery installation? You can add or remove more scenery later.");
 	run_msgs.cancel_label = tr("Stop");
 	run_msgs.cancel_detail = tr("the scenery install.");
-	run_msgs.continue_label = tr("Continue");
 	run_msgs.continue_detail = tr("the scenery install.");
 	run_msgs.title = tr("Installing New Scenery");
 	run_msgs.disc_title = tr("Installing Scenery: Please Change DVDs");
@@ -220,7 +165,6 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& path, in
 	                            "later, or you can stop the installation.");
 	run_msgs.error_stop_label = tr("Stop");
 	run_msgs.error_stop_detail = tr("the scenery install.");
-	run_msgs.error_continue_label = tr("Continue");
 	run_msgs.error_continue_detail = tr("the scenery install.");
 	run_install = add_step(new any_run_install(this, 0, run_msgs, ins_install_scenery));
 

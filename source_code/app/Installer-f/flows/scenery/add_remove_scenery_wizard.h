@@ -6,6 +6,8 @@
 // install, finish.
 #include <string>
 
+#include "app/Installer-f/flows/steps/pick_installation.h"
+#include "app/Installer-f/flows/steps/scenery_map_step.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
 
@@ -22,26 +24,6 @@ public:
 
 	add_remove_scenery_wizard* wiz;
 	int force_update;
-};
-
-class dvd_pick_scenery : public wizard_func {
-public:
-	dvd_pick_scenery(wizard_collection* owner, const std::string& path);
-	wizard_func* go(wizard_screen& screen) override;
-	bool skip_back() override { return !path.empty(); }
-	gui_widget_controller* build_screen_body() override;
-
-	std::string path;
-};
-
-class dvd_edit_scenery : public wizard_func {
-public:
-	explicit dvd_edit_scenery(wizard_collection* owner);
-	wizard_func* open() override;
-	wizard_func* go(wizard_screen& screen) override;
-	bool check_can_close(ins_btn_type cause) override;
-	gui_widget_controller* build_screen_body() override;
-	wizard_offer offer() override { return {.kind = wiz_offers_map}; }
 };
 
 class dvd_done_scenery : public wizard_func {
@@ -65,9 +47,9 @@ public:
 
 	add_remove_scenery_standalone_start* start = nullptr;  // only with an installation path
 	any_get_install_info_net* get_info = nullptr;
-	dvd_pick_scenery* pick = nullptr;  // only without an installation path
+	any_pick_installation* pick = nullptr;  // only without an installation path
 	any_checksum* checksum = nullptr;
-	dvd_edit_scenery* edit = nullptr;
+	any_scenery_map* edit = nullptr;
 	any_run_install* run_install = nullptr;
 	dvd_done_scenery* done = nullptr;
 };
@@ -76,3 +58,6 @@ public:
 // deleted (delete_count), with the advice and technical text after a failure.
 std::string dvd_done_scenery_message(err_code_t code, const std::string& error_text, int install_count,
                                      int delete_count);
+
+// The texts of the scenery wizard's choice of installation.
+any_pick_installation_msgs scenery_pick_installation_msgs();

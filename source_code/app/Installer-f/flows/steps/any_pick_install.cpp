@@ -55,6 +55,9 @@ any_pick_install::any_pick_install(wizard_collection* owner, int demo, int requi
 {
 	get_OS_abs_path(os_dir_desktop, desktop_folder);
 	parent_folder = desktop_folder;
+	// Without a desktop folder the home folder is the start, not a location that cannot be used.
+	if (parent_folder.empty() || !dir_exists(parent_folder))
+		get_OS_abs_path(os_dir_home, parent_folder);
 	install_name = msgs.default_name;
 }
 
@@ -66,6 +69,10 @@ int any_pick_install::analyze_install_location(const std::string& install_name, 
 		return loc_exists;
 	if (is_known_bad_location(full_path))
 		return loc_known_bad;
+	std::string parent;
+	get_path_with_path(parent, full_path.substr(0, full_path.size() - 1));
+	if (parent.empty() || parent[0] != '/' || !dir_exists(parent))
+		return loc_no_parent;
 	const err_code_t made = make_folder(full_path);
 	if (made == err_from_errno(EACCES))
 		return loc_no_permission;
@@ -171,6 +178,11 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
 		screen.message =
 		    UTL_string_sub(UTL_translate_string("The location “%1:parent folder%” is on a read-only DVD-ROM or drive."),
 		                   parent) +
+		    " " + pick_new;
+		break;
+	case loc_no_parent:
+		screen.message =
+		    UTL_string_sub(UTL_translate_string("There is no folder “%1:parent folder%” on this computer."), parent) +
 		    " " + pick_new;
 		break;
 	case loc_exists:

@@ -21,7 +21,8 @@ enum install_location_status {
 	loc_no_permission = 3,
 	loc_read_only = 4,
 	loc_exists = 5,        // a folder of that name is already there
-	loc_other_failure = 6  // logged
+	loc_other_failure = 6,  // logged
+	loc_no_parent = 7       // the parent folder is not an existing folder (typed by hand)
 };
 
 class any_pick_install : public wizard_func, public UTL_listener {

@@ -9,26 +9,29 @@
 
 #include "app/Installer-f/wizard/wizard_func.h"
 #include "core/ui/errors/err_code.h"
+#include "core/ui/text/translate.h"
 
 struct dl_stats;
 struct sim_info_struct;
 
 enum ins_install_type { ins_install_new = 0, ins_install_update = 1, ins_install_scenery = 2 };
 
+// The texts most flows share are the defaults; a flow sets only what differs.
 struct any_run_install_msgs {
-	std::string cancel_question;        // 0
-	std::string cancel_label;           // 1
-	std::string cancel_detail;          // 2
-	std::string continue_label;         // 3
-	std::string continue_detail;        // 4
-	std::string title;                  // 5
-	std::string disc_title;             // 6 while waiting for a disc
-	std::string error_lead_in;          // 7
-	std::string error_options;          // 8
-	std::string error_stop_label;       // 9
-	std::string error_stop_detail;      // 10
-	std::string error_continue_label;   // 11
-	std::string error_continue_detail;  // 12
+	std::string cancel_question;                                     // 0
+	std::string cancel_label = tr("Cancel");                         // 1
+	std::string cancel_detail;                                       // 2
+	std::string continue_label = tr("Continue");                     // 3
+	std::string continue_detail = tr("the installation process.");  // 4
+	std::string title;                                               // 5
+	std::string disc_title;                                          // 6 while waiting for a disc
+	std::string error_lead_in = tr("An error occurred during installation:");  // 7
+	std::string error_options = tr("You can continue with the installation and attempt to repair the damaged files "
+	                               "later, or you can cancel the installation.");  // 8
+	std::string error_stop_label = tr("Cancel");           // 9
+	std::string error_stop_detail = tr("the install.");    // 10
+	std::string error_continue_label = tr("Continue");     // 11
+	std::string error_continue_detail = tr("the install.");  // 12
 };
 
 #define INS_ANALYTICS_PREF_FOLDER "Output/preferences/"

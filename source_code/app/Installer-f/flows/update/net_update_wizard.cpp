@@ -49,32 +49,6 @@ gui_widget_controller* net_start::build_screen_body()
 	return bodies ? bodies->update_welcome(&stg.get_beta) : nullptr;
 }
 
-// ---- net_pick_dest
-
-net_pick_dest::net_pick_dest(wizard_collection* owner)
-    : wizard_func(owner, tr("Pick Destination"), "Choose Copy of Skyvane to Update")
-{
-}
-
-wizard_func* net_pick_dest::go(wizard_screen& screen)
-{
-	screen.title = tr("Pick Destination");
-	screen.show_settings = 1;
-	screen.back_step = owner->prev_for_step(this);
-	screen.next_step = dest_dir_path.empty() ? wiz_target_none : owner->next_for_step(this);
-	return this;
-}
-
-gui_widget_controller* net_pick_dest::build_screen_body()
-{
-	step_bodies* bodies = installed_step_bodies();
-	if (!bodies)
-		return nullptr;
-	return bodies->installation_choice(&dest_dir_path,
-	                                   tr("The installer found the following copy of Skyvane 11 to update."),
-	                                   tr("Please select which copy of Skyvane 11 you would like to update."));
-}
-
 // ---- net_check_disk
 
 net_check_disk::net_check_disk(wizard_collection* owner)
@@ -135,7 +109,7 @@ std::string net_done_error_message(err_code_t code, const std::string& error_tex
 
 wizard_func* net_done::go(wizard_screen& screen)
 {
-	screen.title = tr("Finshed Web Update");
+	screen.title = tr("Finished Web Update");
 	screen.back_step = owner->parent;
 	screen.next_step = wiz_target_quit;
 	if (owner->error_code) {
@@ -162,8 +136,16 @@ net_update_wizard::net_update_wizard(const std::string& path, wizard_func* paren
 {
 	(void)demo;  // every flow passes 0
 	start = add_step(new net_start(this));
-	if (install_path.empty())
-		pick_dest = add_step(new net_pick_dest(this));
+	if (install_path.empty()) {
+		any_pick_installation_msgs m;
+		m.list_title = tr("Pick Destination");
+		m.analytics_name = "Choose Copy of Skyvane to Update";
+		m.title = tr("Pick Destination");
+		m.found_one = tr("The installer found the following copy of Skyvane 11 to update.");
+		m.pick_one = tr("Please select which copy of Skyvane 11 you would like to update.");
+		m.show_settings = 1;
+		pick_dest = add_step(new any_pick_installation(this, m));
+	}
 
 	any_get_install_info_net_msgs net_msgs;
 	net_msgs.title = tr("Search for Updates");
@@ -185,15 +167,12 @@ net_update_wizard::net_update_wizard(const std::string& path, wizard_func* paren
 	                              "update is finished. You can resume the update later.");
 	run_msgs.cancel_label = tr("Stop");
 	run_msgs.cancel_detail = tr("the update.");
-	run_msgs.continue_label = tr("Continue");
 	run_msgs.continue_detail = tr("the update process.");
 	run_msgs.title = tr("Updating");
 	run_msgs.error_lead_in = tr("An error occurred during update:");
 	run_msgs.error_options = tr("You can continue with the update and attempt to repair the damaged files later, or "
 	                            "you can stop the update and try again later.");
-	run_msgs.error_stop_label = tr("Cancel");
 	run_msgs.error_stop_detail = tr("the update.");
-	run_msgs.error_continue_label = tr("Continue");
 	run_msgs.error_continue_detail = tr("the update.");
 	run_install = add_step(new any_run_install(this, 0, run_msgs, ins_install_update));
 

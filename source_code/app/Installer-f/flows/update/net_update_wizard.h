@@ -3,6 +3,7 @@
 // Welcome, (choice of installation), server list and manifest, scan, disk space, install, finish.
 #include <string>
 
+#include "app/Installer-f/flows/steps/pick_installation.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
 
@@ -19,13 +20,6 @@ public:
 	gui_widget_controller* build_screen_body() override;
 
 	net_update_wizard* wiz;
-};
-
-class net_pick_dest : public wizard_func {
-public:
-	explicit net_pick_dest(wizard_collection* owner);
-	wizard_func* go(wizard_screen& screen) override;
-	gui_widget_controller* build_screen_body() override;
 };
 
 class net_check_disk : public wizard_func {
@@ -50,7 +44,7 @@ public:
 	std::string install_path;  // empty: the user picks the installation
 
 	net_start* start = nullptr;
-	net_pick_dest* pick_dest = nullptr;  // only without an installation path
+	any_pick_installation* pick_dest = nullptr;  // only without an installation path
 	any_get_install_info_net* get_info = nullptr;
 	any_checksum* checksum = nullptr;
 	net_check_disk* check_disk = nullptr;

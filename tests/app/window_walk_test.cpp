@@ -1,0 +1,178 @@
+// Whole flows walked in the window as a pilot would, against a loopback nginx serving the sample
+// release: the full network install from the brand-new menu, the demo install, every mirror
+// refusing the manifest, and the update choosing one of two installations. Screenshots of each
+// screen stay in build/test_shots/walk_*.png.
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "sample_release_rig.h"
+#include "window_rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Menu rows in the 800 x 600 window; the steps' own controls move with their texts and are
+// found by the words beside them.
+const int k_menu_row_1[2] = {430, 204};   // first row of the brand-new menu
+const int k_menu_row_2[2] = {492, 239};   // second
+const int k_update_row[2] = {430, 244};   // "Update Skyvane" on the existing-installation menu
+const int k_field_x = 600;                 // the location body's edit fields
+
+class window_walk : public installer_window {
+protected:
+	void SetUp() override
+	{
+		installer_window::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		rig = std::make_unique<sample_release_rig>();
+		lookup_host = "127.0.0.1:" + rig->port;
+	}
+
+	void press(const int at[2]) { click(at[0], at[1]); }
+	// A press on the word holding part, where OCR finds it.
+	void press_word(const std::string& shot, const std::string& part, int dx = 0, int y_for_x = -1)
+	{
+		int x = 0, y = 0;
+		ASSERT_TRUE(wait_until([&] { return locate(shot, part, &x, &y); }, std::chrono::seconds(30),
+		                       std::chrono::milliseconds(300)))
+		    << "no \"" << part << "\" in " << shot;
+		click(y_for_x >= 0 ? y_for_x : x + dx, y);
+		away();
+	}
+	void press_continue() { press_word("walk_continue", "Continue"); }
+	void away() { xdo("mousemove 1270 1010"); }
+	// Waits for the phrases (longer for an install); the failure names the shot.
+	void expect_screen(const std::string& shot, const std::vector<std::string>& phrases,
+	                   std::chrono::milliseconds bound = std::chrono::seconds(60))
+	{
+		std::string text;
+		ASSERT_TRUE(screen_shows(shot, phrases, &text, bound)) << shot << ":\n" << text << "\nlog:\n" << log();
+	}
+
+	// The installed files of a sample product (1 or 2) that a Linux install of it must hold.
+	std::vector<std::string> core_files(int version) const
+	{
+		std::vector<std::string> out;
+		for (const std::string& rel : rig->product_files(version))
+			if (rel.rfind("Global Scenery/", 0) != 0 && rel.find("/win_x64/") == std::string::npos &&
+			    rel.find("/mac_x64/") == std::string::npos && fs::is_regular_file(rig->product(version) + rel))
+				out.push_back(rel);
+		return out;
+	}
+	// Every regular file of the product below folder has the product's bytes; a count of those compared.
+	size_t expect_matches_product(const std::string& folder, int version)
+	{
+		size_t compared = 0;
+		for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+			if (!it->is_regular_file())
+				continue;
+			const std::string rel = fs::relative(it->path(), folder).generic_string();
+			if (!fs::exists(rig->product(version) + rel))
+				continue;
+			EXPECT_EQ(scratch_dir::read_file(it->path().string()), rig->product_bytes(version, rel)) << rel;
+			++compared;
+		}
+		return compared;
+	}
+
+	std::unique_ptr<sample_release_rig> rig;
+};
+
+TEST_F(window_walk, FullNetworkInstallFromTheBrandNewMenu)
+{
+	start();
+	expect_screen("walk_full_menu", {"Install an Skyvane Product Purchase"});
+	press(k_menu_row_2);
+	expect_screen("walk_full_location", {"Pick Install Destination", "Installation Name", "Change Destination"});
+	dir_.mkdirs("games");
+	int x = 0, name_y = 0, parent_y = 0;
+	ASSERT_TRUE(locate("walk_full_location", "Installation", &x, &name_y));
+	type_into(k_field_x, name_y, "Sky Walk");
+	expect_screen("walk_full_location_name", {"“Sky Walk”"});
+	ASSERT_TRUE(locate("walk_full_location_name", "Into", &x, &parent_y));
+	type_into(k_field_x, parent_y, dir_ / "games");
+	expect_screen("walk_full_location_typed", {"“Sky Walk”", "games/", "Free disk space"});
+	press_continue();
+
+	expect_screen("walk_full_licence", {"End User License Agreement", "I agree to the terms of the EULA",
+	                                    "Send diagnostic and usage data"});
+	press_word("walk_full_licence", "EULA");
+	press_continue();
+	expect_screen("walk_full_scenery", {"Select Scenery", "Click on the world map", "enough free disk space"});
+	press_continue();
+
+	expect_screen("walk_full_installing", {"Installing Skyvane"});
+	expect_screen("walk_full_done", {"Finished Installing Skyvane", "Installation was successful.", "Run Skyvane Now"},
+	              std::chrono::seconds(180));
+
+	const std::string dest = dir_ / "games/Sky Walk/";
+	for (const std::string& rel : core_files(1))
+		EXPECT_TRUE(fs::exists(dest + rel)) << rel;
+	EXPECT_GT(expect_matches_product(dest, 1), core_files(1).size() - 1);
+	EXPECT_EQ(slurp_file(dir_ / "config/skyvane_install_11.txt"), dest + "\n");
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+TEST_F(window_walk, DemoInstallToItsEnd)
+{
+	start();
+	expect_screen("walk_demo_menu", {"Install a Free Demo of Skyvane"});
+	press(k_menu_row_1);
+	expect_screen("walk_demo_licence", {"End User License Agreement", "I agree to the terms of the EULA"});
+	press_word("walk_demo_licence", "EULA");
+	press_continue();
+	expect_screen("walk_demo_location", {"Pick Install Destination", "will appear on your desktop", "Free disk space"});
+	press_continue();
+	expect_screen("walk_demo_done", {"Finished Web Demo Install", "has finished installing at", "Fly Skyvane 11 Now"},
+	              std::chrono::seconds(180));
+	const std::string dest = dir_ / "desktop/Skyvane 11/";
+	EXPECT_GT(expect_matches_product(dest, 2), 10u);
+	EXPECT_EQ(slurp_file(dir_ / "config/skyvane_install_11.txt"), dest + "\n");
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+TEST_F(window_walk, EveryMirrorRefusingTheManifestEndsWithContactSupport)
+{
+	for (const char* release : {"skyvane11_r1", "skyvane11_r2"})
+		fs::remove(rig->root + release + "/directory.txt.zip");
+	start();
+	expect_screen("walk_refused_menu", {"Install an Skyvane Product Purchase"});
+	press(k_menu_row_2);
+	expect_screen("walk_refused_done", {"Finished Installing Skyvane", "There was a problem installing Skyvane 11.",
+	                                    "Contact Support"});
+	EXPECT_FALSE(fs::exists(dir_ / "desktop/Skyvane 11"));
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+TEST_F(window_walk, UpdateListsBothInstallationsAndUpdatesThePickedOne)
+{
+	const std::string one = dir_ / "one/Skyvane 11/", two = dir_ / "two/Skyvane 11/";
+	dir_.mkdirs("one");
+	dir_.mkdirs("two");
+	rig->make_installation(one, 1, false);
+	rig->make_installation(two, 1, false);
+	dir_.write("config/skyvane_install_11.txt", one + "\n" + two + "\n");
+	start();
+	expect_screen("walk_update_menu", {"You already have Skyvane 11 installed", "Update Skyvane"});
+	press(k_update_row);
+	expect_screen("walk_update_welcome", {"Skyvane 11 Web Updater", "Check for new betas as well as updates"});
+	press_continue();
+	expect_screen("walk_update_choice",
+	              {"Pick Destination", "more than one copy", "one/Skyvane 11", "two/Skyvane 11"});
+	press_word("walk_update_choice", "two/Skyvane");
+	press_continue();
+	expect_screen("walk_update_disk", {"Check Disk Space", "You are about to download"});
+	press_continue();
+	expect_screen("walk_update_done", {"Finished Web Update", "Finished updating", "two/Skyvane"},
+	              std::chrono::seconds(180));
+
+	const std::string rel = "Resources/default data/earth_nav_v2.dat";
+	EXPECT_EQ(scratch_dir::read_file(two + rel), rig->product_bytes(2, rel));
+	EXPECT_FALSE(fs::exists(one + rel)) << "the other installation was updated too";
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+}  // namespace
