@@ -1,5 +1,6 @@
 #include "app/Installer-f/screens/ins_window.h"
 
+#include "app/Installer-f/screens/dialogs/ins_dialogs.h"
 #include "app/Installer-f/screens/bodies/ins_step_bodies.h"
 #include "app/Installer-f/screens/ins_loading.h"
 #include "app/Installer-f/screens/ins_ui_main.h"
@@ -109,6 +110,7 @@ void ins_window_install()
 	RADAVI_set_display_hooks(h);
 	APP_set_frame_work(app_frame);
 	gui_set_modal_frame(run_gui_and_nothing_else_one_frame);
+	ins_dialogs_install();
 	ins_ui_settings_install();
 	ins_step_bodies_install();
 }

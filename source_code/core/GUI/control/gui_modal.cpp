@@ -1,5 +1,8 @@
 #include "core/GUI/control/gui_modal.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "core/platform/wmgr/wmgr_wins.h"
@@ -28,7 +31,13 @@ void gui_run_modal(gui_synchronous_widget_controller* dialog)
 	gui_widget_controller::set_root_controller(dialog, tight_loop_enter);
 	const std::pair<float, float> xy(static_cast<float>(wins.offset_x), static_cast<float>(wins.offset_y));
 	clear_win_xy();
-	while (!dialog->is_done())
+	// Paced like the main loop: a question left open must not take a whole core from the
+	// install working behind it.
+	const auto frame_length = std::chrono::milliseconds(33);
+	while (!dialog->is_done()) {
+		const auto start = std::chrono::steady_clock::now();
 		s_frame();
+		std::this_thread::sleep_until(start + frame_length);
+	}
 	restore_from_modal_state(number, xy, old_root);
 }

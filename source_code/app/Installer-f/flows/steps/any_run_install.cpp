@@ -1,5 +1,6 @@
 #include "app/Installer-f/flows/steps/any_run_install.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -85,6 +86,16 @@ std::string run_install_message(const std::vector<std::pair<std::string, float>>
 			m += UTL_string_sub(UTL_translate_string("Contacting %1:server%."), s.first);
 	}
 	return m;
+}
+
+std::vector<std::pair<std::string, float>> shown_server_rates(const install_progress& p)
+{
+	std::vector<std::pair<std::string, float>> out;
+	for (const install_progress::server& sv : p.servers) {
+		const bool failing = sv.resting || sv.quiet_seconds >= k_quiet_shown_failing_s;
+		out.emplace_back(sv.name, failing ? -1.0f : sv.kb_per_sec);
+	}
+	return out;
 }
 
 std::string rate_str(float kilobytes_per_second)
@@ -248,18 +259,20 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	default: break;
 	}
 
-	float progress = current_file < file_count ? sim_info.files[current_file].cur().progress_start : 1.0f;
-	std::vector<std::pair<std::string, float>> servers;
-	float done = 0, total = 0;
-	install_get_download_rates(servers, done, total);
-	waiting_for_net = every_server_failing(servers);
-	if (total > 0)
-		progress = done / total;
+	install_progress p;
+	install_get_progress(p);
+	// The engine's back-off, not a slow line, is what makes the install wait for the network.
+	waiting_for_net = !p.servers.empty() &&
+	                  std::all_of(p.servers.begin(), p.servers.end(), [](const auto& sv) { return sv.resting; });
+	const int shown_file = p.first_unwritten >= 0 ? p.first_unwritten : current_file;
+	float progress = shown_file < file_count ? sim_info.files[shown_file].cur().progress_start : 1.0f;
+	if (p.kb_total > 0)
+		progress = p.kb_done / p.kb_total;
 	screen.progress = progress;
-	screen.progress_text = current_file < file_count ? UTL_string_sub(UTL_translate_string("Installing: %1:file%"),
-	                                                                  sim_info.files[current_file].cur().path)
-	                                                 : UTL_translate_string("Finishing up...");
-
-	screen.message = run_install_message(servers, done, total);
+	screen.progress_text = !p.all_arrived && shown_file < file_count
+	                           ? UTL_string_sub(UTL_translate_string("Installing: %1:file%"),
+	                                            sim_info.files[shown_file].cur().path)
+	                           : UTL_translate_string("Finishing up...");
+	screen.message = run_install_message(shown_server_rates(p), p.kb_done, p.kb_total);
 	return this;
 }

@@ -70,6 +70,13 @@ bool every_server_failing(const std::vector<std::pair<std::string, float>>& serv
 std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
                                 float kb_total);
 
+// The per-server rates the screen shows: a server resting after errors, or one whose transfer
+// has waited this long for a byte, shows as failing (-1). Display only: the engine's own stall
+// rule decides when the request goes elsewhere.
+constexpr float k_quiet_shown_failing_s = 5.0f;
+struct install_progress;
+std::vector<std::pair<std::string, float>> shown_server_rates(const install_progress& p);
+
 // "%1:rate% kilobyte/second" or "... kilobytes/second" with the whole number.
 std::string rate_str(float kilobytes_per_second);
 // The install-error question; true when the user chose to stop.
