@@ -129,7 +129,9 @@ void help_class::set_help_tip_positioning()
 	OGL_font* f = tip_wc_->style().get_main_font();
 	const int tw = f ? static_cast<int>(std::ceil(f->measure_string(shown_))) : 0;
 	const int w = tip_width(tw, f ? f->get_line_count(shown_, 300) : 1);
-	const int lines = f ? std::max(1, f->get_line_count(shown_, static_cast<float>(w))) : 1;
+	// Lines as the box shows them: its text is 16 narrower than the box (padding 8 a side), so a
+	// count at the box's own width left a two-line tip one line tall.
+	const int lines = f ? std::max(1, f->get_line_count(shown_, static_cast<float>(w - 16))) : 1;
 	const int h = static_cast<int>(lines * (f ? f->get_line_height() : 0)) + 8;
 	int tip[4], anchor[4];
 	place_tip(monitor, mnw.x, mnw.y, w, h, tip, anchor, &anchor_wc_->inverted);
