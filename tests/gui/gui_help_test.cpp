@@ -5,7 +5,11 @@
 #include "core/GUI/help/help_tip_wc.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
 #include "core/GUI/tree/gui_containers.h"
+#include "core/platform/input/WIN_cursor.h"
+#include "core/platform/window/WIN_window.h"
 #include "core/platform/wmgr/wmgr_input_record.h"
+#include "core/platform/wmgr/wmgr_window.h"
+#include "core/platform/wmgr/wmgr_wins.h"
 #include "gui_fixture.h"
 #include "render/draw_gl_env.h"
 
@@ -55,7 +59,15 @@ public:
 		*tip = tip_;
 		return gui_ate_it;
 	}
+	gui_event_result cursor_adjust(float, float, mouse_cursor_type* c) override
+	{
+		if (cursor == mc_default)
+			return gui_pass_it_up;
+		*c = cursor;
+		return gui_ate_it;
+	}
 	int asked = 0;
+	mouse_cursor_type cursor = mc_default;
 
 private:
 	std::string tip_;
@@ -132,6 +144,47 @@ TEST_F(help_timing, RestingOverNoTipShowsNothingAndAsksOnce)
 	EXPECT_FALSE(h.tip_shown());
 	EXPECT_EQ(h.tip_window(), nullptr);
 	EXPECT_EQ(none->asked, 1);
+}
+
+// In a real (hidden) main window: the cursor a widget asks for is applied once, again only when
+// the type or the dragging flag changes; the hidden types hide the system cursor, the lower right
+// corner shows the arrow.
+TEST_F(help_timing, CursorIsAppliedOnlyWhenItChanges)
+{
+	NEED_GL(env);
+	WIN_set_create_hidden(true);
+	const int b[4] = {0, 0, 800, 600};
+	skyvane_window* main = wmgr_create_new_window(wmgr_mode_window, wmgr_usage_normal_visuals, b, 0, nullptr, 0, 0, 0, 1);
+	ASSERT_NE(main, nullptr);
+	ASSERT_EQ(wmgr_get_main_window(), main);
+	wins.win_width = 800;
+	with_tip->cursor = mc_handle;
+	run(0.2);
+	EXPECT_EQ(h.applied_cursor(), mc_handle);
+	EXPECT_FALSE(h.applied_dragging());
+	EXPECT_EQ(h.cursor_changes(), 1);
+	run(0.2);
+	EXPECT_EQ(h.cursor_changes(), 1);
+	// Holding the left button over the handle: its dragging image; letting go: back.
+	mnw.left_held = 1;
+	run(0.2);
+	EXPECT_TRUE(h.applied_dragging());
+	EXPECT_EQ(h.cursor_changes(), 2);
+	mnw.left_held = 0;
+	run(0.2);
+	EXPECT_FALSE(h.applied_dragging());
+	EXPECT_EQ(h.cursor_changes(), 3);
+	// A hidden cursor hides the system's; the corner shows the arrow and the cursor again.
+	with_tip->cursor = mc_hidden;
+	run(0.1);
+	EXPECT_EQ(h.applied_cursor(), mc_hidden);
+	EXPECT_FALSE(WIN_cursor_is_visible());
+	mnw.x = 790, mnw.y = 10;
+	run(0.1);
+	EXPECT_EQ(h.applied_cursor(), mc_default);
+	EXPECT_TRUE(WIN_cursor_is_visible());
+	EXPECT_EQ(h.cursor_changes(), 5);
+	delete main;
 }
 
 TEST(help_cursors, LowerRightCornerKeepsTheArrow)

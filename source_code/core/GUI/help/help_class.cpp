@@ -86,6 +86,7 @@ void help_class::cursor_per_frame(int)
 	if (type == applied_type_ && dragging == applied_dragging_)
 		return;
 	applied_type_ = type, applied_dragging_ = dragging;
+	++cursor_changes_;
 	if (type == mc_default)
 		WIN_set_cursor_to_arrow();
 	else if (type != mc_plugin && type != mc_hidden)

@@ -36,6 +36,9 @@ public:
 	static mouse_cursor_type cursor_for(mouse_cursor_type asked, float x, float y, int window_width);
 	// The cursor type applied last, and whether as its dragging variant.
 	int applied_cursor() const { return applied_type_; }
+	bool applied_dragging() const { return applied_dragging_; }
+	// How many times a cursor was applied (only a changed type or dragging flag applies one).
+	int cursor_changes() const { return cursor_changes_; }
 
 	const std::string& tip_text() const { return tip_; }
 	bool tip_shown() const;
@@ -54,6 +57,7 @@ private:
 	std::map<std::pair<int, bool>, WIN_cursor_handle> cursors_;
 	int applied_type_ = mc_default;
 	bool applied_dragging_ = false;
+	int cursor_changes_ = 0;
 	std::string tip_;
 	std::string shown_;  // what the box shows: kept while it fades out
 	help_tip_wc* tip_wc_ = nullptr;
