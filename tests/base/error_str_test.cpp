@@ -61,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{err_make(3, -55), "Error 3:-55"}, text_case{err_make(3, 43), "Error 3:43"},
         // No texts: HTTP status, unknown reader results, curl without its registered texts, unknown domains.
         text_case{0x20000194u, "Error 2:404"}, text_case{err_make(2, 500), "Error 2:500"},
-        text_case{err_make(8, 1), "Error 8:1"}, text_case{err_make(8, 14), "Error 8:14"},
+        text_case{err_make(8, 1), "Error 8:1"}, text_case{err_make(8, 17), "Error 8:17"},
+        // Releases refused for their signature.
+        text_case{err_make(8, 14), "The server list or file list is not signed by the vendor"},
+        text_case{err_make(8, 15),
+                  "The server list or file list is not signed, and this computer requires signed releases"},
+        text_case{err_make(8, 16),
+                  "The server list names an older release than one this computer has already accepted"},
         text_case{err_make(1, 7), "Error 1:7"}, text_case{err_make(0, 5), "Error 0:5"},
         text_case{0xF8000000u, "Error 15:-134217728"}));
 

@@ -251,7 +251,7 @@ protected:
 	{
 		prefs_test::SetUp();
 		pref_set_file_path(path_);
-		saved_beta_ = stg.get_beta;
+		saved_stg_ = stg;
 		saved_lang_ = UTL_get_lang_index();
 		UTL_get_proxy_host(saved_proxy_);
 		setups_ = 0;
@@ -261,7 +261,7 @@ protected:
 	{
 		UTL_set_translate_setup_hook(nullptr);
 		pref_set_file_path("");
-		stg.get_beta = saved_beta_;
+		stg = saved_stg_;
 		UTL_set_lang_index(saved_lang_);
 		UTL_set_proxy_host(saved_proxy_);
 		prefs_test::TearDown();
@@ -273,7 +273,8 @@ protected:
 		return p;
 	}
 
-	int saved_beta_ = 0, saved_lang_ = 0;
+	stg_record saved_stg_{};
+	int saved_lang_ = 0;
 	std::string saved_proxy_;
 	static int setups_;
 };
@@ -283,17 +284,25 @@ TEST_F(installer_prefs, write_then_read_restores_every_key)
 {
 	UTL_set_lang_index(2);
 	stg.get_beta = 1;
+	stg.require_signature = 1;
+	stg.signed_final_version = 1142;
 	UTL_set_proxy_host("proxy.example:3128");
 	pref_class::IO_set(pref_type_installer, 1);
-	EXPECT_EQ(read_text(path_), std::string(k_header) + "_lang 2\n_get_beta 1\n_proxy_host proxy.example:3128\n");
+	EXPECT_EQ(read_text(path_), std::string(k_header) +
+	                                "_lang 2\n_get_beta 1\n_require_signature 1\n_signed_final_version 1142\n"
+	                                "_proxy_host proxy.example:3128\n");
 
 	UTL_set_lang_index(0);
 	stg.get_beta = 0;
+	stg.require_signature = 0;
+	stg.signed_final_version = 0;
 	UTL_set_proxy_host("");
 	pref_class::IO_set(pref_type_installer, 0);
 	EXPECT_EQ(UTL_get_lang_index(), 2);
 	EXPECT_EQ(setups_, 1);  // the language changed: translations set up again
 	EXPECT_EQ(stg.get_beta, 1);
+	EXPECT_EQ(stg.require_signature, 1);
+	EXPECT_EQ(stg.signed_final_version, 1142);
 	EXPECT_EQ(proxy(), "proxy.example:3128");
 
 	pref_class::IO_set(pref_type_installer, 0);
@@ -304,9 +313,12 @@ TEST_F(installer_prefs, empty_proxy_writes_no_line_and_reading_keeps_the_host)
 {
 	UTL_set_lang_index(0);
 	stg.get_beta = 0;
+	stg.require_signature = 0;
+	stg.signed_final_version = 0;
 	UTL_set_proxy_host("");
 	pref_class::IO_set(pref_type_installer, 1);
-	EXPECT_EQ(read_text(path_), std::string(k_header) + "_lang 0\n_get_beta 0\n");
+	EXPECT_EQ(read_text(path_),
+	          std::string(k_header) + "_lang 0\n_get_beta 0\n_require_signature 0\n_signed_final_version 0\n");
 
 	UTL_set_proxy_host("kept.example");
 	pref_class::IO_set(pref_type_installer, 0);

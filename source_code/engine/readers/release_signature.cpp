@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "core/files/xmap_class.h"
@@ -155,9 +156,11 @@ std::vector<std::string> release_sig_trusted_keys()
 		skyvane_log_write(log_error, "NET", "The compiled-in vendor key cannot be read.");
 	if (cmdline.has_option(opt_trusted_key)) {
 		const std::string path = cmdline.get_option(opt_trusted_key);
-		xmap_class m(path);
-		const bool readable = m.is_open() && m.data() && m.size() <= k_max_pem_bytes;
-		const std::string pem = readable ? std::string(m.data(), m.size()) : std::string();
+		// A path as the administrator typed it: relative to the working folder, any characters.
+		std::ifstream f(path, std::ios::binary);
+		std::string pem(k_max_pem_bytes + 1, '\0');
+		f.read(pem.data(), static_cast<std::streamsize>(pem.size()));
+		pem.resize(f.bad() ? 0 : static_cast<size_t>(f.gcount()));
 		if (!release_sig_read_keys(pem, keys))
 			skyvane_log_write(log_error, "NET",
 			                  "The trusted key file %s holds no Ed25519 public key (PEM) and is not used.",
