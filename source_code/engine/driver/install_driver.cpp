@@ -43,8 +43,9 @@ constexpr int k_result_capacity = 32;
 // A small download and its unpacked files sit whole in memory on their way. With deep queues
 // the readers could pull in most of a release before it is written; what the downloads under
 // way hold in memory (small ones whole, large ones their blocks) is kept below this, but one
-// download is always allowed.
-constexpr double k_in_flight_budget_kb = 256.0 * 1000.0;
+// download is always allowed. 48 MB keeps a dozen 3 MB files under way across the mirrors and
+// the process near 100 MB whatever the release.
+constexpr double k_in_flight_budget_kb = 48.0 * 1000.0;
 double s_in_flight_budget_kb = k_in_flight_budget_kb;
 
 constexpr err_code_t err_corrupt_download = err_make(err_dom_ins, ins_err_corrupt);
