@@ -6,21 +6,26 @@
 #     the archives into place, md5sum -c checking every installed file.
 # Prints wall time, CPU time (user + system) and peak memory of both side by side.
 #
-# usage: bench/install_bench.sh [--size-mb N] [--work DIR] [--build DIR] [--fps N]
+# usage: bench/install_bench.sh [--size-mb N] [--shape S] [--work DIR] [--build DIR] [--fps N]
 #   --size-mb  bulk data of the release (default 1100); the release is kept in WORK between runs
+#   --shape    sample (default: the sample product with bulk data), small (30,000 files of
+#              1-4 KB in 100 folder archives), 3mb (1 GB of 3 MB files, per-file zips), huge
+#              (two 700 MB files, one stored, one in a per-file zip), zip64 (one 4.5 GB file of
+#              zeros in a zip64 per-file archive)
 #   --work     scratch folder (default $TMPDIR or /tmp, + /skyvane_install_bench)
 #   --build    build folder for bench_install (default REPO/build-bench)
 #   --fps      frames per second of the driver loop (default 30, as the application)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-size_mb=1100 work=${TMPDIR:-/tmp}/skyvane_install_bench build=$repo/build-bench fps=30
+size_mb=1100 shape=sample work=${TMPDIR:-/tmp}/skyvane_install_bench build=$repo/build-bench fps=30
 while [ $# -gt 0 ]; do
 	case $1 in
 	--size-mb) size_mb=$2; shift 2 ;;
+	--shape) shape=$2; shift 2 ;;
 	--work) work=$2; shift 2 ;;
 	--build) build=$2; shift 2 ;;
 	--fps) fps=$2; shift 2 ;;
-	*) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+	*) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 	esac
 done
 for tool in python3 nginx aria2c unzip md5sum cmake; do
@@ -36,10 +41,45 @@ echo "== building bench_install in $build"
 [ -f "$build/build.ninja" ] || cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_install -j1 >"$work/build.log" 2>&1 || { tail -30 "$work/build.log" >&2; exit 1; }
 
-if [ "$(cat "$work/release.size" 2>/dev/null || true)" != "$size_mb" ]; then
-	echo "== making a release with $size_mb MB of bulk data in $work"
+release_id=$shape-$size_mb
+# A product of one shape: FOLDER/FILE names, sizes and contents made here, zipped by make_release.
+make_shaped_product() {
+	rm -rf "$work/product"
+	python3 - "$work/product" "$shape" <<'PY'
+import os, random, sys
+out, shape = sys.argv[1], sys.argv[2]
+rnd = random.Random(7)
+def put(rel, size, zeros=False):
+    path = os.path.join(out, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        left = size
+        while left:
+            n = min(left, 1 << 22)
+            f.write(bytes(n) if zeros else rnd.randbytes(n))
+            left -= n
+if shape == "small":
+    for i in range(30000):
+        put("Resources/small/f%03d/s%05d.txt" % (i // 300, i), rnd.randint(1000, 4000))
+elif shape == "3mb":
+    for i in range(333):
+        put("Resources/3mb/d%02d/t%03d.dat" % (i // 50, i), 3 << 20)
+elif shape == "huge":
+    put("Resources/huge/stored/a.dat", 700 << 20)
+    put("Resources/huge/zipped/b.dat", 700 << 20)
+elif shape == "zip64":
+    put("Resources/zip64/zeros.dat", 4608 << 20, zeros=True)
+else:
+    sys.exit("unknown shape " + shape)
+PY
+}
+if [ "$(cat "$work/release.size" 2>/dev/null || true)" != "$release_id" ]; then
+	echo "== making a release ($shape, $size_mb MB of bulk data) in $work"
 	rm -f "$work/release.size"
-	python3 "$repo/tools/make_sample_product.py" "$work/product" --overwrite --size-mb "$size_mb"
+	case $shape in
+	sample) python3 "$repo/tools/make_sample_product.py" "$work/product" --overwrite --size-mb "$size_mb" ;;
+	*) make_shaped_product ;;
+	esac
 	python3 "$repo/tools/make_release.py" "$work/product" "$work/root" --install-name "$name" --overwrite \
 		--stored 'Instructions/*' --stored 'Resources/bulk data/incompressible/*' \
 		--per-folder 'Resources/bitmaps/Earth Orbit Textures/*' --per-folder 'Resources/sounds/*' \
@@ -47,8 +87,9 @@ if [ "$(cat "$work/release.size" 2>/dev/null || true)" != "$size_mb" ]; then
 		--os 'LIN=Resources/plugins/lin_x64/*' --os 'IBM=Resources/plugins/win_x64/*' \
 		--os 'APL=Resources/plugins/mac_x64/*' \
 		--regional 'Global Scenery/Regional Detail/*' --global 'Resources/global extras/*' \
-		--mirror 127.0.0.1:8080/
-	echo "$size_mb" >"$work/release.size"
+		--per-folder 'Resources/small/*' --stored 'Resources/huge/stored/*' \
+		$([ "$shape" = zip64 ] && echo --zip-tool zip64) --mirror 127.0.0.1:8080/
+	echo "$release_id" >"$work/release.size"
 fi
 du -sh "$work/root/$name" | sed 's/^/release: /'
 
