@@ -13,6 +13,7 @@
 # With MIRROR_503_EVERY_TENTH=1 in the environment of start, every tenth request of a
 # connection is answered 503, as a busy mirror does; with MIRROR_503_MATCH=REGEX, every request
 # whose path matches (nginx regular expression).
+# With MIRROR_LIMIT_RATE=RATE (nginx units, "20k"), every response is sent at most that fast.
 set -euo pipefail
 
 die() { echo "nginx_mirrors: $*" >&2; exit 1; }
@@ -64,6 +65,7 @@ write_config() {
 		busy_if='		if ($mirror_busy) { return 503; }'
 	fi
 	[ -n "${MIRROR_503_MATCH:-}" ] && busy_if+=$'\n'"		location ~ \"$MIRROR_503_MATCH\" { return 503; }"
+	[ -n "${MIRROR_LIMIT_RATE:-}" ] && busy_if+=$'\n'"		limit_rate $MIRROR_LIMIT_RATE;"
 	mkdir -p "$run/tmp"
 	cat >"$run/nginx.conf" <<EOF
 $user_line

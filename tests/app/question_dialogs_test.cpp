@@ -75,6 +75,18 @@ struct scripted_frames {
 		if (shown != d) {
 			shown = d;
 			collect(d->get_root_widget());
+			// Every button shown, side by side without overlapping.
+			std::vector<const int*> shown_buttons;
+			for (int command : {0, 1, 4})
+				if (gui_basic_button* b = d->button(command)) {
+					const int* r = b->bounds();
+					EXPECT_GT(r[2] - r[0], 20) << "button " << command << " is shown";
+					EXPECT_GT(r[3] - r[1], 10) << "button " << command << " is shown";
+					for (const int* o : shown_buttons)
+						EXPECT_TRUE(r[2] <= o[0] || o[2] <= r[0] || r[3] <= o[1] || o[3] <= r[1])
+						    << "button " << command << " overlaps another";
+					shown_buttons.push_back(r);
+				}
 			if (dynamic_cast<abort_dialog*>(d)) {
 				continue_top = d->button(abort_dialog::cmd_continue)->bounds()[3];
 				abort_top = d->button(abort_dialog::cmd_abort)->bounds()[3];

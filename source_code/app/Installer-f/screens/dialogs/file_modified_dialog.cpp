@@ -3,6 +3,7 @@
 #include "app/Installer-f/flows/questions.h"
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/control/gui_bindings.h"
+#include "core/GUI/controls/gui_button.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
 #include "core/ui/text/translate.h"
@@ -49,6 +50,10 @@ file_modified_dialog::file_modified_dialog(const std::string& path, bool is_dele
 	b.END_packer();
 	ui_screen_helpers::END_centered_window(b);
 	b.finish();
+	// Three long labels side by side: the bar's usual wide insets would make them overlap.
+	for (int command : {file_conflict_replace, file_conflict_keep, file_conflict_cancel})
+		if (gui_basic_button* btn = button(command))
+			btn->set_width_minima(15, 12);
 }
 
 void file_modified_dialog::btn_command_received(int command)

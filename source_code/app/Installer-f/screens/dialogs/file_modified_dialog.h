@@ -15,6 +15,8 @@ public:
 	file_modified_dialog(const std::string& path, bool is_delete);
 	// Buttons are file_conflict_replace, file_conflict_keep and file_conflict_cancel.
 	void btn_command_received(int command) override;
+	// The centred window's secondary button sits in a squisher that opens on this value.
+	float get_control_value(int id) override { return id == file_conflict_keep ? 1.0f : 0.0f; }
 
 	// The button pressed; with the check box it makes the plan's answer (file_modified_answered).
 	int pressed = file_conflict_keep;
