@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/Installer-f/scenery/scenery_region_table.h"
+#include "app/Installer-f/screens/bodies/ins_ui_show_disk_space.h"
 #include "app/Installer-f/screens/map/ins_ui_world_map.h"
 #include "app/Installer-f/screens/map/scenery_picker_widget.h"
 #include "core/GUI/controls/gui_button.h"
@@ -267,10 +268,14 @@ TEST(ins_ui_world_map_test, flags_start_from_the_selection_and_go_back_every_fra
 			if (s_10x10_tiles_for_region[region_scandinavia].test(scn_block_number(x, y)))
 				stg.wrl_sel[x][y] = 1;
 	{
-		ins_ui_scenery_picker body(nullptr);
+		ins_ui_scenery_picker body("Enough.", "Not enough.");
 		ins_ui_world_map* map = body.world_map();
 		ASSERT_NE(map, nullptr);
 		ASSERT_NE(map->picker(), nullptr);
+		int disk_lines = 0;
+		for (gui_widget_controller* c : body.child_controllers())
+			disk_lines += dynamic_cast<ins_ui_show_disk_space*>(c) != nullptr;
+		EXPECT_EQ(disk_lines, 1);
 		EXPECT_EQ(map->regions().selected_regions(), std::vector<region_t>{region_scandinavia});
 		EXPECT_TRUE(map->is_cmnd_btn_enabled(ins_ui_world_map::cmd_select_all));
 		EXPECT_TRUE(map->is_cmnd_btn_enabled(ins_ui_world_map::cmd_select_none));

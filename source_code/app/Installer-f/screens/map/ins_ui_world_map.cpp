@@ -1,5 +1,6 @@
 #include "app/Installer-f/screens/map/ins_ui_world_map.h"
 
+#include "app/Installer-f/screens/bodies/ins_ui_show_disk_space.h"
 #include "app/Installer-f/screens/map/scenery_picker_widget.h"
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
@@ -33,7 +34,7 @@ void ins_ui_world_map::btn_command_received(int cmd) { regions_.btn_command_rece
 
 bool ins_ui_world_map::is_cmnd_btn_enabled(int cmd) { return regions_.is_cmnd_btn_enabled(cmd); }
 
-ins_ui_scenery_picker::ins_ui_scenery_picker(gui_widget_controller* disk_space_line)
+ins_ui_scenery_picker::ins_ui_scenery_picker(const std::string& enough_text, const std::string& too_little_text)
     : gui_layout_widget_controller("Scenery picker WC")
 {
 	gui_builder b(this, &g_pln_theme, 1.0f);
@@ -44,8 +45,7 @@ ins_ui_scenery_picker::ins_ui_scenery_picker(gui_widget_controller* disk_space_l
 	b.ADD_wc_placeholder(0);
 	b.END_packer();
 	b.finish();
-	if (disk_space_line)
-		add_sub_widget_controller(1, disk_space_line);
+	add_sub_widget_controller(1, new ins_ui_show_disk_space(enough_text, too_little_text));
 	map_ = new ins_ui_world_map();
 	add_sub_widget_controller(0, map_);
 }

@@ -3,6 +3,8 @@
 // start from the blocks stg.wrl_sel holds (the smallest-waste cover) and go back into
 // stg.wrl_sel every frame, so the disk-space line and the install plan follow each click.
 // Main thread only.
+#include <string>
+
 #include "app/Installer-f/scenery/world_map_regions.h"
 #include "core/GUI/control/gui_widget_controller.h"
 
@@ -27,10 +29,11 @@ private:
 	scenery_picker_widget* picker_ = nullptr;  // owned by the widget tree
 };
 
-// A scenery step's body: the world map above the disk-space line it is given (owned from then on).
+// A scenery step's body: the world map above the disk-space summary, which shows enough_text or
+// too_little_text (both translated).
 class ins_ui_scenery_picker : public gui_layout_widget_controller {
 public:
-	explicit ins_ui_scenery_picker(gui_widget_controller* disk_space_line);
+	ins_ui_scenery_picker(const std::string& enough_text, const std::string& too_little_text);
 
 	ins_ui_world_map* world_map() const { return map_; }
 
