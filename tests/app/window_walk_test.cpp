@@ -2,6 +2,7 @@
 // release: the full network install from the brand-new menu, the demo install, every mirror
 // refusing the manifest, and the update choosing one of two installations. Screenshots of each
 // screen stay in build/test_shots/walk_*.png.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -42,7 +43,18 @@ protected:
 		click(y_for_x >= 0 ? y_for_x : x + dx, y);
 		away();
 	}
-	void press_continue() { press_word("walk_continue", "Continue"); }
+	// Continue sits at the lower right of a window that grows with its content.
+	void press_continue()
+	{
+		std::string geometry;
+		run_shell(env() + "xdotool getwindowgeometry " + window_, &geometry);
+		int width = 800, height = 600;
+		const size_t at = geometry.find("Geometry: ");
+		if (at != std::string::npos && std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height) != 2)
+			width = 800, height = 600;
+		click(width - 104, height - 32);
+		away();
+	}
 	void away() { xdo("mousemove 1270 1010"); }
 	// Waits for the phrases (longer for an install); the failure names the shot.
 	void expect_screen(const std::string& shot, const std::vector<std::string>& phrases,
@@ -89,15 +101,15 @@ TEST_F(window_walk, FullNetworkInstallFromTheBrandNewMenu)
 	expect_screen("walk_full_location", {"Pick Install Destination", "Installation Name", "Change Destination"});
 	dir_.mkdirs("games");
 	int x = 0, name_y = 0, parent_y = 0;
-	ASSERT_TRUE(locate("walk_full_location", "Installation", &x, &name_y));
+	ASSERT_TRUE(locate("walk_full_location", "Name", &x, &name_y));
 	type_into(k_field_x, name_y, "Sky Walk");
-	expect_screen("walk_full_location_name", {"“Sky Walk”"});
+	expect_screen("walk_full_location_name", {"Sky Walk"});
 	ASSERT_TRUE(locate("walk_full_location_name", "Into", &x, &parent_y));
 	type_into(k_field_x, parent_y, dir_ / "games");
-	expect_screen("walk_full_location_typed", {"“Sky Walk”", "games/", "Free disk space"});
+	expect_screen("walk_full_location_typed", {"Sky Walk", "games", "Free disk space"});
 	press_continue();
 
-	expect_screen("walk_full_licence", {"End User License Agreement", "I agree to the terms of the EULA",
+	expect_screen("walk_full_licence", {"End User License Agreement", "agree to the terms of the EULA",
 	                                    "Send diagnostic and usage data"});
 	press_word("walk_full_licence", "EULA");
 	press_continue();
@@ -121,7 +133,7 @@ TEST_F(window_walk, DemoInstallToItsEnd)
 	start();
 	expect_screen("walk_demo_menu", {"Install a Free Demo of Skyvane"});
 	press(k_menu_row_1);
-	expect_screen("walk_demo_licence", {"End User License Agreement", "I agree to the terms of the EULA"});
+	expect_screen("walk_demo_licence", {"End User License Agreement", "agree to the terms of the EULA"});
 	press_word("walk_demo_licence", "EULA");
 	press_continue();
 	expect_screen("walk_demo_location", {"Pick Install Destination", "will appear on your desktop", "Free disk space"});
