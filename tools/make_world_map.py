@@ -114,7 +114,7 @@ def region_image(cov, blocks, scale):
     return rows
 
 
-def segments(args, tmp):
+def segments(args):
     """Lines dumped by gmt coast -M, as lists of (lon, lat)."""
     text = gmt(["coast", "-R%g/%g/%g/%g" % (WEST, EAST, SOUTH, NORTH), "-M"] + args).decode()
     out, cur = [], []
@@ -189,8 +189,8 @@ def main():
                 write_png(os.path.join(args.out, name if scale == 1 else name.replace(".png", "@2x.png")),
                           MAP_W * scale, MAP_H * scale, img)
             print(name)
-        borders = segments(["-D" + args.resolution, "-N1"], tmp)
-        coasts = segments(["-D" + args.resolution, "-W", "-A5000"], tmp)
+        borders = segments(["-D" + args.resolution, "-N1"])
+        coasts = segments(["-D" + args.resolution, "-W", "-A5000"])
         for scale in (1, 2):
             img = overlay_image(borders, coasts, scale, 3)
             write_png(os.path.join(args.out, OVERLAY if scale == 1 else OVERLAY.replace(".png", "@2x.png")),
