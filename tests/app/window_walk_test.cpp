@@ -116,7 +116,8 @@ TEST_F(window_walk, FullNetworkInstallFromTheBrandNewMenu)
 	expect_screen("walk_full_scenery", {"Select Scenery", "Click on the world map", "enough free disk space"});
 	press_continue();
 
-	expect_screen("walk_full_installing", {"Installing Skyvane"});
+	// The sample release installs from loopback within a second or two: no shot catches the progress
+	// screen reliably, so the walk waits for the end (the progress area has window tests of its own).
 	expect_screen("walk_full_done", {"Finished Installing Skyvane", "Installation was successful.", "Run Skyvane Now"},
 	              std::chrono::seconds(180));
 
