@@ -82,8 +82,9 @@ TEST_F(network_step, full_release_measures_the_rate_and_skips_for_a_disc_set)
 	EXPECT_EQ(update->open(), update);  // only the full release is skipped for a disc set
 }
 
-// Answers every request with a body of no announced length: the first bytes at once, the rest
-// (then the end of the connection) only once its path is released.
+// Answers every request for a path it has a body for with that body, of no announced length: the
+// first bytes at once, the rest (then the end of the connection) only once its path is released.
+// Other paths get 404 at once.
 class unsized_server {
 public:
 	unsized_server()
@@ -152,9 +153,17 @@ private:
 		const size_t sp = req.find(' ');
 		const std::string path = req.substr(sp + 1, req.find(' ', sp + 1) - sp - 1);
 		std::string body;
+		bool known;
 		{
 			std::lock_guard<std::mutex> g(mu_);
-			body = bodies_.count(path) ? bodies_[path] : std::string();
+			known = bodies_.count(path) > 0;
+			body = known ? bodies_[path] : std::string();
+		}
+		if (!known) {  // e.g. a signature this release does not have
+			const std::string none = "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+			send(c, none.data(), none.size(), MSG_NOSIGNAL);
+			close(c);
+			return;
 		}
 		const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
 		const size_t first = std::min<size_t>(4, body.size());

@@ -51,7 +51,7 @@ TEST(update_flaky_mirrors, a_down_mirror_and_a_busy_one_still_complete_the_updat
 TEST(update_flaky_mirrors, net_wait_ends_an_unattended_run_when_no_mirror_answers)
 {
 	// The manifest comes; every file then meets 503, on both mirrors.
-	busy_release_rig rig("MIRROR_503_MATCH", "^/skyvane11_r2/(?!directory\\.txt\\.zip$)");
+	busy_release_rig rig("MIRROR_503_MATCH", "^/skyvane11_r2/(?!directory\\.txt\\.(zip|sig)$)");
 	rig.make_installation(rig.dest, 1, false);
 	std::string out;
 	const auto t0 = std::chrono::steady_clock::now();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/files/xmap_class.h"
+#include "core/sockets/UTL_http.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/settings/stg.h"
@@ -60,9 +61,12 @@ bool verify_one(const std::string& key, const std::string& message, const std::s
 
 bool answer_is_missing(err_code_t e) { return e == err_make(err_dom_http, 404) || e == err_make(err_dom_http, 410); }
 
-// Transfer failures that say nothing about the signature: the mirror did not answer at all.
+// Transfer failures that say nothing about the signature: the mirror did not answer at all, or
+// said "not now" (5xx, 408, 429). The file is refused all the same, with that failure.
 bool answer_never_came(err_code_t e)
 {
+	if (UTL_http_is_error_try_later(e))
+		return true;
 	return e && err_domain(e) != err_dom_http && e != err_make(err_dom_ins, ins_err_corrupt);
 }
 
