@@ -1,0 +1,133 @@
+// Walks in the window through the install questions, against nginx serving the sample release:
+// an update over files the user changed, the old files kept in one run and overwritten for the
+// whole folder (the all-files box) in another. Screenshots stay in build/test_shots/.
+#include "sample_release_rig.h"
+#include "window_rig.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace {
+
+const int k_update_row[2] = {430, 244};  // "Update Skyvane" on the existing-installation menu
+
+class questions_walk : public installer_window {
+protected:
+	void SetUp() override
+	{
+		installer_window::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		rig = std::make_unique<sample_release_rig>();
+		lookup_host = "127.0.0.1:" + rig->port;
+	}
+	void TearDown() override
+	{
+		installer_window::TearDown();
+		rig.reset();
+	}
+
+	// n files of one folder that the update replaces (in both releases, with other bytes).
+	std::vector<std::string> updated_files_of_one_folder(size_t n)
+	{
+		std::map<std::string, std::vector<std::string>> by_folder;
+		const std::vector<std::string> newer = rig->product_files(2);
+		for (const std::string& rel : rig->product_files(1)) {
+			if (std::find(newer.begin(), newer.end(), rel) == newer.end() ||
+			    std::filesystem::is_symlink(rig->product(1) + rel) || rig->product_bytes(1, rel) == rig->product_bytes(2, rel))
+				continue;
+			std::vector<std::string>& f = by_folder[rel.substr(0, rel.rfind('/') + 1)];
+			f.push_back(rel);
+			if (f.size() == n)
+				return f;
+		}
+		return {};
+	}
+
+	// The update of rig->dest, the one registered installation, from the menu up to its
+	// changed-file question.
+	void update_until_the_question(const std::string& shot)
+	{
+		dir_.write("config/skyvane_install_11.txt", rig->dest + "\n");
+		start();
+		expect_screen(shot + "_menu", {"Update Skyvane"});
+		click(k_update_row[0], k_update_row[1]);
+		expect_screen(shot + "_welcome", {"Web Updater"});
+		xdo("key --window W Return");
+		// The copy to update may be shown for confirmation first; the step list names every
+		// step, so the bodies' own words tell the screens apart.
+		std::string text;
+		ASSERT_TRUE(wait_until(
+		    [&] {
+			    text = shoot(shot + "_disk_space");
+			    if (text.find("following copy") != std::string::npos)
+				    xdo("key --window W Return");
+			    return text.find("You are about to download") != std::string::npos;
+		    },
+		    std::chrono::seconds(90), std::chrono::milliseconds(500)))
+		    << text << log();
+		xdo("key --window W Return");
+		expect_screen(shot + "_question", {"FILE CHANGES DETECTED", "Overwrite the Old File"});
+	}
+
+	// A press on the word holding part, where OCR finds it; the pointer then moves away.
+	void press_word(const std::string& shot, const std::string& part)
+	{
+		int x = 0, y = 0;
+		ASSERT_TRUE(wait_until([&] { return locate(shot, part, &x, &y); }, std::chrono::seconds(30),
+		                       std::chrono::milliseconds(300)))
+		    << "no \"" << part << "\" in " << shot;
+		click(x, y);
+		xdo("mousemove 1270 1010");
+	}
+	void expect_screen(const std::string& shot, const std::vector<std::string>& phrases,
+	                   std::chrono::milliseconds bound = std::chrono::seconds(60))
+	{
+		std::string text;
+		ASSERT_TRUE(screen_shows(shot, phrases, &text, bound)) << shot << ":\n" << text << "\nlog:\n" << log();
+	}
+
+	std::unique_ptr<sample_release_rig> rig;
+};
+
+const std::string k_user_bytes = "changed by the pilot\n";
+
+TEST_F(questions_walk, update_keeps_a_changed_file_then_overwrites_a_folder_of_them)
+{
+	const std::vector<std::string> changed = updated_files_of_one_folder(2);
+	ASSERT_EQ(changed.size(), 2u) << "the sample release updates no two files of one folder";
+
+	// First run: Return on the dialog presses its first focus, "Keep the Old File", once per file.
+	rig->make_installation(rig->dest, 1, false);
+	for (const std::string& rel : changed)
+		std::ofstream(rig->dest + rel, std::ios::binary | std::ios::trunc) << k_user_bytes;
+	ASSERT_NO_FATAL_FAILURE(update_until_the_question("walk3_keep"));
+	std::string text;
+	for (size_t i = 0; i < changed.size(); ++i) {
+		ASSERT_TRUE(screen_shows("walk3_keep_q" + std::to_string(i), {"FILE CHANGES DETECTED"}, &text)) << text;
+		xdo("key --window W Return");
+	}
+	ASSERT_TRUE(screen_shows("walk3_keep_done", {"Finished"}, &text, std::chrono::seconds(120))) << text;
+	for (const std::string& rel : changed)
+		EXPECT_EQ(rig->read_dest(rel), k_user_bytes) << rel << " was not kept";
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+	EXPECT_NE(log().find("User decided to keep."), std::string::npos) << log();
+
+	// Second run: the box ticked, then "Overwrite the Old File": asked once for the folder.
+	ASSERT_NO_FATAL_FAILURE(update_until_the_question("walk3_overwrite"));
+	press_word("walk3_overwrite_question", "directory");
+	ASSERT_TRUE(shot_settles("walk3_overwrite_ticked", "walk3_overwrite_question", false));
+	press_word("walk3_overwrite_ticked", "Overwrite");
+	ASSERT_TRUE(screen_shows("walk3_overwrite_done", {"Finished"}, &text, std::chrono::seconds(120))) << text;
+	for (const std::string& rel : changed)
+		EXPECT_TRUE(rig->read_dest(rel) == rig->product_bytes(2, rel)) << rel << " was not overwritten";
+	EXPECT_EQ(quit_with_ctrl_q(), 0);  // the log is complete once the program has ended
+	const std::string l = log();
+	EXPECT_NE(l.find("User decided to replace all in this folder."), std::string::npos) << l;
+	const size_t asked = l.find("Asking about the changed file");
+	ASSERT_NE(asked, std::string::npos) << l;
+	EXPECT_EQ(l.find("Asking about the changed file", asked + 1), std::string::npos) << "asked again in the folder";
+}
+
+}  // namespace
