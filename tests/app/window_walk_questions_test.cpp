@@ -1,6 +1,7 @@
 // Walks in the window through the install questions, against nginx serving the sample release:
 // an update over files the user changed, the old files kept in one run and overwritten for the
-// whole folder (the all-files box) in another. Screenshots stay in build/test_shots/.
+// whole folder (the all-files box) in another; the demo install cancelled half way, first
+// answered "Continue", then stopped for real. Screenshots stay in build/test_shots/.
 #include "sample_release_rig.h"
 #include "window_rig.h"
 
@@ -10,7 +11,19 @@
 
 namespace {
 
+const int k_demo_row[2] = {430, 204};    // first row of the brand-new menu
 const int k_update_row[2] = {430, 244};  // "Update Skyvane" on the existing-installation menu
+
+uintmax_t bytes_under(const std::string& folder)
+{
+	uintmax_t n = 0;
+	std::error_code ec;
+	for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+	     !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+		if (it->is_regular_file(ec))
+			n += it->file_size(ec);
+	return n;
+}
 
 class questions_walk : public installer_window {
 protected:
@@ -19,7 +32,11 @@ protected:
 		installer_window::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
+		// Slow enough to be stopped half way: every response at most this fast.
+		if (!mirror_rate.empty())
+			setenv("MIRROR_LIMIT_RATE", mirror_rate.c_str(), 1);
 		rig = std::make_unique<sample_release_rig>();
+		unsetenv("MIRROR_LIMIT_RATE");
 		lookup_host = "127.0.0.1:" + rig->port;
 	}
 	void TearDown() override
@@ -88,7 +105,17 @@ protected:
 		ASSERT_TRUE(screen_shows(shot, phrases, &text, bound)) << shot << ":\n" << text << "\nlog:\n" << log();
 	}
 
+	std::string mirror_rate;
 	std::unique_ptr<sample_release_rig> rig;
+};
+
+class questions_walk_slow : public questions_walk {
+protected:
+	void SetUp() override
+	{
+		mirror_rate = "6k";
+		questions_walk::SetUp();
+	}
 };
 
 const std::string k_user_bytes = "changed by the pilot\n";
@@ -128,6 +155,51 @@ TEST_F(questions_walk, update_keeps_a_changed_file_then_overwrites_a_folder_of_t
 	const size_t asked = l.find("Asking about the changed file");
 	ASSERT_NE(asked, std::string::npos) << l;
 	EXPECT_EQ(l.find("Asking about the changed file", asked + 1), std::string::npos) << "asked again in the folder";
+}
+
+TEST_F(questions_walk_slow, demo_install_cancelled_half_way)
+{
+	start();
+	expect_screen("walk2_menu", {"Install a Free Demo of Skyvane"});
+	click(k_demo_row[0], k_demo_row[1]);
+	expect_screen("walk2_licence", {"End User License Agreement", "agree to the terms of the EULA"});
+	press_word("walk2_licence", "EULA");
+	xdo("key --window W Return");
+	expect_screen("walk2_location", {"Pick Install Destination", "will appear on your desktop"});
+	xdo("key --window W Return");
+	const std::string dest = dir_ / "desktop/Skyvane 11/";
+	expect_screen("walk2_installing", {"Installing Skyvane 11 Demo", "left in the install"});
+	ASSERT_TRUE(std::filesystem::exists(dest));
+
+	// Back asks; "Continue" goes on with the install, which kept downloading behind the question.
+	xdo("key --window W Escape");
+	expect_screen("walk2_cancel_question", {"CANCEL INSTALLATION IN PROGRESS?", "Cancel"});
+	// The mirror's log has a line per request served; a large file's bytes go to disk as they come.
+	auto served = [&] {
+		const std::string l = slurp_file(rig->run_dir + "access.log");
+		return static_cast<uintmax_t>(std::count(l.begin(), l.end(), '\n')) + bytes_under(dest);
+	};
+	const auto before = served();
+	ASSERT_TRUE(wait_until([&] { return served() > before + 2; }, std::chrono::seconds(20),
+	                       std::chrono::milliseconds(200)))
+	    << "nothing was downloaded while the question was up";
+	xdo("key --window W Return");  // on "Continue", which has the first focus
+	expect_screen("walk2_continued", {"Installing Skyvane 11 Demo", "left in the install"});
+	ASSERT_TRUE(std::filesystem::exists(dest));
+
+	// Asked again, and stopped for real: the partial installation goes.
+	xdo("key --window W Escape");
+	expect_screen("walk2_cancel_again", {"CANCEL INSTALLATION IN PROGRESS?"});
+	press_word("walk2_cancel_again", "Cancel");
+	ASSERT_TRUE(wait_until([&] { return !std::filesystem::exists(dest); }, std::chrono::seconds(30),
+	                       std::chrono::milliseconds(100)))
+	    << "the partial installation is still there\n" << log();
+	shoot("walk2_cancelled");
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+	const std::string l = log();
+	const size_t went_on = l.find("User decided to continue.");
+	EXPECT_NE(went_on, std::string::npos) << l;
+	EXPECT_NE(l.find("User decided to abort.", went_on), std::string::npos) << l;
 }
 
 }  // namespace
