@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/process_runner.h"
+#include "support/release_keys.h"
 #include "support/release_tools.h"
 #include "support/scratch_dir.h"
 
@@ -96,7 +97,10 @@ public:
 			if (!p.empty())
 				ports.push_back(p);
 		EXPECT_EQ(ports.size(), 3u);
-		std::vector<std::string> args = {work / "samples", work / "mirror"};
+		// Signed, as an administrator's releases are: the signature files are cached like the rest.
+		work.write("release.pem", key.private_pem());
+		work.write("release.pub.pem", key.public_pem());
+		std::vector<std::string> args = {work / "samples", work / "mirror", "--sign-key", work / "release.pem"};
 		for (const std::string& p : ports)
 			args.insert(args.end(), {"--mirror", "127.0.0.1:" + p + "/"});
 		EXPECT_EQ(run_release_tool("make_sample_release.sh", args, &out), 0) << out;
@@ -140,7 +144,9 @@ public:
 		                                 "--dest_name=Skyvane",
 		                                 "--lookup_host=127.0.0.1:" + ports[0],
 		                                 "--pref:_proxy_host=127.0.0.1:" + squid_port,
-		                                 "--log_path=" + work / (machine + "/log.txt")};
+		                                 "--log_path=" + work / (machine + "/log.txt"),
+		                                 "--require_signature",
+		                                 "--trusted_key=" + work / "release.pub.pem"};
 		args.insert(args.end(), extra.begin(), extra.end());
 		for (const std::string& a : args)
 			cmd += " " + shell_quote(a);
@@ -152,6 +158,7 @@ public:
 	std::string installed(const std::string& machine) const { return work / (machine + "/Skyvane/"); }
 
 	scratch_dir work;
+	test_key_pair key;
 	std::vector<std::string> ports;
 	std::string squid_port;
 };
