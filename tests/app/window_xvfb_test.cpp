@@ -133,22 +133,31 @@ TEST_F(installer_window, GearOpensTheSettingsWhoseChoicesLastAcrossARestart)
 	// The popup fades in: the first shot that differs where Done will be is between the window
 	// face and the button's blue.
 	const std::string before = pixel("settings_gear_tip", 630, 445);
+	const auto clicked = std::chrono::steady_clock::now();
 	xdo(std::string("mousemove --window W") + k_gear + "click 1");
 	std::string first;
+	auto first_taken = clicked;
 	ASSERT_TRUE(wait_until(
 	    [&] {
 		    shoot("settings_fading");
+		    first_taken = std::chrono::steady_clock::now();
 		    first = pixel("settings_fading", 630, 445);
 		    return first != before;
 	    },
 	    std::chrono::seconds(20), std::chrono::milliseconds(10)));
+	// The fade lasts a quarter of a second from the click: only a shot finished within it must
+	// catch the popup part way. On a loaded machine (a sanitizer build) none may be that quick.
+	const bool shot_within_fade = first_taken - clicked < std::chrono::milliseconds(250);
 	ASSERT_TRUE(screen_shows("settings_open", {"INSTALLER SETTINGS", "Operating system to download", "English",
 	                                           "Deutsch", "Network proxy host", "Done"},
 	                         &text))
 	    << text;
 	const std::string shown = pixel("settings_open", 630, 445);
 	EXPECT_GT(blue(first), blue(before)) << first << " after " << before;
-	EXPECT_LT(blue(first), blue(shown)) << "no fade: " << first << " then " << shown;
+	if (shot_within_fade)
+		EXPECT_LT(blue(first), blue(shown)) << "no fade: " << first << " then " << shown;
+	else
+		EXPECT_LE(blue(first), blue(shown)) << first << " then " << shown;
 	EXPECT_EQ(text.find("Restart the installer"), std::string::npos) << text;
 
 	// The drop-down lists the three systems; choosing one closes the list.
