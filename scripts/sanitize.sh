@@ -48,16 +48,18 @@ run_asan() {
 run_tsan() {
 	echo "== ThreadSanitizer: base, network and engine layers ($tsan_build)"
 	export TSAN_OPTIONS="suppressions=$top/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66"
-	# The kill test forks a child that runs an update and kills it half way: threads started
-	# after a multi-threaded fork are not supported by ThreadSanitizer (its runtime may crash in
-	# the child), so that one test runs only in the other suites.
-	local no_fork_test=driver_kill
+	# The kill tests fork a child that runs an install and kill it half way, and the full-disk test
+	# forks one into a private mount: threads started after a multi-threaded fork are not
+	# supported by ThreadSanitizer (its runtime may crash in the child), so those tests run only in
+	# the other suites. As a ctest regular expression, then as gtest's negative filter.
+	local no_fork_tests='driver_kill[.]|driver_spool[.]killed_while|driver_spool[.]a_full_disk'
+	local no_fork_filter='driver_kill.*:driver_spool.killed_while*:driver_spool.a_full_disk*'
 	configure "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer"
 	nice -n 10 cmake --build "$tsan_build" -j"$jobs" --target test_base test_net test_engine
 	(cd "$tsan_build" && nice -n 10 ctest --output-on-failure -j"$jobs" --timeout 1200 -L '^(base|net|engine)$' \
-		-E "^$no_fork_test[.]") || status=1
+		-E "^($no_fork_tests)") || status=1
 	echo "== ThreadSanitizer: pipeline and driver tests, $repeat times"
-	(cd "$tsan_build" && nice -n 10 ./test_engine --gtest_filter="*pipeline*:*driver*:*decomp_stages*:-$no_fork_test.*" \
+	(cd "$tsan_build" && nice -n 10 ./test_engine --gtest_filter="*pipeline*:*driver*:*decomp_stages*:-$no_fork_filter" \
 		--gtest_repeat="$repeat" --gtest_brief=1) || status=1
 }
 
