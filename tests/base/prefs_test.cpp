@@ -6,6 +6,7 @@
 #include "core/ui/settings/proxy_setting.h"
 #include "core/ui/settings/scan_class.h"
 #include "core/ui/settings/stg.h"
+#include "support/cmdline_args.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,16 +32,6 @@ void write_text(const std::string& path, const std::string& text)
 {
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out << text;
-}
-
-void set_cmdline(std::vector<std::string> args)
-{
-	args.insert(args.begin(), "skyvane-installer");
-	std::vector<const char*> argv;
-	for (const std::string& a : args)
-		argv.push_back(a.c_str());
-	cmdline.clear();
-	cmdline.parse(static_cast<int>(argv.size()), argv.data());
 }
 
 const char* const k_header = "I\n10 version\n";
