@@ -13,8 +13,8 @@ import os
 import re
 import sys
 
-CALL = re.compile(r"\b(tr|UTL_translate_string|ins_translate|UTL_translate_plural)\s*\(")
-LITERALS = re.compile(r'\s*((?:"(?:[^"\\]|\\.)*"\s*)+)')
+CALL = re.compile(r"\b(tr|tr_mark|UTL_translate_string|ins_translate|UTL_translate_plural|RADAVI_show_init)\s*\(")
+LITERALS = re.compile(r'((?:"(?:[^"\\]|\\.)*"\s*)+)')
 ONE = re.compile(r'"((?:[^"\\]|\\.)*)"')
 ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", '"': b'"', "\\": b"\\", "'": b"'", "0": b"\0"}
 
@@ -42,33 +42,42 @@ def decode(body):
     return bytes(out)
 
 
-def literal_at(text, pos):
-    m = LITERALS.match(text, pos)
-    if not m:
-        return None, pos
-    return b"".join(decode(s) for s in ONE.findall(m.group(1))), m.end()
+def call_arguments(text, pos):
+    """The text between the call's "(" (just before pos) and its matching ")"."""
+    depth = 1
+    i = pos
+    while i < len(text) and depth:
+        c = text[i]
+        if c == '"':
+            i += 1
+            while i < len(text) and text[i] != '"':
+                i += 2 if text[i] == "\\" else 1
+        elif c == "'":
+            i += 1
+            while i < len(text) and text[i] != "'":
+                i += 2 if text[i] == "\\" else 1
+        elif c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+        i += 1
+    return text[pos:i - 1]
 
 
 def source_keys(repo):
+    """Every literal among a translation call's arguments: the key, both texts of a plural, both
+    sides of a choice written in the call."""
     keys = set()
     for root, _, files in os.walk(os.path.join(repo, "source_code")):
         for f in files:
             if not f.endswith((".cpp", ".h")):
                 continue
             text = open(os.path.join(root, f), encoding="utf-8").read()
+            text = re.sub(r"//[^\n]*", lambda m: "" if m.group(0).count('"') % 2 == 0 else m.group(0), text)
             for m in CALL.finditer(text):
-                pos = m.end()
-                if m.group(1) == "UTL_translate_plural":
-                    comma = text.find(",", pos)
-                    pos = comma + 1 if comma >= 0 else pos
-                    singular, pos = literal_at(text, pos)
-                    if singular is None:
-                        continue
-                    keys.add(singular)
-                    pos = text.find(",", pos) + 1
-                key, _ = literal_at(text, pos)
-                if key is not None:
-                    keys.add(key)
+                for run in LITERALS.finditer(call_arguments(text, m.end())):
+                    if run.group(1).strip():
+                        keys.add(b"".join(decode(s) for s in ONE.findall(run.group(1))))
     return keys
 
 

@@ -20,9 +20,10 @@ new_format_report_fn_t new_format_report_fn = nullptr;
 
 void new_format(int is_demo)
 {
-	const char* title = is_demo ? "This demo installer is too old; a newer one is available for download from "
-	                            : "This installer is too old; a newer one is available for download from ";
-	const std::string notice = ins_translate(title) + vendor_site_name() + ".";
+	const std::string notice =
+	    ins_translate(is_demo ? "This demo installer is too old; a newer one is available for download from "
+	                          : "This installer is too old; a newer one is available for download from ") +
+	    vendor_site_name() + ".";
 	RADAVI_alert(notice, "", ins_translate("Click the button below to get the newest installer."),
 	             ins_translate("[ Download Now ]"), alert_mode_warning);
 	const std::string url = vendor_page_url(VENDOR_PAGE_NEW_INSTALLER);

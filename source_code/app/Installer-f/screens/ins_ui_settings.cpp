@@ -21,7 +21,7 @@ struct os_item {
 	const char* label;
 	int target_os;
 };
-const os_item k_os_items[] = {{"Windows", 2}, {"macOS", 1}, {"Linux", 3}};
+const os_item k_os_items[] = {{tr_mark("Windows"), 2}, {tr_mark("macOS"), 1}, {tr_mark("Linux"), 3}};
 const int k_os_count = 3;
 
 gui_font_style st(int s) { return static_cast<gui_font_style>(s); }

@@ -13,6 +13,8 @@ enum { translate_table_main = 0, translate_table_genitive = 1 };
 std::string UTL_translate_string(const std::string& key, int table = translate_table_main);
 // The short spelling for an English source text written in place.
 inline std::string tr(const char* text) { return UTL_translate_string(text); }
+// Marks a text kept in a table and translated where it is shown, so the key scan finds it.
+constexpr const char* tr_mark(const char* text) { return text; }
 
 // The translated singular or plural form for n, by the current plural rule.
 std::string UTL_translate_plural(int n, const std::string& singular, const std::string& plural);

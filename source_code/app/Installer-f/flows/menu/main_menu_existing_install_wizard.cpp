@@ -49,10 +49,10 @@ wizard_func* main_menu_existing_install::go(wizard_screen& screen)
 		const char* label;
 		wizard_collection* target;
 	} rows[] = {
-	    {"Run Skyvane Now", wiz->run_sim},
-	    {"Add or Remove Scenery", wiz->scenery},
-	    {"Update Skyvane", wiz->update},
-	    {"Install a Second Copy of Skyvane", wiz->second_copy},
+	    {tr_mark("Run Skyvane Now"), wiz->run_sim},
+	    {tr_mark("Add or Remove Scenery"), wiz->scenery},
+	    {tr_mark("Update Skyvane"), wiz->update},
+	    {tr_mark("Install a Second Copy of Skyvane"), wiz->second_copy},
 	};
 	for (const auto& row : rows) {
 		screen.choice_labels.push_back(UTL_translate_string(row.label));
