@@ -69,7 +69,8 @@ void ins_ui_main::build()
 	b.START_switcher(ins_id_continue_look);
 	H::add_minor_btn_dynamic_text(b, ins_id_continue, true, 100, 15);
 	b.PROP_add_decorator_focus_ring("focus_res_minor.png", true);
-	H::add_minor_btn_dynamic_text(b, ins_id_continue_inactive, true, 100, 15);
+	// The window gives the inactive look no text; it still reads as the button it stands for, dimmed.
+	H::add_minor_btn(b, tr("Continue"), ins_id_continue_inactive, 100, 15);
 	b.END_switcher();
 	b.ADD_spacer_h(8);
 	b.START_switcher(ins_id_back_look);

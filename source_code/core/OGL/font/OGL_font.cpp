@@ -23,6 +23,7 @@
 #include "core/files/resource_path.h"
 #include "core/files/xmap_class.h"
 #include "core/platform/wmgr/wmgr_wins.h"
+#include "core/ui/log/log.h"
 #include "core/thread/UTL_stat.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/settings/lang_setting.h"
@@ -336,6 +337,9 @@ float OGL_font::require_char(unsigned code)
 		ci.error = place(g, ci) ? 0 : k_err_too_wide;
 		break;
 	}
+	// Drawn as nothing: say so once per character, so a translation the fonts cannot show is found.
+	if (ci.error == 17 && code >= 0x20)
+		skyvane_log_write(log_warn, "FONT", "No font face has the character U+%04X", code);
 	glyphs_[code] = ci;
 	return ci.error == 0 || ci.error == k_err_too_wide ? ci.advance : 0.0f;
 }
