@@ -88,3 +88,10 @@ foreach(t skyvane-installer test_render test_gui test_app bench_window)
 		add_dependencies(${t} sky_resources)
 	endif()
 endforeach()
+
+# Every text the sources pass to the translation calls has its line in each language file.
+add_test(NAME translation_keys
+         COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/translation_keys.py ${CMAKE_SOURCE_DIR} --check
+                 ${CMAKE_SOURCE_DIR}/resources/French.txt ${CMAKE_SOURCE_DIR}/resources/German.txt
+                 ${CMAKE_SOURCE_DIR}/resources/Russian.txt ${CMAKE_SOURCE_DIR}/resources/Spanish.txt)
+set_tests_properties(translation_keys PROPERTIES LABELS app)

@@ -93,7 +93,7 @@ public:
 	// its own registry and preferences (work/config) and temporary folder; no redirections.
 	std::string installer_command(const std::vector<std::string>& args) const
 	{
-		std::string cmd = "env XDG_CONFIG_HOME=" + shell_quote(work / "config") +
+		std::string cmd = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 XDG_CONFIG_HOME=" + shell_quote(work / "config") +
 		                  " TMPDIR=" + shell_quote(work / "tmp") + " " + shell_quote(exe);
 		for (const std::string& a : args)
 			cmd += " " + shell_quote(a);

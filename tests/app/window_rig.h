@@ -133,7 +133,10 @@ protected:
 			setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
 			setenv("XDG_DESKTOP_DIR", (dir_ / "desktop").c_str(), 1);
 			setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+			// English unless a test asks for a language: the locale of whoever runs the tests does not count.
 			setenv("LANG", "C.UTF-8", 1);
+			for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+				unsetenv(v);
 			for (const auto& [name, value] : extra_env)
 				if (value.empty())
 					unsetenv(name.c_str());

@@ -2,6 +2,7 @@
 // a fresh machine and with registered installations (read back by OCR and by pixel), and Ctrl-Q
 // quitting with status 0 after writing the preference file. Screenshots stay in
 // build/test_shots/ for a person to look at.
+#include "language_files.h"
 #include "window_rig.h"
 
 namespace {
@@ -196,17 +197,22 @@ TEST_F(installer_window, GearOpensTheSettingsWhoseChoicesLastAcrossARestart)
 	EXPECT_NE(prefs.find("_proxy_host proxy.example"), std::string::npos) << prefs;
 	EXPECT_NE(prefs.find("_lang 2"), std::string::npos) << prefs;
 
-	// After a restart the popup shows them again.
+	// After a restart the window is in German and the popup shows the choices again.
 	start();
-	ASSERT_TRUE(screen_shows("settings_restart_menu", {"Install a Free Demo of Skyvane"}, &text)) << text;
-	xdo(std::string("mousemove --window W") + k_gear + "click 1");
-	EXPECT_TRUE(screen_shows("settings_after_restart", {"INSTALLER SETTINGS", "Restart the installer to apply changes."},
+	ASSERT_TRUE(screen_shows("settings_restart_menu",
+	                         readable("German.txt", {"Install a Free Demo of Skyvane", "What would you like to install?"},
+	                                  {"Skyvane"}),
 	                         &text))
 	    << text;
+	EXPECT_EQ(text.find("Install a Free Demo"), std::string::npos) << text;
+	xdo(std::string("mousemove --window W") + k_gear + "click 1");
+	const std::vector<std::string> settings_title = readable("German.txt", {"INSTALLER SETTINGS"}, {});
+	ASSERT_FALSE(settings_title.empty());
+	EXPECT_TRUE(screen_shows("settings_after_restart", settings_title, &text)) << text;
 	EXPECT_TRUE(region_shows("settings_after_restart", 338, 391, 340, 20, true, "proxy.example", &text)) << text;
 	xdo("key --window W Escape");
 	EXPECT_TRUE(wait_until(
-	    [&] { return shoot("settings_escaped").find("INSTALLER SETTINGS") == std::string::npos; },
+	    [&] { return shoot("settings_escaped").find(settings_title[0]) == std::string::npos; },
 	    std::chrono::seconds(20), std::chrono::milliseconds(200)));
 
 	// Preferences that cannot be written (a folder stands where the file goes; the tests run as
@@ -214,7 +220,8 @@ TEST_F(installer_window, GearOpensTheSettingsWhoseChoicesLastAcrossARestart)
 	std::filesystem::remove(dir_ / "config/Skyvane Installer.prf");
 	std::filesystem::create_directories(dir_ / "config/Skyvane Installer.prf");
 	run_shell(env() + "xdotool key --window " + window_ + " ctrl+q");
-	EXPECT_TRUE(screen_shows("settings_save_alert", {"BE ADVISED", "could not be saved"}, &text)) << text;
+	EXPECT_TRUE(screen_shows("settings_save_alert", readable("German.txt", {"BE ADVISED"}, {"could not be saved"}), &text))
+	    << text;
 	xdo("key --window W Return");
 	EXPECT_EQ(wait_for_exit(), 0);
 }
