@@ -112,8 +112,9 @@ void ui_screen_helpers::build_dropdown(gui_builder& b, const std::string& label,
 {
 	b.START_h_div(align_v_fill, "Dropdown container");
 	b.PROP_row_col_set_fill_ratio(ratio);
-	b.START_frame(align_left, align_v_center, "Usage label");
-	static_text(b, label, 43, false);
+	b.START_frame(align_h_fill, align_v_center, "Usage label");
+	// A long label (a translation) wraps in its share instead of running under the drop-down.
+	static_text(b, label, 43, true);
 	b.END_frame();
 	b.PROP_row_col_set_fill_ratio(100 - ratio);
 	b.ADD_dropdown_v11(id);
