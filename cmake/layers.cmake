@@ -13,7 +13,9 @@ sky_layer(sky_render DIRS core/OGL core/TEX LINK sky_platform PNG::PNG Freetype:
 # toolkit
 sky_layer(sky_gui DIRS core/GUI LINK sky_render)
 # Inside a layer, folders in order: a file includes only from its own folder and the folders
-# before it (tools/check_layers.py reads these calls; CMake needs nothing from them).
+# before it (tools/check_layers.py reads these calls; CMake needs nothing from them). The first
+# word is a parent folder whose sub-folders are listed, or a layer whose folders (at any depth,
+# its DIRS being siblings of other layers' folders) are listed.
 function(sky_folder_order)
 endfunction()
 sky_folder_order(engine product pipeline readers registry plan disc download scan stages driver)

@@ -7,7 +7,11 @@ every layer it links, directly or through others. Headers count as much as sourc
 
 Inside a layer, the sky_folder_order calls (PARENT sub sub ...) order the sub-folders of one
 folder: a file there includes only from its own sub-folder and those listed before it, and every
-sub-folder must be listed (a new one has to be given its place).
+sub-folder must be listed (a new one has to be given its place). When PARENT names a layer, the
+words after it are folders of that layer at any depth (core/ui/log, core/thread), bottom floor
+first: a file belongs to the longest listed folder holding it, includes only from its own floor and
+those listed before it, and every file of the layer must lie in a listed folder. This orders a
+layer whose folders are siblings of other layers' folders, and sub-folders of different DIRS.
 
 usage: check_layers.py [REPO]
 """
@@ -53,9 +57,38 @@ def sub_folder(path, parent):
     return rest[0] if len(rest) > 1 else None
 
 
-def folder_problems(rel, includes, orders):
+def floor_of(path, floors):
+    """Index of the longest listed folder holding path, or None."""
+    best, best_len = None, -1
+    for i, d in enumerate(floors):
+        if path.startswith(d) and len(d) > best_len:
+            best, best_len = i, len(d)
+    return best
+
+
+def floor_problems(rel, includes, name, floors, layers):
+    own = floor_of(rel, floors)
+    if own is None:
+        return [f"{rel}: folder {os.path.dirname(rel)}/ has no place in the folder order of {name}"]
     out = []
+    for inc in includes:
+        if layer_of(inc, layers) != name:
+            continue
+        theirs = floor_of(inc, floors)
+        if theirs is None or theirs > own:
+            where = floors[theirs] if theirs is not None else os.path.dirname(inc) + "/, no place"
+            out.append(f"{rel} ({floors[own]}) includes {inc} ({where}, a later folder)")
+    return out
+
+
+def folder_problems(rel, includes, orders, layers):
+    out = []
+    own_layer = layer_of(rel, layers)
     for parent, order in orders.items():
+        if parent.rstrip("/") in layers:
+            if parent.rstrip("/") == own_layer:
+                out.extend(floor_problems(rel, includes, own_layer, [d.rstrip("/") + "/" for d in order], layers))
+            continue
         own = sub_folder(rel, parent)
         if own is None:
             continue
@@ -114,7 +147,7 @@ def main():
             checked += 1
             text = open(os.path.join(root, f), encoding="utf-8", errors="replace").read()
             includes = include.findall(text)
-            problems.extend(folder_problems(rel, includes, orders))
+            problems.extend(folder_problems(rel, includes, orders, layers))
             for inc in includes:
                 theirs = layer_of(inc, layers)
                 if theirs is not None and theirs not in allowed[own]:

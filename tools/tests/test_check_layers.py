@@ -1,4 +1,5 @@
-"""The include check: a planted wrong-way include, between layers and between a layer's folders,
+"""The include check: a planted wrong-way include, between layers and between a layer's folders
+(a parent's sub-folders, or a layer's floors across its DIRS), or a folder left out of an order,
 makes it fail and name the file; the same tree without it passes."""
 import os
 import shutil
@@ -13,6 +14,8 @@ LAYERS = """
 sky_layer(sky_low DIRS core/low LINK Threads::Threads)
 sky_layer(sky_gui DIRS core/GUI LINK sky_low)
 sky_folder_order(core/GUI tree event control)
+sky_layer(sky_base DIRS core/ui core/files LINK Threads::Threads)
+sky_folder_order(sky_base core/ui/log core/files core/ui/shell)
 """
 
 
@@ -39,6 +42,10 @@ class check_layers_test(unittest.TestCase):
         "core/GUI/tree/w.h": '#include "core/low/a.h"\n',
         "core/GUI/event/d.cpp": '#include "core/GUI/tree/w.h"\n#include "core/GUI/event/d.h"\n',
         "core/GUI/control/c.cpp": '#include "core/GUI/event/d.h"\n#include "core/GUI/tree/w.h"\n',
+        # A layer's floors cross its DIRS: files sits between two sub-folders of core/ui.
+        "core/ui/log/log.h": "#pragma once\n",
+        "core/files/zip/z.cpp": '#include "core/ui/log/log.h"\n#include "core/files/f.h"\n',
+        "core/ui/shell/alert.cpp": '#include "core/files/zip/z.h"\n#include "core/ui/log/log.h"\n',
     }
 
     def test_clean_tree_passes(self):
@@ -51,6 +58,11 @@ class check_layers_test(unittest.TestCase):
             ("core/GUI/event/x.h", '  #  include "core/GUI/control/c.h"\n', "core/GUI/event/x.h"),
             ("core/low/b.cpp", '#include "core/GUI/tree/w.h"\n', "core/low/b.cpp (sky_low) includes"),
             ("core/GUI/popups/p.cpp", '#include "core/GUI/tree/w.h"\n', "core/GUI/popups/ has no place"),
+            ("core/files/zip/y.h", '#include "core/ui/shell/alert.h"\n',
+             "core/files/zip/y.h (core/files/) includes core/ui/shell/alert.h (core/ui/shell/, a later folder)"),
+            ("core/ui/log/x.cpp", '#include "core/files/f.h"\n', "core/ui/log/x.cpp (core/ui/log/) includes"),
+            ("core/ui/text/t.cpp", '#include "core/ui/log/log.h"\n', "core/ui/text/ has no place in the folder order of sky_base"),
+            ("core/ui/log/l.cpp", '#include "core/ui/misc/m.h"\n', "core/ui/misc/, no place"),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path):
