@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "base/files_fixture.h"
-#include "core/files/launch_app.h"
+#include "core/ui/shell/launch_app.h"
 #include "core/ui/log/log.h"
 #include "core/ui/log/log_testing.h"
 

@@ -1,7 +1,7 @@
 #include "log_fixture.h"
 
 #include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/log/log_header.h"
+#include "core/ui/shell/log_header.h"
 #include "core/ui/shell/system_facts.h"
 
 #include <sstream>

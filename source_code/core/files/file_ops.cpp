@@ -12,7 +12,7 @@
 
 #include "core/files/paths.h"
 #include "core/files/str_helpers.h"
-#include "core/ui/shell/alert.h"
+#include "core/thread/THREAD_alert.h"
 #include "core/ui/log/log.h"
 
 namespace {

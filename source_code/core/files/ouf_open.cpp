@@ -4,7 +4,7 @@
 
 #include "core/files/file_ops.h"
 #include "core/files/paths.h"
-#include "core/ui/shell/alert.h"
+#include "core/thread/THREAD_alert.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/files/paths.h"
 #include "core/files/resource_path.h"
 #include "core/files/str_helpers.h"
-#include "core/ui/shell/alert.h"
+#include "core/thread/THREAD_alert.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,6 @@
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/UTL_stat.h"
 #include "core/thread/UTL_threadpool.h"
-#include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/errors/err_code.h"
 
 #include <algorithm>
@@ -190,16 +189,9 @@ void THREAD_set_gl_hooks(const THREAD_gl_hooks* hooks)
 	g_hooks = hooks ? *hooks : THREAD_gl_hooks{};
 }
 
-void THREAD_make_workers()
+void THREAD_start_workers(int processors)
 {
-	int n = UTL_count_processors();
-	printf("CPU count        : %d\n", n);
-	if (cmdline.has_option(opt_num_workers)) {
-		// Bounded first: the value is only ever clamped to 1..32 below.
-		long k = std::strtol(cmdline.get_option(opt_num_workers).c_str(), nullptr, 10);
-		n = static_cast<int>(std::clamp(k, -1L, 1000L)) + 1;
-	}
-	int size = THREAD_threaded_gl_available() ? std::clamp(n - 1, 1, 32) : 0;
+	int size = THREAD_threaded_gl_available() ? std::clamp(processors - 1, 1, 32) : 0;
 	delete g_threadpool;
 	g_threadpool = new UTL_threadpool(size);
 	UTL_runloop_init();

@@ -2,7 +2,7 @@
 // The application's threads: the main thread, threads launched with a start handshake
 // and a catch-all around their work, the worker pool and the exception queues.
 #include "core/thread/UTL_threads.h"
-#include "core/ui/shell/alert.h"
+#include "core/thread/THREAD_alert.h"
 
 #include <vector>
 
@@ -10,8 +10,9 @@ void THREAD_init();
 bool THREAD_is_main_thread();
 bool THREAD_is_inited();
 
-// Pool size from the processor count and --num_workers, then the pool and the run loop.
-void THREAD_make_workers();
+// The worker pool for that many processors (one fewer workers, 1 to 32; none when worker threads
+// cannot have OpenGL), then the run loop. The shell counts them (THREAD_make_workers).
+void THREAD_start_workers(int processors);
 
 // Starts fn(arg) through THREAD_launch; returns once the new thread runs.
 void THREAD_create(UTL_thread_fn fn, void* arg, UTL_thread_handle* out_handle, UTL_thread_handle* out_id1,

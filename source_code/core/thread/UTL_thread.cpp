@@ -1,5 +1,5 @@
 #include "core/thread/UTL_threads.h"
-#include "core/ui/shell/alert.h"
+#include "core/thread/THREAD_alert.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -17,7 +17,7 @@
 #include "core/ui/shell/alert.h"
 #include "core/ui/settings/lang_setting.h"
 #include "core/ui/log/log.h"
-#include "core/ui/log/log_header.h"
+#include "core/ui/shell/log_header.h"
 #include "core/ui/shell/system_facts.h"
 #include "core/ui/text/translate.h"
 #include "core/ui/text/translate_load.h"

@@ -3,7 +3,7 @@
 #include "engine/plan/install_dest.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "core/files/file_ops.h"
-#include "core/files/launch_app.h"
+#include "core/ui/shell/launch_app.h"
 #include "core/files/paths.h"
 #include "engine/disc/dvd_locate.h"
 #include "engine/registry/install_registry.h"

@@ -1,6 +1,6 @@
 #include "core/ui/log/log.h"
 
-#include "core/ui/shell/app_clock.h"
+#include "core/ui/log/log_clock.h"
 #include "core/ui/log/log_lock.h"
 #include "core/ui/log/log_testing.h"
 

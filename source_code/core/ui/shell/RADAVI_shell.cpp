@@ -1,5 +1,8 @@
 #include "core/ui/shell/RADAVI_shell.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/thread/THREAD_kit.h"
@@ -37,4 +40,16 @@ void RADAVI_finishup(int full)
 		(*it)();
 	skyvane_dump_log_to_disk();
 	skyvane_log_close();
+}
+
+void THREAD_make_workers()
+{
+	int n = UTL_count_processors();
+	printf("CPU count        : %d\n", n);
+	if (cmdline.has_option(opt_num_workers)) {
+		// Bounded first: the value is only ever clamped to 1..32 by the pool.
+		long k = std::strtol(cmdline.get_option(opt_num_workers).c_str(), nullptr, 10);
+		n = static_cast<int>(std::clamp(k, -1L, 1000L)) + 1;
+	}
+	THREAD_start_workers(n);
 }

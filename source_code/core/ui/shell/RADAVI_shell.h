@@ -11,3 +11,7 @@ void RADAVI_finishup(int full);
 // Upper layers (network, display) register their teardown; run in reverse order of registration.
 typedef void (*RADAVI_teardown_fn)();
 void RADAVI_add_teardown(RADAVI_teardown_fn fn);
+
+// Start-up: the worker pool and run loop for the processor count, or for --num_workers workers
+// when given ("CPU count" is printed either way). The thread kit below cannot read the command line.
+void THREAD_make_workers();

@@ -50,23 +50,9 @@ void alert_set_standard(alert_standard_fn fn) { g_standard = fn ? fn : print_sta
 void alert_set_quit(alert_quit_fn fn) { g_quit = fn; }
 void alert_set_fatal(alert_fatal_fn fn) { g_fatal = fn; }
 
-void __RADAVI_alert(const std::string& line1, const std::string& line2, const std::string& line3,
-                    const std::string& line4, RADAVI_alert_mode_t mode, const char* file, int line)
+namespace {
+void show_alert(const std::string lines[4], RADAVI_alert_mode_t mode, const char* file, int line)
 {
-	if (THREAD_is_inited() && !THREAD_is_main_thread()) {
-		exce_class e;
-		e.msg1 = line1;
-		e.msg2 = line2;
-		e.msg3 = line3;
-		e.msg4 = line4;
-		e.file = file ? file : "";
-		e.line = line;
-		e.mode = mode;
-		THREAD_send_exception(e);
-		return;
-	}
-
-	const std::string lines[4] = {line1, line2, line3, line4};
 	const std::string location = location_text(file, line);
 	const bool fatal = mode == alert_mode_fatal || mode == alert_mode_fatal_loc;
 
@@ -85,13 +71,13 @@ void __RADAVI_alert(const std::string& line1, const std::string& line2, const st
 
 	skyvane_log_flush();
 	const bool reentered = g_showing.exchange(true);
-	const bool any_text = !(line1.empty() && line2.empty() && line3.empty() && line4.empty());
+	const bool any_text = !(lines[0].empty() && lines[1].empty() && lines[2].empty() && lines[3].empty());
 	// The toolkit's alert returns false when it cannot show one; the platform's takes over.
 	bool shown = false;
 	if (!reentered && g_gui)
 		shown = !any_text || g_gui(lines, mode, location);
 	if (!shown)
-		g_standard(line1 + "\n" + line2 + "\n" + line3 + "\n" + line4);
+		g_standard(lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3]);
 	if (!reentered)
 		g_showing.store(false);
 
@@ -104,3 +90,9 @@ void __RADAVI_alert(const std::string& line1, const std::string& line2, const st
 		exit(mode == alert_mode_fatal_loc || reentered ? 1 : 0);
 	}
 }
+}  // namespace
+
+// The shell's way of showing alerts replaces the bare one of the thread kit before main runs.
+// cmake/layers.cmake makes every program that links the base layer take this file, also one that
+// only raises alerts and so never names anything defined here.
+extern "C" const bool sky_alert_shell_installed = (alert_set_show(show_alert), true);

@@ -1,26 +1,9 @@
 #pragma once
-// The system-wide way to tell the user of a warning or a fatal error.
+// The system-wide way to tell the user of a warning or a fatal error: RADAVI_alert raises one
+// (core/thread/THREAD_alert.h, what the floors below the shell include); the shell shows it here.
+#include "core/thread/THREAD_alert.h"
+
 #include <string>
-
-enum RADAVI_alert_mode_t {
-	alert_mode_lang = 0,      // the language choice
-	alert_mode_warning = 1,   // continue after the user has read it
-	alert_mode_fatal = 2,     // quit cleanly
-	alert_mode_fatal_loc = 3  // fatal with location, exit status 1
-};
-
-// An alert raised off the main thread, carried to it.
-struct exce_class {
-	std::string msg1, msg2, msg3, msg4;
-	std::string file;
-	int line = 0;
-	int mode = 0;
-};
-
-void __RADAVI_alert(const std::string& line1, const std::string& line2, const std::string& line3,
-                    const std::string& line4, RADAVI_alert_mode_t mode, const char* file, int line);
-
-#define RADAVI_alert(l1, l2, l3, l4, mode) __RADAVI_alert((l1), (l2), (l3), (l4), (mode), __FILE__, __LINE__)
 
 // The main loop calls this once per frame: every alert other threads raised since the last
 // call is raised here, on the main thread, in order (a fatal one quits after it is read).

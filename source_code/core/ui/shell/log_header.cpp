@@ -1,4 +1,4 @@
-#include "core/ui/log/log_header.h"
+#include "core/ui/shell/log_header.h"
 
 #include "core/ui/log/log.h"
 

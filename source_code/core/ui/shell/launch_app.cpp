@@ -1,4 +1,4 @@
-#include "core/files/launch_app.h"
+#include "core/ui/shell/launch_app.h"
 
 #include <cstdlib>
 
