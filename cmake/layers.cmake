@@ -21,6 +21,9 @@ sky_layer(sky_gui DIRS core/GUI LINK sky_render)
 # its DIRS being siblings of other layers' folders) are listed.
 function(sky_folder_order)
 endfunction()
+# The base layer bottom-up: error codes; threads, locks and the raising of alerts; the log; files;
+# settings and the command line; the shell (alerts shown, clock, start-up, shutdown); translations.
+sky_folder_order(sky_base core/ui/errors core/thread core/ui/log core/files core/ui/settings core/ui/shell core/ui/text)
 sky_folder_order(engine product pipeline readers registry plan disc download scan stages driver)
 sky_folder_order(core/GUI tree event control theme controls layout builder popups help screen_kit bridge)
 # installer application: wizard model, flows, screens, unattended mode
