@@ -178,7 +178,8 @@ TEST_F(translation_files, default_language_from_lang_option_then_locale)
 	};
 	const lang_case cases[] = {
 	    {{"--lang=fr"}, "de", "de_DE.UTF-8", 1},
-	    {{"--lang=it"}, "de", "de_DE.UTF-8", -1},  // Italian has no file, so it is not offered
+	    {{"--lang=it"}, "de", "de_DE.UTF-8", 2},  // Italian has no file, so it is not offered: the locale decides
+	    {{"--lang=it"}, "", "C", -1},
 	    {{}, "", "de_AT.UTF-8", 2},
 	    {{}, "de-AT", "C", 2},
 	    {{}, "fr:de", "en_US.UTF-8", 1},

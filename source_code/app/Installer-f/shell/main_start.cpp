@@ -12,6 +12,8 @@
 #include "core/ui/log/log.h"
 #include "core/ui/settings/pref_class.h"
 #include "core/ui/settings/stg.h"
+#include "core/ui/settings/lang_setting.h"
+#include "core/ui/text/translate_load.h"
 
 #include <algorithm>
 
@@ -193,6 +195,12 @@ start_decision main_start_sequence(int argc, const char* const* argv)
 
 	launch_app_name = main_launch_app_name(sizeof(void*) == 8);
 	pref_class::IO_set(pref_type_installer, 0);
+	// A language named on the command line is this run's, over the one the preferences kept.
+	const int asked_lang = UTL_get_cmdline_language();
+	if (asked_lang >= 0 && asked_lang != UTL_get_lang_index()) {
+		UTL_set_lang_index(asked_lang);
+		UTL_translate_setup_for_lang();
+	}
 
 	cmd_line_path = main_path_argument(argc, argv);
 	main_strip_path_prefixes(cmd_line_path, go_scenery, foce_update_after_scenery, stg.get_beta);

@@ -20,6 +20,19 @@ const int k_alert_window = 994;
 
 radavi_alert_wc* s_alert = nullptr;
 radavi_language_wc* s_language = nullptr;
+std::string s_built_title;  // the alert's title in the language it was built in
+
+// The alerts are built at start-up, before the language is loaded; a title that no longer reads
+// as the current translation means both are built again in the language now in use.
+void rebuild_if_language_changed()
+{
+	if (s_built_title == tr("BE ADVISED"))
+		return;
+	s_alert->schedule_delete();
+	s_language->schedule_delete();
+	s_alert = new radavi_alert_wc();
+	s_language = new radavi_language_wc();
+}
 
 bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
@@ -30,6 +43,7 @@ bool show_in_window(const std::string lines[4], RADAVI_alert_mode_t mode, const 
 		return false;  // no window yet: the platform's alert
 	if (const auto reset_gl = wmgr_render().reset_state)
 		reset_gl();
+	rebuild_if_language_changed();
 	s_alert->reset();
 	s_alert->set_strings(lines[0], lines[1], lines[2], lines[3], mode == alert_mode_fatal_loc ? location : "");
 	s_language->reset();
@@ -52,8 +66,8 @@ radavi_alert_wc::radavi_alert_wc() : gui_synchronous_widget_controller("RADAVI a
 {
 	reset();
 	gui_builder b(this, &g_pln_theme, 1.0f);
-	ui_screen_helpers::START_centered_window(b, tr("BE ADVISED"), "", id_main, tr("Learn More"), id_learn_more, "",
-	                                         -1);
+	s_built_title = tr("BE ADVISED");
+	ui_screen_helpers::START_centered_window(b, s_built_title, "", id_main, tr("Learn More"), id_learn_more, "", -1);
 	b.START_v_scroll_controller();
 	b.START_col(align_h_fill, align_top, "Alert lines");
 	b.PROP_row_col_set_padding(0, 0, 0, 0, 8);

@@ -104,6 +104,15 @@ void translate_install_loader() { UTL_set_translate_setup_hook(setup_for_index);
 
 void translate_set_dump_folder(const std::string& folder) { s_dump_folder = folder; }
 
+int UTL_get_cmdline_language()
+{
+	if (!cmdline.has_option(cmdline_lang))
+		return -1;
+	std::vector<int> offered;
+	UTL_lang_get_languages(offered);
+	return offered_with_code(offered, cmdline.get_option(cmdline_lang));
+}
+
 int UTL_get_default_language()
 {
 	std::vector<int> offered;
@@ -112,8 +121,9 @@ int UTL_get_default_language()
 		return -1;
 	if (offered.size() == 1)
 		return offered[0];
-	if (cmdline.has_option(cmdline_lang))
-		return offered_with_code(offered, cmdline.get_option(cmdline_lang));
+	const int asked = UTL_get_cmdline_language();
+	if (asked >= 0)
+		return asked;
 	for (const std::string& entry : locale_languages()) {
 		if (entry.size() < 2)
 			continue;

@@ -13,6 +13,8 @@ void translate_install_loader();
 // The folder "Untranslated Strings.txt" is written into with "--missing_strings".
 void translate_set_dump_folder(const std::string& folder);
 
+// The offered language "--lang" names exactly, or -1 (no option, or no such language offered).
+int UTL_get_cmdline_language();
 // The language for a user who has chosen none: "--lang", then the locale variables (LANGUAGE's
 // list, LC_ALL, LC_MESSAGES, LANG) by their first two letters; -1 when none is offered.
 int UTL_get_default_language();
