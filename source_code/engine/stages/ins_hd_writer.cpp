@@ -1,5 +1,6 @@
 #include "engine/stages/ins_hd_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/plan/install_dest.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/product/sim_info.h"
+#include "core/thread/UTL_threads.h"
 
 namespace {
 
@@ -84,6 +86,16 @@ private:
 
 time_t decoded_file_time(const one_decoded_file& f)
 {
+	// mktime reads the time zone file again at every call; the files of one archive mostly share
+	// their date, so the last answer of this thread is kept.
+	struct last_answer {
+		int key[6] = {-1, -1, -1, -1, -1, -1};
+		time_t when = 0;
+	};
+	thread_local last_answer last;
+	const int key[6] = {f.tm_sec, f.tm_min, f.tm_hour, f.tm_mday, f.tm_mon, f.tm_year};
+	if (std::equal(key, key + 6, last.key))
+		return last.when;
 	time_t now = time(nullptr);
 	struct tm t;
 	localtime_r(&now, &t);  // the fields the entry does not give
@@ -95,7 +107,11 @@ time_t decoded_file_time(const one_decoded_file& f)
 	t.tm_year = f.tm_year - 1900;
 	t.tm_isdst = -1;
 	time_t when = mktime(&t);
-	return when == static_cast<time_t>(-1) ? now : when;
+	if (when == static_cast<time_t>(-1))
+		return now;
+	std::copy(key, key + 6, last.key);
+	last.when = when;
+	return when;
 }
 
 ins_file_result* write_decoded_files(ins_decoded_file* in)
@@ -122,8 +138,10 @@ ins_file_result* write_decoded_files(ins_decoded_file* in)
 	return out;
 }
 
+int writer_thread_count() { return std::clamp(UTL_count_processors(), 1, 4); }
+
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer")
+    : UTL_fifo_processor(writer_thread_count(), in, out, nullptr, "HDD Writer")
 {
 	start();
 }

@@ -1,7 +1,9 @@
 #pragma once
-// "HDD Writer", 1 thread: puts verified files into the installation folder with their modes and
-// dates, makes symbolic links, and records in the model that the local copy now matches.
-// Every file is replaced atomically and never through a link (ins_atomic_write.h).
+// "HDD Writer": puts verified files into the installation folder with their modes and dates,
+// makes symbolic links, and records in the model that the local copy now matches. Every file is
+// replaced atomically and never through a link (ins_atomic_write.h). One thread per processor:
+// with many small files the work is the file system's (creating and renaming entries), and two
+// downloads never hold the same path, so their writes run side by side.
 #include "engine/pipeline/UTL_fifo_processor.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/pipeline/ins_records.h"
@@ -12,6 +14,8 @@ public:
 	~ins_hd_writer() override;
 	float process(ins_decoded_file* const& in, ins_file_result*& out) override;
 };
+
+int writer_thread_count();  // logical processors, at least 1, at most 4
 
 // One decoded download into dest_dir_path. Takes and deletes in. Entries that carry an error
 // are not written; their error is reported as it came.
