@@ -153,3 +153,30 @@ TEST(zip_archive, the_member_asked_for_or_nothing)
 	          zip_err_member_missing);
 	EXPECT_TRUE(tmp.names().empty());
 }
+
+// The read buffers are sized to the entry: sizes around the smallest output buffer, an empty
+// deflate stream and one larger than a buffer all come back whole.
+TEST(zip_archive, entries_of_every_size_read_whole)
+{
+	std::vector<forged_entry> entries;
+	for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(4097), size_t(300001)}) {
+		std::string content(size, '\0');
+		for (size_t i = 0; i < size; ++i)
+			content[i] = static_cast<char>('a' + (i * 7919) % 26);
+		entries.push_back(forged_entry::deflated("d" + std::to_string(size), content));
+		entries.push_back(forged_entry{"s" + std::to_string(size), content});
+	}
+	const std::vector<char> zip = forge_zip(entries);
+	zip_archive a(zip.data(), zip.size(), "sizes test");
+	ASSERT_EQ(a.open(roomy), 0u);
+	err_code_t e = a.first();
+	for (const forged_entry& want : entries) {
+		ASSERT_EQ(e, 0u);
+		ASSERT_EQ(a.entry().name, want.name);
+		std::vector<char> data{'x'};
+		EXPECT_EQ(a.read_all(UINT64_MAX, data), 0u) << want.name;
+		EXPECT_EQ(std::string(data.begin(), data.end()), want.content) << want.name;
+		e = a.next();
+	}
+	EXPECT_EQ(e, zip_err_end_of_list);
+}

@@ -305,7 +305,10 @@ err_code_t zip_archive::read(uint64_t cap, const std::function<err_code_t(const 
 	if (method_ == k_method_stored && entry_.compressed_size != size)
 		return refuse(k_corrupt, "stored entry %s has two sizes", entry_.name.c_str());
 
-	std::vector<char> in(k_chunk), out(method_ == k_method_deflate ? k_chunk : 0);
+	// Buffers no larger than the entry needs: archives of many small files read thousands of them.
+	std::vector<char> in(static_cast<size_t>(std::clamp<uint64_t>(entry_.compressed_size, 1, k_chunk)));
+	std::vector<char> out(method_ == k_method_deflate ? static_cast<size_t>(std::clamp<uint64_t>(size, 4096, k_chunk))
+	                                                   : 0);
 	uint64_t at = data_offsets_[index_], in_left = entry_.compressed_size, out_left = size;
 	uLong crc = crc32(0, nullptr, 0);
 	z_stream z{};
