@@ -117,6 +117,10 @@ EOF
 
 echo "== installer engine"
 rm -rf "$work/ours"
+# Each side starts with nothing of the other's waiting to be written back: the engine's syncs
+# would otherwise write what the previous run's tools left dirty, and the tools would compete
+# with the write-back of the engine's files.
+sync
 mirror_args=()
 for m in "${mirrors[@]}"; do mirror_args+=(--mirror "$m"); done
 read -r o_wall o_cpu o_mem o_rc < <(measure "$work/ours_out.txt" "$build/bench/bench_install" \
@@ -134,6 +138,7 @@ PRODUCT_DIR="$work/product" python3 "$repo/bench/install_plan_for_tools.py" "$wo
 	"$work/tools_dest" "$work/tools_dl" "$work" "${urls[@]}"
 # Every installed file is checked, ours too (not timed): both results must be whole.
 (cd "$work/ours" && md5sum -c --quiet "$work/md5_list.txt") || { echo "our installation does not match"; exit 1; }
+sync
 read -r a_wall a_cpu a_mem a_rc < <(measure "$work/aria2_out.txt" aria2c --input-file="$work/aria2_input.txt" --max-concurrent-downloads=6 \
 	--split=3 --max-connection-per-server=2 --min-split-size=8M --file-allocation=none --allow-overwrite=true \
 	--auto-file-renaming=false --console-log-level=error --summary-interval=0 --download-result=hide \
