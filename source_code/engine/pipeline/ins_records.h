@@ -94,6 +94,8 @@ struct ins_checksum_data {
 	int exists = 0;
 	ins_byte_vector data;  // a link's target text, or the content up to one block; empty when quick
 	int rest_fd = -1;      // open after that block when the file goes on: read on by the hashing stage
+	bool hashed = false;   // the whole file came in its first block and digest holds its checksum
+	std::string digest;
 	ins_err err;           // stage 3
 };
 

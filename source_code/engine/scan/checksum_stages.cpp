@@ -130,6 +130,7 @@ private:
 // file of any size costs only blocks of memory.
 constexpr size_t block_bytes = size_t(1) << 20;
 constexpr size_t read_ahead_bytes = size_t(24) << 20;  // one block more may come on top
+constexpr size_t drop_from_bytes = size_t(64) << 10;
 read_budget s_unhashed;
 
 err_code_t read_errno() { return err_from_errno(errno); }
@@ -175,8 +176,10 @@ err_code_t read_first_block(const std::string& target, ins_checksum_data& out, m
 	}
 	out.data.resize(got);
 	if (got < block_bytes) {
-		// Read pages leave the cache: a scan of gigabytes must not evict everything else.
-		posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+		// Read pages of larger files leave the cache: a scan of gigabytes must not evict
+		// everything else. Small files stay, the call would cost more than reading them.
+		if (got >= drop_from_bytes)
+			posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 		close(fd);
 	} else {
 		out.rest_fd = fd;
@@ -220,7 +223,7 @@ int checksum_calc_thread_count() { return std::clamp(UTL_count_processors(), 1, 
 
 ins_checksum_reader::ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in,
                                          UTL_atomic_fifo<ins_checksum_data*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "Checksum Reader")
+    : UTL_fifo_processor(checksum_calc_thread_count(), in, out, nullptr, "Checksum Reader")
 {
 	start();
 }
@@ -261,6 +264,14 @@ float ins_checksum_reader::process(ins_checksum_req* const& req, ins_checksum_da
 	out->data = s_buffers.take();
 	mode_t mode = 0;
 	err_code_t code = read_first_block(target, *out, mode);
+	if (code == 0 && out->rest_fd < 0) {
+		// The whole file came in one block (most files do): hashed here while it is in the cache,
+		// and the block goes back at once. The hashing stage only reads on through larger ones.
+		out->digest = md5_text(out->data.data(), out->data.size());
+		out->hashed = true;
+		s_buffers.give(std::move(out->data));
+		out->data = ins_byte_vector();
+	}
 	if (code == err_from_errno(ELOOP)) {  // the file is a link: its target text is what is hashed
 		out->data = link_text(target);
 		s_unhashed.add(out->data.size());
@@ -307,6 +318,8 @@ float ins_checksum_calc::process(ins_checksum_data* const& data, ins_checksum_re
 		v.sig_have = "NONE";
 		if (data->exists && data->quick) {
 			v.sig_have = v.sig_want;
+		} else if (data->exists && data->hashed) {
+			v.sig_have = data->digest;
 		} else if (data->exists) {
 			md5_stream h;
 			h.add(data->data.data(), data->data.size());

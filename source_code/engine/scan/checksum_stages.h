@@ -1,10 +1,11 @@
 #pragma once
-// The two stages of the folder scan: one thread reads local files, several hash them.
+// The two stages of the folder scan: threads that read local files (and hash those that fit in
+// one block), and threads that read on through larger ones and hash them.
 #include <atomic>
 #include "engine/pipeline/UTL_fifo_processor.h"
 #include "engine/pipeline/ins_records.h"
 
-// "Checksum Reader", 1 thread: reads dest_dir_path + the file's path (a link: its target text)
+// "Checksum Reader", one thread per logical processor (1 to 8): reads dest_dir_path + the file's path (a link: its target text)
 // and checks that its owner may write it.
 class ins_checksum_reader final : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*> {
 public:
