@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -148,8 +149,11 @@ int main(int argc, char** argv)
 		++scanned;
 		matching += f.cur().local_ok;
 	}
-	printf("bench_scan: %d files, %.1f MB, %.3f s, %.1f MB/s, %d calls of %d ms, %d calc threads", scanned, bytes / 1e6,
-	       secs, secs > 0 ? bytes / 1e6 / secs : 0.0, calls, o.frame_ms, checksum_calc_thread_count());
+	rusage u{};
+	getrusage(RUSAGE_SELF, &u);
+	printf("bench_scan: %d files, %.1f MB, %.3f s, %.1f MB/s, %d calls of %d ms, %d calc threads, peak rss %.1f MB",
+	       scanned, bytes / 1e6, secs, secs > 0 ? bytes / 1e6 / secs : 0.0, calls, o.frame_ms,
+	       checksum_calc_thread_count(), u.ru_maxrss / 1024.0);
 	if (!o.manifest.empty())
 		printf(", %d match the manifest", matching);
 	printf("\n");

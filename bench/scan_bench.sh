@@ -1,6 +1,7 @@
 #!/bin/bash
 # Folder-scan throughput beside md5sum over the same files, with a warm and a cold file cache,
-# on the sample product and on a generated product of at least 1 GB.
+# on the sample product, on a generated product of at least 1 GB and on 30,000 files of 1-4 KB;
+# and the scan's peak resident memory.
 #
 #   bench/scan_bench.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -82,8 +83,24 @@ check_sums() {
 	rm -f "$a" "$b" "$b.raw"
 }
 
+# 30,000 files of 1-4 KB in 100 folders, as the install benchmark's small release.
+make_small_product() {
+	local dir=$1
+	[ -d "$dir" ] && return
+	python3 - "$dir" <<'PY'
+import os, random, sys
+rnd = random.Random(7)
+for i in range(30000):
+    path = os.path.join(sys.argv[1], "f%03d" % (i // 300), "s%05d.txt" % i)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(rnd.randbytes(rnd.randint(1000, 4000)))
+PY
+}
+
 rows=()
 ceilings=()
+peaks=()
 bench_product() {
 	local name=$1 dir=$2 bytes files mb agree
 	bytes=$(find "$dir" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
@@ -106,6 +123,8 @@ bench_product() {
 	split_halves "$dir" "$half_a" "$half_b"
 	for _ in $(seq 1 "$runs"); do two_times+=("$(time_of run_md5sum_two "$dir" "$half_a" "$half_b")"); done
 	rm -f "$half_a" "$half_b"
+	warm "$dir"
+	peaks+=("$name $(run_scan "$dir" | sed -n 's/.*peak rss \([0-9.]*\) MB.*/\1/p')")
 	rows+=("$name $files $mb warm $(min_of "${md5_times[@]}") $(min_of "${scan_times[@]}") $agree")
 	ceilings+=("$name $(min_of "${md5_times[@]}") $(min_of "${two_times[@]}")")
 
@@ -121,6 +140,7 @@ bench_product() {
 
 make_product "$work/sample" 0
 make_product "$work/big" 1100
+make_small_product "$work/small"
 
 # The sample checked against the manifest the release builder writes for it.
 manifest_line=""
@@ -134,6 +154,7 @@ echo "machine: $(nproc) logical processors; load average before: $(cut -d' ' -f1
 echo "scan: $driver, ${frame_ms} ms between calls; warm figures are the best of $runs runs"
 bench_product sample "$work/sample"
 bench_product big "$work/big"
+bench_product small "$work/small"
 [ "$can_drop" = 1 ] || echo "cold cache: not measured (writing /proc/sys/vm/drop_caches is not permitted here)"
 
 printf '\n%-7s %5s %7s %5s | %8s %7s %7s | %8s %7s %7s | %6s %s\n' product files MB cache \
@@ -149,6 +170,10 @@ for c in "${ceilings[@]}"; do
 	read -r name m t <<< "$c"
 	awk -v n="$name" -v m="$m" -v t="$t" 'BEGIN { split(m, mm, ","); split(t, tt, ",")
 		printf "%s, warm: two md5sum processes side by side take %.3f s, %.2fx one md5sum (the most two hashing threads can gain here now)\n", n, tt[1], mm[1] / tt[1] }'
+done
+for p in "${peaks[@]}"; do
+	read -r name mb <<< "$p"
+	echo "$name: peak resident memory of the scan (warm) $mb MB"
 done
 [ -z "$manifest_line" ] || echo "sample against its release manifest: ${manifest_line#bench_scan: }"
 echo "ratio = md5sum wall time / scan wall time (above 1: the scan is faster); cpu = user + system seconds"
