@@ -4,7 +4,10 @@
 #   - by the installer's engine (bench_install: scan, plan, install_files once per frame);
 #   - by stock tools: aria2c fetching every download from the three mirrors, unzip unpacking
 #     the archives into place, md5sum -c checking every installed file.
-# Prints wall time, CPU time (user + system) and peak memory of both side by side.
+# Prints wall time, CPU time (user + system) and peak memory of both side by side. Then the
+# rescan of the engine's installation: the whole unattended run of the program (server list,
+# manifest, scan, plan, nothing to fetch) beside md5sum over the same files (find | xargs
+# md5sum), each after reading the files once (warm cache), best of RESCAN_RUNS (default 3).
 #
 # usage: bench/install_bench.sh [--size-mb N] [--shape S] [--work DIR] [--build DIR] [--fps N]
 #   --size-mb  bulk data of the release (default 1100); the release is kept in WORK between runs
@@ -37,9 +40,10 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 name=skyvane11_bench
 
-echo "== building bench_install in $build"
+echo "== building bench_install and skyvane-installer in $build"
 [ -f "$build/build.ninja" ] || cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_install -j1 >"$work/build.log" 2>&1 || { tail -30 "$work/build.log" >&2; exit 1; }
+cmake --build "$build" --target bench_install skyvane-installer -j1 >"$work/build.log" 2>&1 ||
+	{ tail -30 "$work/build.log" >&2; exit 1; }
 
 release_id=$shape-$size_mb
 # A product of one shape: FOLDER/FILE names, sizes and contents made here, zipped by make_release.
@@ -163,3 +167,26 @@ for label, (w, c, m) in rows:
     print("%-26s %10.2f %10.2f %14.1f" % (label, w, c, m))
 print("engine / tool chain wall time: %.2f" % (ours[0] / chain[0]))
 EOF
+
+echo "== rescan of the engine's installation: the program unattended, and md5sum"
+warm() { find "$work/ours" -type f -print0 | xargs -0 cat >/dev/null; }
+best_p="" best_m=""
+for _ in $(seq 1 "${RESCAN_RUNS:-3}"); do
+	warm
+	read -r p_wall p_cpu p_mem p_rc < <(measure "$work/rescan_out.txt" env XDG_CONFIG_HOME="$work/rescan_config" \
+		XDG_DESKTOP_DIR="$work/rescan_desktop" "$build/skyvane-installer" -path "$work/ours/" --unattended \
+		--lookup_host="${mirrors[0]%/}" --server="${mirrors[0]}" --log_path="$work/rescan_log.txt")
+	[ "$p_rc" = 0 ] && grep -q "already up to date" "$work/rescan_out.txt" ||
+		{ echo "the rescan did not find the installation up to date ($p_rc)"; tail -20 "$work/rescan_out.txt"; exit 1; }
+	warm
+	read -r m_wall m_cpu m_mem m_rc < <(measure "$work/rescan_md5.txt" bash -c 'find "$1" -type f -print0 | xargs -0 md5sum' _ "$work/ours")
+	[ "$m_rc" = 0 ] || { echo "md5sum over our installation failed"; exit 1; }
+	best_p=$(printf '%s\n' "$best_p" "$p_wall $p_cpu $p_mem" | sed '/^$/d' | sort -g | head -1)
+	best_m=$(printf '%s\n' "$best_m" "$m_wall $m_cpu $m_mem" | sed '/^$/d' | sort -g | head -1)
+done
+read -r p_wall p_cpu p_mem <<<"$best_p"
+read -r m_wall m_cpu m_mem <<<"$best_m"
+printf '%-26s %10.2f %10.2f %14.1f\n' "rescan, the program" "$p_wall" "$p_cpu" "$p_mem" \
+	"md5sum over the files" "$m_wall" "$m_cpu" "$m_mem"
+awk -v p="$p_wall" -v m="$m_wall" 'BEGIN { printf "rescan / md5sum wall time: %.2f\n", p / m }'
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
