@@ -187,3 +187,38 @@ TEST_F(writer_atomic, a_batch_renames_only_on_commit_and_removes_what_it_did_not
 	EXPECT_EQ(dest.read("old.txt"), "new") << "an uncommitted batch changes nothing";
 	EXPECT_TRUE(temp_names().empty());
 }
+
+// A batch of small files holds no descriptor per file: a folder archive's thousands of files
+// are one batch (one sync) even under a low descriptor limit; a lone file is still synced.
+TEST_F(writer_atomic, a_batch_of_many_small_files_holds_no_descriptor_each)
+{
+	dest.mkdirs("many");
+	struct rlimit saved {};
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	struct rlimit low = saved;
+	low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+	std::vector<err_code_t> results;
+	{
+		ins_write_batch batch(dest.path());
+		for (int i = 0; i < 600; ++i) {
+			const std::string text = "file " + std::to_string(i);
+			err_code_t e = batch.stage_file("many/f" + std::to_string(i), text.data(), text.size(), 0644, 1000000);
+			if (e) {
+				ADD_FAILURE() << "file " << i << ": " << e;
+				break;
+			}
+		}
+		results = batch.commit();
+	}
+	setrlimit(RLIMIT_NOFILE, &saved);
+	EXPECT_EQ(results, std::vector<err_code_t>(600, 0));
+	for (int i : {0, 1, 299, 599})
+		EXPECT_EQ(dest.read("many/f" + std::to_string(i)), "file " + std::to_string(i));
+	EXPECT_TRUE(temp_names("many").empty());
+
+	ins_write_batch lone(dest.path());
+	ASSERT_EQ(lone.stage_file("many/f0", "again", 5, -1, 1000000), 0u);
+	EXPECT_EQ(lone.commit(), std::vector<err_code_t>{0});
+	EXPECT_EQ(dest.read("many/f0"), "again");
+}

@@ -27,11 +27,11 @@ constexpr int k_max_clean_depth = 256;
 const char k_temp_mark[] = ".skytmp-";
 
 // The installation folder itself may be a link: the user chose it.
-int open_root(const std::string& dest)
+int open_root(const std::string& dest, int how = O_PATH)
 {
 	std::string root = dest;
 	set_path_to_full(root);
-	return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	return open(root.c_str(), how | O_DIRECTORY | O_CLOEXEC);
 }
 
 // The folder that will hold rel's last component, reached from dest without following links.
@@ -262,26 +262,61 @@ err_code_t ins_write_batch::stage_file(const std::string& rel, const void* data,
 	if (e)
 		return e;  // f's holder removes the temporary name
 	files_.push_back(std::move(f));
+	// Once the batch holds two files it is synced as a whole file system, which needs none of
+	// their descriptors: small ones are closed now, so a batch may hold a whole download of
+	// thousands of files. A large file keeps its own for the cache hint after the sync.
+	if (files_.size() >= 2) {
+		for (size_t i : {size_t(0), files_.size() - 1}) {
+			ins_temp_file& t = *files_[i];
+			if (!t.large_ && t.file_->fd >= 0 && close(t.file_->release()) != 0) {
+				e = err_from_errno(errno);
+				if (i + 1 == files_.size()) {
+					files_.pop_back();
+					return e;
+				}
+				early_close_err_ = e;  // the first file's: reported for it at the commit
+			}
+		}
+	}
 	return 0;
 }
 
 void ins_write_batch::add(std::shared_ptr<ins_temp_file> file) { files_.push_back(std::move(file)); }
+
+size_t ins_write_batch::open_files() const
+{
+	return static_cast<size_t>(
+	    std::count_if(files_.begin(), files_.end(), [](const auto& f) { return f->file_->fd >= 0; }));
+}
 
 std::vector<err_code_t> ins_write_batch::commit()
 {
 	std::vector<err_code_t> out(files_.size(), 0);
 	if (files_.empty())
 		return out;
-	// One file: its own fsync. Several: one sync of their file system for all of them.
+	// One file: its own fsync. Several: one sync of their file system for all of them, through
+	// any descriptor on it (small files are closed by now).
 	err_code_t synced = 0;
-	if (files_.size() == 1 ? fsync(files_[0]->file_->fd) != 0 : syncfs(files_[0]->file_->fd) != 0)
+	fd_holder root;
+	int on_fs = -1;
+	for (const auto& f : files_)
+		if (f->file_->fd >= 0) {
+			on_fs = f->file_->fd;
+			break;
+		}
+	if (on_fs < 0)
+		on_fs = root.fd = open_root(dest_, O_RDONLY);
+	const bool lone = files_.size() == 1 && files_[0]->file_->fd >= 0;
+	if (on_fs < 0 || (lone ? fsync(on_fs) != 0 : syncfs(on_fs) != 0))
 		synced = err_from_errno(errno);
 	for (size_t i = 0; i < files_.size(); ++i) {
 		ins_temp_file& f = *files_[i];
 		err_code_t e = synced;
+		if (!e && i == 0)
+			e = early_close_err_;
 		if (!e && f.large_)
 			posix_fadvise(f.file_->fd, 0, 0, POSIX_FADV_DONTNEED);
-		if (close(f.file_->release()) != 0 && !e)
+		if (f.file_->fd >= 0 && close(f.file_->release()) != 0 && !e)
 			e = err_from_errno(errno);
 		if (!e && renameat(f.parent_->fd, f.tmp_.c_str(), f.parent_->fd, f.leaf_.c_str()) != 0)
 			e = err_from_errno(errno);
@@ -291,6 +326,7 @@ std::vector<err_code_t> ins_write_batch::commit()
 	}
 	files_.clear();
 	last_parent_.reset();
+	early_close_err_ = 0;
 	return out;
 }
 

@@ -57,8 +57,8 @@ err_code_t ins_replace_file(const std::string& dest, const std::string& rel, con
 // The same for many files, with durability paid once: each file is written under its temporary
 // name (stage_file), then commit() puts every staged content on disk with one sync and only
 // then renames each over its target, so what has been renamed survives a power loss. Whatever
-// is staged and not committed is removed with the batch. Each staged file holds two
-// descriptors until the commit: keep batches to a few hundred files.
+// is staged and not committed is removed with the batch. A batch of several files keeps
+// descriptors only for its large files and its folders.
 class ins_write_batch {
 public:
 	explicit ins_write_batch(const std::string& dest);
@@ -73,12 +73,14 @@ public:
 	// One result per staged file, in staging order; the batch is empty afterwards.
 	std::vector<err_code_t> commit();
 	size_t size() const { return files_.size(); }
+	size_t open_files() const;  // staged files that still hold their descriptor (large ones)
 
 private:
 	std::string dest_;
 	std::vector<std::shared_ptr<ins_temp_file>> files_;
 	std::shared_ptr<fd_holder> last_parent_;  // the folder of the file staged last
 	std::string last_folder_;
+	err_code_t early_close_err_ = 0;  // the first file's descriptor failed to close
 };
 
 // A symbolic link holding link_to. Refused (ins_err_link_outside) unless it leads into dest

@@ -15,8 +15,10 @@ namespace {
 
 bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
 
-// Files staged and not yet committed hold two descriptors each.
-constexpr size_t k_batch_files = 128;
+// Staged small files hold no descriptor, so a folder archive of a few thousand files is one
+// batch; the cap bounds what a kill would leave for the next run to clean.
+constexpr size_t k_batch_files = 4096;
+constexpr size_t k_batch_open_files = 128;  // large files keep their descriptor until the commit
 
 // The files of one download: links at once, regular files staged and committed in batches, so
 // a folder archive of many small files pays for one sync per batch instead of one per file.
@@ -51,7 +53,7 @@ public:
 		f.data.shrink_to_fit();
 		if (e)
 			INS_ERR_SET(err, e, dest_dir_path + v.path, ins_stage_disk);
-		if (batch_.size() >= k_batch_files)
+		if (batch_.size() >= k_batch_files || batch_.open_files() >= k_batch_open_files)
 			commit();
 	}
 
