@@ -79,6 +79,7 @@ private:
 	std::atomic<float> rate{0};  // body bytes per second over the whole transfer
 	UTL_http_subscriber* subscriber = nullptr;
 	UTL_http_limits limits;
+	std::string proxy;  // the settings' proxy when the transfer was made, "" for none
 	bool over_limit = false;  // the body passed limits.max_bytes
 	bool stalled = false;
 };

@@ -7,6 +7,7 @@
 #include "core/files/paths.h"
 #include "core/files/zip/zip_extract.h"
 #include "core/ui/log/log.h"
+#include "core/ui/settings/proxy_setting.h"
 #include "core/ui/settings/stg.h"
 #include "core/sockets/UTL_http_internal.h"
 #include "core/sockets/UTL_http_safety.h"
@@ -25,6 +26,7 @@ UTL_http_get_file::UTL_http_get_file(const std::string& u, const std::string& de
                                      const UTL_http_limits& lim)
     : dest_path(dest), url(u), unzip(unz), subscriber(sub), limits(lim)
 {
+	UTL_get_proxy_host(proxy);
 	start();
 }
 
@@ -32,6 +34,7 @@ UTL_http_get_file::UTL_http_get_file(const std::string& u, const std::string* bo
                                      const UTL_http_limits& lim)
     : url(u), post_body(body ? *body : std::string()), subscriber(sub), limits(lim)
 {
+	UTL_get_proxy_host(proxy);
 	start();
 }
 
@@ -39,6 +42,7 @@ UTL_http_get_file::UTL_http_get_file(const std::string& u, const std::string* bo
                                      UTL_http_subscriber* sub, const UTL_http_limits& lim)
     : url(u), post_body(body ? *body : std::string()), post_content_type(type), subscriber(sub), limits(lim)
 {
+	UTL_get_proxy_host(proxy);
 	start();
 }
 
@@ -133,7 +137,7 @@ void UTL_http_get_file::run()
 	} else {
 		curl_easy_setopt(h, CURLOPT_VERBOSE, UTL_http_verbose() ? 1L : 0L);
 		curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-		UTL_http_set_safe_options(h, static_cast<long>(limits.connect_timeout_s));
+		UTL_http_set_safe_options(h, static_cast<long>(limits.connect_timeout_s), proxy);
 		curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &UTL_http_get_file::on_write);
 		curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
 		curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &UTL_http_get_file::on_progress);

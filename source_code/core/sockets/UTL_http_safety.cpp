@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "core/ui/settings/proxy_setting.h"
 
-void UTL_http_set_safe_options(void* handle, long connect_timeout_s)
+void UTL_http_set_safe_options(void* handle, long connect_timeout_s, const std::string& proxy)
 {
 	CURL* h = static_cast<CURL*>(handle);
 	curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -15,7 +14,5 @@ void UTL_http_set_safe_options(void* handle, long connect_timeout_s)
 	curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 	curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connect_timeout_s);
 	curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-	std::string proxy;
-	UTL_get_proxy_host(proxy);
 	curl_easy_setopt(h, CURLOPT_PROXY, proxy.empty() ? nullptr : proxy.c_str());
 }

@@ -14,6 +14,7 @@
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/sockets/UTL_http_safety.h"
+#include "core/ui/settings/proxy_setting.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"
 
@@ -236,7 +237,10 @@ void ins_url_reader::set_options(void* handle, const std::string& u)
 {
 	CURL* h = static_cast<CURL*>(handle);
 	curl_easy_setopt(h, CURLOPT_URL, u.c_str());
-	UTL_http_set_safe_options(h, limits_.connect_timeout_s);
+	// Read once as the transfer starts: the settings popup may change it meanwhile.
+	std::string proxy;
+	UTL_get_proxy_host(proxy);
+	UTL_http_set_safe_options(h, limits_.connect_timeout_s, proxy);
 	curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ins_url_reader::on_write);
 	curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
 	curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ins_url_reader::on_header);

@@ -8,6 +8,3 @@ typedef std::string (*ins_translate_fn_t)(const std::string& english);
 extern ins_translate_fn_t ins_translate_fn;
 
 std::string ins_translate(const std::string& english);
-
-// "%1:message%"-style placeholder replaced by value (every occurrence).
-std::string ins_substitute(std::string text, const std::string& placeholder, const std::string& value);

@@ -2,6 +2,7 @@
 
 #include "engine/readers/ins_read_open.h"
 #include "engine/product/ins_translate.h"
+#include "core/ui/text/translate.h"
 #include "engine/readers/manifest_reader.h"
 #include "engine/readers/release_signature.h"
 #include "engine/product/vendor_hosts.h"
@@ -50,9 +51,9 @@ void alert_cannot_extract(err_code_t err, const std::string& zip_path, const std
 	RADAVI_alert(ins_translate("Error during DVD scan: The installer cannot extract a file. Please report this to "
 	                           "Skyvane techincal support at ") +
 	                 vendor_support_email() + ins_translate(", and include the information below:"),
-	             ins_substitute(ins_translate("Error: %1:message%."), "%1:message%", error_str(err)),
-	             ins_substitute(ins_translate("Compressed File: %1:file%."), "%1:file%", zip_path),
-	             ins_substitute(ins_translate("Destination Path: %1:file%."), "%1:file%", dest), alert_mode_fatal);
+	             UTL_string_sub(ins_translate("Error: %1:message%."), error_str(err)),
+	             UTL_string_sub(ins_translate("Compressed File: %1:file%."), zip_path),
+	             UTL_string_sub(ins_translate("Destination Path: %1:file%."), dest), alert_mode_fatal);
 }
 
 }  // namespace
