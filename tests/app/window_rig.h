@@ -323,6 +323,15 @@ protected:
 	}
 
 	// Ctrl-Q, then the exit status.
+	// The window's width as the X server has it; -1 when it cannot be read.
+	int window_width()
+	{
+		std::string geometry;
+		run_shell(env() + "xdotool getwindowgeometry " + window_, &geometry);
+		const size_t at = geometry.find("Geometry: ");
+		return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + 10);
+	}
+
 	int quit_with_ctrl_q()
 	{
 		run_shell(env() + "xdotool key --window " + window_ + " ctrl+q");

@@ -67,13 +67,13 @@ protected:
 	{
 		std::string box;
 		run_shell("/usr/bin/convert " + shell_quote(window_shots_dir() + shot + ".png") +
-		              " -crop 900x340+280+140 +repage -fill black +opaque 'rgb(26,38,51)' -fill white -opaque "
+		              " -crop 900x340+200+140 +repage -fill black +opaque 'rgb(26,38,51)' -fill white -opaque "
 		              "'rgb(26,38,51)' -format '%@' info:",
 		          &box);
 		int w = 0, h = 0, x = 0, y = 0;
 		if (std::sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) != 4)
 			return false;
-		map_x0 = 280 + x, map_top = 140 + y;
+		map_x0 = 200 + x, map_top = 140 + y;
 		return w == 540 && h == 210;
 	}
 	// The window point of a longitude and latitude on the map.
@@ -122,6 +122,8 @@ protected:
 		ASSERT_TRUE(screen_shows(shot + "_menu", {"Add or Remove Scenery"}, &text)) << text;
 		ASSERT_TRUE(press(shot + "_menu", "Scenery"));
 		ASSERT_TRUE(screen_shows(shot + "_pick", {"found the following copy"}, &text, std::chrono::seconds(60))) << text;
+		// The longest step title of the list ("Select an Skyvane Installation") fits without widening the window.
+		EXPECT_EQ(window_width(), 800);
 		xdo("key --window W Return");
 		xdo("mousemove --window W 600 30");
 		ASSERT_TRUE(screen_shows(shot, {"Click on the world map"}, &text, std::chrono::seconds(90))) << text;
@@ -195,10 +197,11 @@ TEST_F(map_walk, RegionsClickedDraggedSelectNoneAndSelectAll)
 	EXPECT_TRUE(blue_everywhere("map_dragged", {k_brazil, k_south_africa, k_ohio, k_france}, true));
 	EXPECT_TRUE(blue_everywhere("map_dragged", {k_australia, k_siberia}, false));
 
-	// Resting on the map: the tip names the region under the pointer.
+	// Resting on the map: the tip names the region under the pointer (near the window's edge it
+	// sits further left).
 	const auto s = geo(k_siberia.lon, k_siberia.lat);
 	xdo("mousemove --window W " + std::to_string(s.first) + " " + std::to_string(s.second));
-	EXPECT_TRUE(region_shows("map_tip", s.first - 200, s.second - 70, 400, 62, true, "Siberia", &text)) << text;
+	EXPECT_TRUE(region_shows("map_tip", s.first - 300, s.second - 70, 500, 62, true, "Siberia", &text)) << text;
 	EXPECT_NE(text.find("not selected"), std::string::npos) << text;
 
 	// "Select All" and Continue install the scenery of every region again.

@@ -233,16 +233,10 @@ TEST_F(installer_window, WindowKeepsTheMinimumSizeOfItsContent)
 	std::string text;
 	ASSERT_TRUE(screen_shows("min_size_menu", {"Cancel Installation"}, &text)) << text;
 	xdo("windowsize W 400 300");
-	std::string geometry;
-	EXPECT_TRUE(wait_until(
-	    [&] {
-		    geometry.clear();
-		    run_shell(env() + "xdotool getwindowgeometry " + window_, &geometry);
-		    const size_t at = geometry.find("Geometry: ");
-		    return at != std::string::npos && std::atoi(geometry.c_str() + at + 10) > 600;
-	    },
-	    std::chrono::seconds(20), std::chrono::milliseconds(100)))
-	    << geometry;
+	int width = 0;
+	EXPECT_TRUE(wait_until([&] { return (width = window_width()) > 600; }, std::chrono::seconds(20),
+	                       std::chrono::milliseconds(100)))
+	    << width;
 	EXPECT_TRUE(screen_shows("min_size_grown", {"Cancel Installation", "Back"}, &text)) << text;
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
 }

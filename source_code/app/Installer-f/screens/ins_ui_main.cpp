@@ -16,6 +16,8 @@
 namespace {
 ins_ui_main::settings_opener s_settings = nullptr;
 const int k_rows = 10;
+// The step list's width: a quarter of the first window size (800 wide) less its margins.
+const int k_step_list_width = 181;
 
 gui_font_style st(int s) { return static_cast<gui_font_style>(s); }
 }  // namespace
@@ -82,14 +84,18 @@ void ins_ui_main::build()
 	b.END_col();
 
 	b.pack_fill();
-	b.START_h_div(align_v_fill, "Installer left/right columns");
-	b.PROP_row_col_set_padding(0, 8, 0, 8, 40);
-	b.PROP_row_col_set_fill_ratio(1);
+	// The step list has a fixed width rather than a share of the window: as a share, a long step
+	// title widened the body, and so the window, along with it.
+	b.START_frame(align_h_fill, align_v_fill, 0, 8, 0, 8, 0, "Installer left/right columns");
+	b.START_packer("Installer columns");
+	b.pack_left();
 	b.START_col(align_h_fill, align_v_fill, "Steps list");
+	b.ADD_spacer_h(k_step_list_width);
 	for (int row = 0; row < k_rows; ++row)
 		build_wizard_step(b, row);
 	b.END_col();
-	b.PROP_row_col_set_fill_ratio(3);
+	b.ADD_spacer_h(40);
+	b.pack_fill();
 	b.START_packer("Body container");
 	b.pack_top();
 	b.START_col(align_h_fill, align_v_fill, "Body container");
@@ -119,7 +125,8 @@ void ins_ui_main::build()
 	b.pack_fill();
 	b.ADD_wc_placeholder(0);
 	b.END_packer();
-	b.END_h_div();
+	b.END_packer();
+	b.END_frame();
 	b.END_packer();
 	b.finish();
 }
@@ -150,8 +157,9 @@ void ins_ui_main::build_wizard_step_inner(gui_builder& b, int row, int id, int c
 	b.START_frame(align_h_fill, align_v_center, 0, 4, 0, 4, 0, "Wizard step label");
 	b.ADD_text(row + ins_id_step_row, st(style));
 	b.PROP_text_set_just(just_center);
-	// Measured at its narrowest a title would wrap, and a row with the check mark grow a line taller.
-	b.PROP_text_set_wrapping(false);
+	// A title longer than the list is wide takes a second line: the list keeps its width (the
+	// map beside it needs the rest of the 800 pixels), and only that row grows taller.
+	b.PROP_text_set_wrapping(true);
 	b.END_frame();
 	b.END_packer();
 	b.END_frame();
