@@ -676,6 +676,12 @@ int install_files(int& next_index, int disk, int& done_index)
 			return install_files_retrying;
 	}
 	advance_past_unwanted(done_index);
+	// What the results just gave back is taken up now, not a frame later: between two frames
+	// the pipeline would otherwise run dry with room to spare (at 5 frames a second a release of
+	// 3 MB files went at half its speed).
+	send_retry_list();
+	issue_new_requests(next_index, disk);
+	s_all_requested = next_index >= path_count();
 
 	const bool all_back = s_tickets_in == s_tickets_out && s_retry_list.empty();
 	if (next_index >= path_count() && all_back) {
