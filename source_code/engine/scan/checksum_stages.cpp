@@ -152,7 +152,8 @@ err_code_t read_first_block(const std::string& target, ins_checksum_data& out, m
 		return e;
 	}
 	mode = st.st_mode;
-	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+	if (static_cast<uint64_t>(st.st_size) >= drop_from_bytes)
+		posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 	try {
 		out.data.resize(block_bytes);
 	} catch (const std::bad_alloc&) {
@@ -173,6 +174,10 @@ err_code_t read_first_block(const std::string& target, ins_checksum_data& out, m
 		if (n == 0)
 			break;
 		got += static_cast<size_t>(n);
+		// All the size the file had when opened: no further call to find its end (a small file
+		// would take two reads for one).
+		if (got < block_bytes && got == static_cast<uint64_t>(st.st_size))
+			break;
 	}
 	out.data.resize(got);
 	if (got < block_bytes) {
