@@ -234,6 +234,41 @@ TEST_F(driver_requests, downloads_under_way_are_held_to_a_memory_budget)
 	install_set_in_flight_budget_kb(0);
 }
 
+TEST_F(driver_requests, downloads_go_on_between_calls_within_the_memory_budget)
+{
+	// Six 2 MB downloads under a 5 MB budget: at most two at once. After one call the readers
+	// and the writer take them one after another without the driver being called again.
+	install_set_in_flight_budget_kb(5000);
+	std::vector<std::string> names;
+	for (int i = 0; i < 6; ++i) {
+		names.push_back("go/" + std::to_string(i) + ".dat");
+		srv.serve("/m/rel/" + names.back(), "content " + std::to_string(i));
+	}
+	driver_set_model({{names[0], ins_comp_stored, 1, "content 0"}, {names[1], ins_comp_stored, 1, "content 1"},
+	                  {names[2], ins_comp_stored, 1, "content 2"}, {names[3], ins_comp_stored, 1, "content 3"},
+	                  {names[4], ins_comp_stored, 1, "content 4"}, {names[5], ins_comp_stored, 1, "content 5"}});
+	for (file_history_struct& h : sim_info.files) {
+		h.cur().download_kb = 2000;
+		h.cur().disk_kb = 2000;
+	}
+	make_folders("go");
+	EXPECT_EQ(step(), install_files_going);
+	EXPECT_TRUE(wait_until(
+	    [&] {
+		    for (int i = 0; i < 6; ++i)
+			    if (local(names[i]) != "content " + std::to_string(i))
+				    return false;
+		    return true;
+	    },
+	    std::chrono::seconds(30), std::chrono::milliseconds(5)))
+	    << "the files were written with no further call";
+	ASSERT_NO_FATAL_FAILURE(run_to_end());
+	dl_stats s;
+	install_get_download_stats(s);
+	EXPECT_EQ(s.files_installed, 6);
+	install_set_in_flight_budget_kb(0);
+}
+
 TEST_F(driver_requests, stray_temporary_files_of_a_killed_run_are_cleaned_at_the_start)
 {
 	driver_set_model({{"a/b.txt", ins_comp_stored, 1, "b"}});

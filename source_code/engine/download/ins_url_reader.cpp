@@ -352,6 +352,16 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 		return 0;
 	}
 	passes_in_row = 0;
+	if (gate) {
+		gate->acquire(in->memory_kb);
+		out->memory_kb = in->memory_kb;
+		if (cancel_flag.load()) {  // cancelled while it waited for room
+			INS_ERR_SET(out->err, err_cancelled, u, ins_stage_download);
+			out->data = std::move(in->kept);
+			finish();
+			return 0;
+		}
+	}
 
 	if (!curl)
 		curl = curl_easy_init();

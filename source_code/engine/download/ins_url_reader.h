@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/pipeline/UTL_fifo_processor.h"
+#include "engine/pipeline/ins_memory_gate.h"
 #include "engine/pipeline/ins_records.h"
 #include "engine/download/rate_meter.h"
 
@@ -67,6 +68,9 @@ public:
 	static std::string full_url(const std::string& base_url, const std::string& request_url);
 
 	std::atomic<int32_t> cancel_flag{0};
+	// Set before the first request: what a download holds in memory is taken from it before the
+	// transfer starts (none: no limit).
+	ins_memory_gate* gate = nullptr;
 	std::atomic<int32_t> passed_back{0};  // requests for other mirrors written back to the queue
 	const std::string base_url;
 	const int mirror;

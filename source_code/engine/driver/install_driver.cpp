@@ -36,9 +36,11 @@
 namespace {
 
 constexpr int k_request_capacity = 400;
+constexpr int k_request_room = 32;  // free places kept in the request queue
 constexpr int k_encoded_capacity = 400;
 constexpr int k_decoded_capacity = 32;
-constexpr int k_result_capacity = 32;
+// Results are a few bytes a file: the writer never waits for a frame to read them.
+constexpr int k_result_capacity = 1024;
 
 // A small download and its unpacked files sit whole in memory on their way. With deep queues
 // the readers could pull in most of a release before it is written; what the downloads under
@@ -78,11 +80,12 @@ struct net_reader_set {
 // declaration, which is the order a tear-down needs: the disc reader, the download readers, the
 // decompressor, the writer, then the queues they all used.
 struct install_pipeline {
+	ins_memory_gate s_gate;  // network downloads: their memory, taken by the readers
 	UTL_atomic_fifo<ins_req_file*> s_in_fifo{k_request_capacity};
 	UTL_atomic_fifo<ins_encoded_file*> s_encode_fifo{k_encoded_capacity};
 	UTL_atomic_fifo<ins_decoded_file*> s_decode_fifo{k_decoded_capacity};
 	UTL_atomic_fifo<ins_file_result*> s_out_fifo{k_result_capacity};
-	ins_hd_writer s_hd_writer{&s_decode_fifo, &s_out_fifo};
+	ins_hd_writer s_hd_writer{&s_decode_fifo, &s_out_fifo, &s_gate};
 	ins_decompressor s_decompressor{&s_encode_fifo, &s_decode_fifo};
 	net_reader_set s_net_readers;
 	std::unique_ptr<ins_dvd_reader> s_dvd_reader;
@@ -368,10 +371,18 @@ void issue_new_requests(int& next_index, int disk)
 			break;
 		auto* req = new ins_req_file;
 		int after = get_slot_set(next_index, req->slots);
-		if (s_tickets_in > s_tickets_out && s_in_flight_kb + slots_cost_kb(req->slots) > s_in_flight_budget_kb) {
+		// Network readers hold themselves to the memory budget (the gate) and need only requests
+		// waiting, leaving room in the queue for those a reader hands on to the others; a disc
+		// reader is held to it here.
+		const bool over = is_net_source()
+		                      ? s_tickets_in - s_tickets_out >= k_request_capacity - k_request_room
+		                      : s_tickets_in > s_tickets_out &&
+		                            s_in_flight_kb + slots_cost_kb(req->slots) > s_in_flight_budget_kb;
+		if (over) {
 			delete req;
 			break;
 		}
+		req->memory_kb = slots_cost_kb(req->slots);
 		req->url = request_url(next_index);
 		req->body_limit = body_limit_for(req->slots);
 		req->spool_path = spool_path_for(first_slot(req->slots));
@@ -399,6 +410,7 @@ void retry(ins_file_result& r)
 	req->body_limit = body_limit_for(req->slots);
 	req->spool_path = spool_path_for(first);
 	req->kept = std::move(r.kept);
+	req->memory_kb = slots_cost_kb(req->slots);
 	auto it = s_not_on.find(first);
 	if (it != s_not_on.end())
 		req->not_on.assign(it->second.begin(), it->second.end());
@@ -560,11 +572,13 @@ void build_pipeline()
 	}
 	s_pipe = std::make_unique<install_pipeline>();
 	install_pipeline& p = *s_pipe;
+	p.s_gate.set_budget_kb(s_in_flight_budget_kb);
 	if (is_net_source()) {
 		for (const UTL_server_info& s : server_list.servers) {
 			const int mirror = static_cast<int>(p.s_net_readers.readers.size());
 			p.s_net_readers.readers.push_back(std::make_unique<ins_url_reader>(
 			    &p.s_in_fifo, &p.s_encode_fifo, "http://" + s.host + s.path, ins_url_reader_limits(), mirror));
+			p.s_net_readers.readers.back()->gate = &p.s_gate;
 			p.s_net_readers.names.push_back(s.name);
 		}
 	} else {
@@ -609,6 +623,8 @@ void cancel_readers()
 {
 	for (const auto& r : net_readers())
 		r->cancel();
+	if (s_pipe)
+		s_pipe->s_gate.close();
 	if (s_pipe && s_pipe->s_dvd_reader)
 		s_pipe->s_dvd_reader->cancel();
 }

@@ -25,6 +25,7 @@ struct ins_req_file {
 	// Where a body above ins_spool_threshold goes, and where an earlier try left its start;
 	// empty: memory only.
 	std::string spool_path;
+	double memory_kb = 0;  // what it holds in memory on its way (ins_memory_gate)
 };
 
 // One fetched download.
@@ -35,6 +36,7 @@ struct ins_encoded_file {
 	ins_err err;             // stage 0 or 1
 	int mirror = -1;         // the reader that answered; -1 for a disc
 	std::unique_ptr<ins_spool> spool;  // the body on disk instead of in data
+	double memory_kb = 0;              // taken from the memory gate by the reader; the writer gives it back
 };
 
 class ins_temp_file;  // engine/stages/ins_atomic_write.h
@@ -58,6 +60,7 @@ struct ins_decoded_file {
 	ins_err err;             // copied from the encoded file, or an archive error of stage 2
 	int mirror = -1;         // copied from the encoded file
 	std::vector<char> kept;  // a failed download's bytes that may be resumed
+	double memory_kb = 0;    // copied from the encoded file
 };
 
 struct one_file_result {

@@ -274,6 +274,7 @@ ins_decoded_file* decompress_download(ins_encoded_file* in)
 	auto* out = new ins_decoded_file;
 	out->err = in->err;
 	out->slots = in->slots;
+	out->memory_kb = in->memory_kb;
 	out->mirror = in->mirror;
 	std::vector<int> slots;  // the slots that name a file of the model
 	for (int index : in->slots)

@@ -142,8 +142,9 @@ ins_file_result* write_decoded_files(ins_decoded_file* in)
 
 int writer_thread_count() { return std::clamp(UTL_count_processors(), 1, 4); }
 
-ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out)
-    : UTL_fifo_processor(writer_thread_count(), in, out, nullptr, "HDD Writer")
+ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
+                             ins_memory_gate* gate)
+    : UTL_fifo_processor(writer_thread_count(), in, out, nullptr, "HDD Writer"), gate_(gate)
 {
 	start();
 }
@@ -152,6 +153,9 @@ ins_hd_writer::~ins_hd_writer() { stop(); }
 
 float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
 {
+	const double kb = in->memory_kb;
 	out = write_decoded_files(in);
+	if (gate_)
+		gate_->release(kb);
 	return 0;
 }

@@ -6,13 +6,19 @@
 // downloads never hold the same path, so their writes run side by side.
 #include "engine/pipeline/UTL_fifo_processor.h"
 #include "engine/stages/ins_atomic_write.h"
+#include "engine/pipeline/ins_memory_gate.h"
 #include "engine/pipeline/ins_records.h"
 
 class ins_hd_writer final : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*> {
 public:
-	ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out);
+	// gate: given back what each download held once its files are written (none: nothing).
+	ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
+	              ins_memory_gate* gate = nullptr);
 	~ins_hd_writer() override;
 	float process(ins_decoded_file* const& in, ins_file_result*& out) override;
+
+private:
+	ins_memory_gate* gate_;
 };
 
 int writer_thread_count();  // logical processors, at least 1, at most 4
