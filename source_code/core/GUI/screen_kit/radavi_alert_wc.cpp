@@ -22,14 +22,18 @@ radavi_alert_wc* s_alert = nullptr;
 radavi_language_wc* s_language = nullptr;
 std::string s_built_title;  // the alert's title in the language it was built in
 
+bool s_showing = false;  // an alert or the language choice is on the screen
+
 // The alerts are built at start-up, before the language is loaded; a title that no longer reads
-// as the current translation means both are built again in the language now in use.
-void rebuild_if_language_changed()
+// as the current translation means both are built again in the language now in use. Neither is
+// on the screen then, so the old ones go at once: an alert raised as the program ends (the
+// preferences not saved) would leave them for a frame that never comes.
+void rebuild_if_language_changed(const gui_widget_controller* root)
 {
-	if (s_built_title == tr("BE ADVISED"))
+	if (s_showing || root == s_alert || root == s_language || s_built_title == tr("BE ADVISED"))
 		return;
-	s_alert->schedule_delete();
-	s_language->schedule_delete();
+	delete s_alert;
+	delete s_language;
 	s_alert = new radavi_alert_wc();
 	s_language = new radavi_language_wc();
 }
@@ -43,7 +47,7 @@ bool show_in_window(const std::string lines[4], RADAVI_alert_mode_t mode, const 
 		return false;  // no window yet: the platform's alert
 	if (const auto reset_gl = wmgr_render().reset_state)
 		reset_gl();
-	rebuild_if_language_changed();
+	rebuild_if_language_changed(old_root);
 	s_alert->reset();
 	s_alert->set_strings(lines[0], lines[1], lines[2], lines[3], mode == alert_mode_fatal_loc ? location : "");
 	s_language->reset();
@@ -54,7 +58,9 @@ bool show_in_window(const std::string lines[4], RADAVI_alert_mode_t mode, const 
 	const int number = wins.number;
 	const std::pair<float, float> xy(static_cast<float>(wins.offset_x), static_cast<float>(wins.offset_y));
 	wins.start_win(k_alert_window, wmgr_loop_enter);
+	s_showing = true;
 	gui_run_modal(shown);
+	s_showing = false;
 	if (mode != alert_mode_fatal && mode != alert_mode_fatal_loc)
 		restore_from_modal_state(number, xy, old_root);
 	s_alert->reset();
