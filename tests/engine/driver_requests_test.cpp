@@ -208,6 +208,7 @@ TEST_F(driver_requests, downloads_under_way_are_held_to_a_memory_budget)
 
 		EXPECT_EQ(step(), install_files_going);
 		ASSERT_TRUE(srv.wait_body_sent("/m/rel/" + f + "/1.dat", 1));
+		const size_t at_hang = srv.total_request_count();
 		// Frames go by while the first download hangs; a request that fits reaches the server at once.
 		ASSERT_TRUE(wait_until(
 		    [&] {
@@ -219,7 +220,12 @@ TEST_F(driver_requests, downloads_under_way_are_held_to_a_memory_budget)
 			EXPECT_EQ(step(), install_files_going);
 			std::this_thread::sleep_for(std::chrono::milliseconds(2));
 		}
-		EXPECT_EQ(srv.total_request_count() - before, c.under_way);
+		// The readers take the downloads in any order, so one that fits may have been fetched
+		// whole before the hanging one began; while that one holds the budget no other starts.
+		if (c.under_way == 1)
+			EXPECT_EQ(srv.total_request_count(), at_hang);
+		else
+			EXPECT_EQ(srv.total_request_count() - before, c.under_way);
 		// The cut-off download is fetched again, then the others follow.
 		srv.release();
 		ASSERT_NO_FATAL_FAILURE(run_to_end());
