@@ -42,6 +42,7 @@ enum class http_fault {
 	status_500,
 	status,         // answer with route.status (any code) and an error page
 	stall_after,    // send fault_bytes of the body, then nothing until release() or shutdown, then close
+	pause_after,    // send fault_bytes of the body, then nothing until release(), then the rest (no ranges)
 	truncate,       // announce the whole length, send fault_bytes, close
 	drop_mid_body,  // chunked, send fault_bytes, close without the last chunk
 	wrong_bytes,    // the byte at fault_bytes is inverted
@@ -61,6 +62,7 @@ struct http_route {
 	std::string content_type = "application/octet-stream";
 	int status = 0;             // the code of http_fault::status
 	bool ignore_range = false;  // answer a Range request with the whole body and 200
+	int held_requests = 0;      // this many requests wait for release() before they are answered
 };
 
 struct http_request_record {
@@ -239,6 +241,7 @@ private:
 	{
 		std::shared_ptr<route_state> st;
 		bool faulty = false;
+		bool held = false;
 		unsigned gen = 0;
 		{
 			std::lock_guard<std::mutex> g(mu_);
@@ -250,6 +253,7 @@ private:
 				                       req.get_header_value("User-Agent"), req.target, req.get_header_value("Range")});
 				int n = static_cast<int>(st->records.size());
 				faulty = st->route.faulty_requests < 0 || n <= st->route.faulty_requests;
+				held = n <= st->route.held_requests;
 				++st->active;
 				gen = release_gen_;
 			}
@@ -267,6 +271,8 @@ private:
 			res.set_content("no such route", "text/plain");
 			return;
 		}
+		if (held)
+			wait_release(gen);
 		const http_route& r = st->route;
 		http_fault f = faulty ? r.fault : http_fault::none;
 		size_t size = r.body.size();
@@ -300,6 +306,17 @@ private:
 				send_range(*st, sink, 0, cut, cut ? cut : 1, 0);
 				wait_release(gen);
 				return false;
+			    },
+			    done);
+			return;
+		case http_fault::pause_after:
+			res.set_content_provider(
+			    size, r.content_type,
+			    [this, st, cut, size, gen](size_t, size_t, httplib::DataSink& sink) {
+				if (!send_range(*st, sink, 0, cut, cut ? cut : 1, 0))
+					return false;
+				wait_release(gen);
+				return send_range(*st, sink, cut, size, 64 * 1024, 0);
 			    },
 			    done);
 			return;

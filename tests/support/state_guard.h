@@ -55,7 +55,8 @@ public:
 	// Tests talk to loopback only, whatever the environment says about proxies.
 	void unset_proxies()
 	{
-		for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+		for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+		                      "no_proxy", "NO_PROXY"})
 			unset(v);
 	}
 
