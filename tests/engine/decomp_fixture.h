@@ -22,7 +22,7 @@ class decomp_fixture : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		dest_dir_path = dest.path();
+		folder = dest.path();
 		sim_info.clear();
 	}
 	void TearDown() override { sim_info.clear(); }
@@ -69,6 +69,7 @@ protected:
 	}
 
 	scratch_dir dest;
+	std::string folder;  // the installation folder the stages are given: dest's, unless a test moves it
 	log_capture log;
 
 private:

@@ -100,8 +100,8 @@ TEST_F(decomp_stages, decompressor_and_writer_install_many_downloads_together)
 	UTL_atomic_fifo<ins_decoded_file*> dec(32);
 	UTL_atomic_fifo<ins_file_result*> res(32);
 	{
-		ins_decompressor unzip(&enc, &dec);
-		ins_hd_writer writer(&dec, &res);
+		ins_decompressor unzip(&enc, &dec, folder);
+		ins_hd_writer writer(&dec, &res, folder);
 		EXPECT_EQ(unzip.get_thread_count(), decompressor_thread_count());
 		EXPECT_GE(decompressor_thread_count(), 1);
 		EXPECT_LE(decompressor_thread_count(), 8);

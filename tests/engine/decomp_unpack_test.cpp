@@ -19,7 +19,7 @@ class decomp_unpack : public decomp_fixture {
 protected:
 	decoded_ptr run(std::vector<int> slots, std::vector<char> data)
 	{
-		return decoded_ptr(decompress_download(encoded(std::move(slots), std::move(data))));
+		return decoded_ptr(decompress_download(encoded(std::move(slots), std::move(data)), folder));
 	}
 };
 
@@ -67,7 +67,7 @@ TEST_F(decomp_unpack, stored_file_is_moved_with_mode_0644_and_the_current_date)
 	ins_encoded_file* in = encoded({i}, bytes("stored bytes"));
 	const char* buffer = in->data.data();
 	time_t before = time(nullptr);
-	decoded_ptr out(decompress_download(in));
+	decoded_ptr out(decompress_download(in, folder));
 	time_t after = time(nullptr);
 
 	ASSERT_EQ(out->files.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(decomp_unpack, failed_fetch_gives_every_slot_its_error)
 	int b = add("x/b.txt", "b", ins_comp_folder_zip);
 	ins_encoded_file* in = encoded({a, b}, {});
 	INS_ERR_SET(in->err, 0x20000194u, "http://127.0.0.1/x.zip", ins_stage_download);
-	decoded_ptr out(decompress_download(in));
+	decoded_ptr out(decompress_download(in, folder));
 
 	EXPECT_EQ(out->err.code, 0x20000194u);
 	ASSERT_EQ(out->files.size(), 2u);

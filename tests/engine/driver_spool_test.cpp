@@ -89,6 +89,34 @@ TEST_F(driver_spool, files_larger_than_the_in_flight_budget_install_whatever_the
 
 // Cut at 60%: the retry asks for the rest, from the bytes kept on disk; a restart of the
 // installer finds them too, and whatever else lies in the download folder goes at the start.
+TEST_F(driver_spool, a_run_writes_into_the_folder_it_started_in_wherever_the_wizard_moves_on)
+{
+	// Large contents get their temporary files and partial downloads there too.
+	const std::string big = noise(300000, 4), zipped = noise(200000, 5);
+	driver_set_model({
+	    {"big.dat", ins_comp_stored, 1, big},
+	    {"z/zipped.dat", ins_comp_zip, 1, zipped},
+	    {"small.txt", ins_comp_stored, 1, "small"},
+	});
+	srv.serve("/m/rel/big.dat", big);
+	srv.serve("/m/rel/z/zipped.dat.zip", zip_of({{"zipped.dat", zipped}}));
+	srv.serve("/m/rel/small.txt", "small");
+	std::filesystem::create_directories(dest_dir_path + "z");
+	const std::string started_in = dest_dir_path;
+	scratch_dir elsewhere;
+
+	ASSERT_EQ(step(), install_files_going);
+	dest_dir_path = elsewhere.path();
+	ASSERT_NO_FATAL_FAILURE(run_to_end());
+	dest_dir_path = started_in;
+
+	EXPECT_EQ(local("big.dat"), big);
+	EXPECT_EQ(local("z/zipped.dat"), zipped);
+	EXPECT_EQ(local("small.txt"), "small");
+	EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path())) << "a stage wrote where the wizard went next";
+	EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(driver_spool, a_cut_download_resumes_from_its_bytes_on_disk_within_a_run_and_after_a_restart)
 {
 	const std::string big = noise(1000000, 4);

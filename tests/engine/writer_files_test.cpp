@@ -39,13 +39,13 @@ protected:
 		f.tm_sec = d[0], f.tm_min = d[1], f.tm_hour = d[2], f.tm_mday = d[3], f.tm_mon = d[4], f.tm_year = d[5];
 		return f;
 	}
-	static result_ptr write(std::vector<one_decoded_file> files)
+	result_ptr write(std::vector<one_decoded_file> files)
 	{
 		auto* in = new ins_decoded_file;
 		for (const auto& f : files)
 			in->slots.push_back(f.index);
 		in->files = std::move(files);
-		return result_ptr(write_decoded_files(in));
+		return result_ptr(write_decoded_files(in, folder));
 	}
 	// Writes one entry and returns its result error code.
 	err_code_t write_one(one_decoded_file f)
@@ -218,7 +218,7 @@ TEST_F(writer_files, entries_with_errors_are_reported_and_not_written)
 	in->files.push_back(entry(c, "new c", 0644));
 	in->files.push_back(entry(b, "", 0));
 	INS_ERR_SET(in->files.back().err, corrupt_contents, "b.txt-0123", ins_stage_decompress);
-	result_ptr r(write_decoded_files(in));
+	result_ptr r(write_decoded_files(in, folder));
 
 	EXPECT_EQ(r->err.code, 0x50004E21u);
 	EXPECT_EQ(r->slots, (std::vector<int>{a, b, c}));
@@ -275,7 +275,7 @@ TEST_F(writer_files, installation_folder_may_itself_be_a_link)
 {
 	outside.mkdirs("real");
 	outside.link(outside / "real", "chosen");
-	dest_dir_path = outside / "chosen/";
+	folder = outside / "chosen/";
 	int i = add("a.txt", "payload");
 	EXPECT_EQ(write_one(entry(i, "payload", 0644)), 0u);
 	EXPECT_EQ(outside.read("real/a.txt"), "payload");

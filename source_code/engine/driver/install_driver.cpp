@@ -13,16 +13,11 @@
 #include <set>
 #include <unistd.h>
 
-#include "engine/pipeline/UTL_atomic_fifo.h"
+#include "engine/driver/install_run.h"
 #include "engine/stages/ins_atomic_write.h"
-#include "engine/stages/ins_decompressor.h"
-#include "engine/stages/ins_dvd_reader.h"
-#include "engine/stages/ins_hd_writer.h"
-#include "engine/pipeline/ins_records.h"
 #include "engine/pipeline/ins_spool.h"
 #include "engine/scan/md5_text.h"
 #include "core/files/fd_holder.h"
-#include "engine/download/ins_url_reader.h"
 #include "engine/plan/install_dest.h"
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
@@ -30,17 +25,13 @@
 #include "core/ui/log/log.h"
 
 // Index of this file:
-//   state of the run; requests and retries; judging one result; install_files;
-//   statistics and rates; tear-down and cancel.
+//   state; folder archives; requests and retries; partial downloads on disk; judging one result;
+//   starting a run; install_files; statistics and rates; tear-down and cancel.
+// A run's state is its install_run record (install_run.h), handed to every function below.
 
 namespace {
 
-constexpr int k_request_capacity = 400;
 constexpr int k_request_room = 32;  // free places kept in the request queue
-constexpr int k_encoded_capacity = 400;
-constexpr int k_decoded_capacity = 32;
-// Results are a few bytes a file: the writer never waits for a frame to read them.
-constexpr int k_result_capacity = 1024;
 
 // A small download and its unpacked files sit whole in memory on their way. With deep queues
 // the readers could pull in most of a release before it is written; what the downloads under
@@ -54,84 +45,19 @@ constexpr err_code_t err_corrupt_download = err_make(err_dom_ins, ins_err_corrup
 constexpr err_code_t err_no_server = err_make(err_dom_ins, ins_err_no_server);
 constexpr err_code_t err_passed_over = err_make(err_dom_ins, ins_err_passed_over);
 
-// ---- state of the run (main thread only) ----
+// ---- state (main thread only) ----
 
-// The download readers of one request queue. They stop together: every end marker goes in
-// first, or one reader could take another's and that one's stop would wait for ever; then they
-// are destroyed from the last to the first.
-struct net_reader_set {
-	std::vector<std::unique_ptr<ins_url_reader>> readers;
-	std::vector<std::string> names;  // server names, as the servers were when the readers were made
-
-	net_reader_set() = default;
-	net_reader_set(const net_reader_set&) = delete;
-	net_reader_set& operator=(const net_reader_set&) = delete;
-	~net_reader_set()
-	{
-		for (auto& r : readers)
-			if (!r->stop_sent)
-				r->send_end_markers();
-		while (!readers.empty())
-			readers.pop_back();
-	}
-};
-
-// The install pipeline of a run. Members are destroyed in the reverse order of their
-// declaration, which is the order a tear-down needs: the disc reader, the download readers, the
-// decompressor, the writer, then the queues they all used.
-struct install_pipeline {
-	ins_memory_gate s_gate;  // network downloads: their memory, taken by the readers
-	UTL_atomic_fifo<ins_req_file*> s_in_fifo{k_request_capacity};
-	UTL_atomic_fifo<ins_encoded_file*> s_encode_fifo{k_encoded_capacity};
-	UTL_atomic_fifo<ins_decoded_file*> s_decode_fifo{k_decoded_capacity};
-	UTL_atomic_fifo<ins_file_result*> s_out_fifo{k_result_capacity};
-	ins_hd_writer s_hd_writer{&s_decode_fifo, &s_out_fifo, &s_gate};
-	ins_decompressor s_decompressor{&s_encode_fifo, &s_decode_fifo};
-	net_reader_set s_net_readers;
-	std::unique_ptr<ins_dvd_reader> s_dvd_reader;
-};
-
-std::unique_ptr<install_pipeline> s_pipe;  // null between runs
-std::list<ins_req_file*> s_retry_list;
-std::vector<char> s_taken;  // per path: already part of a request of this run
-// Mirrors that said they do not have a download, by the download's first path.
-std::map<int, std::set<int>> s_not_on;
-// Every folder-archive member by (folder, disc), in manifest order, wanted or not; made when
-// the pipeline is built, so gathering an archive's members never scans the whole manifest.
-using folder_index = std::map<std::pair<std::string, int>, std::vector<int>>;
-folder_index s_folder_members;
-
-int s_tickets_in = 0;
-int s_tickets_out = 0;
-int s_installed_files = 0;
-int s_bad_dl = 0;
-int s_bad_net = 0;
-float s_down_tot = 0;
-float s_down_now = 0;
-float s_start_time = 0;
-double s_in_flight_kb = 0;  // announced download + installed kilobytes of the requests under way or waiting
+std::unique_ptr<install_run> s_run;  // null between runs
+// What outlives a run: its statistics and download total, and the error that stopped a request
+// until it is read.
 dl_stats s_last_stats;
-// For the screen: the manifest sizes of the downloads whose bytes are accounted for (written, or
-// thrown away as corrupt), whether every path has been asked for, and which paths are written.
-double s_accounted_kb = 0;
-bool s_all_requested = false;
-std::vector<char> s_written;
-int s_first_unwritten = 0;
-
+float s_last_kb_total = 0;
 err_code_t install_err_num = 0;
 std::string install_err_msg;
 
-// A network failure was retried while some reader still worked; once every reader rests the
-// caller hears of it (4), even when no further result comes in to show it.
-err_code_t s_pending_rest_err = 0;
-
-bool is_net_source() { return sim_info.source != ins_src_dvd; }
-
-// The download readers of the running pipeline; none between runs.
-const std::vector<std::unique_ptr<ins_url_reader>>& net_readers()
+const std::vector<std::unique_ptr<ins_url_reader>>& net_readers(const install_run& run)
 {
-	static const std::vector<std::unique_ptr<ins_url_reader>> none;
-	return s_pipe ? s_pipe->s_net_readers.readers : none;
+	return run.pipe.net_readers.readers;
 }
 
 bool valid_index(int i) { return sim_info.valid_index(i); }
@@ -149,24 +75,24 @@ void advance_past_unwanted(int& index)
 }
 
 // Whether every reader that could still serve a download (not one in not_on) rests.
-bool every_reader_rests(const std::set<int>& not_on = {})
+bool every_reader_rests(const install_run& run, const std::set<int>& not_on = {})
 {
-	if (net_readers().empty())
+	if (net_readers(run).empty())
 		return true;
-	for (const auto& r : net_readers())
+	for (const auto& r : net_readers(run))
 		if (!not_on.count(r->mirror) && r->sleeping.load() != 1)
 			return false;
 	return true;
 }
 
-void fill_stats(dl_stats& s)
+void fill_stats(const install_run& run, dl_stats& s)
 {
-	s.files_installed = s_installed_files;
-	s.tickets_done = s_tickets_out;
-	s.kb_done = s_down_now;
-	s.seconds = static_cast<float>(xtim.real_time) - s_start_time;
+	s.files_installed = run.installed_files;
+	s.tickets_done = run.tickets_out;
+	s.kb_done = run.down_now;
+	s.seconds = static_cast<float>(xtim.real_time) - run.start_time;
 	double sum_n = 0, sum_n_mean = 0, sum_m2 = 0, sum_n1 = 0;
-	for (const auto& r : net_readers()) {
+	for (const auto& r : net_readers(run)) {
 		float n = 0, mean = 0, m2 = 0;
 		r->meter.get_stats(n, mean, m2);
 		sum_n += n;
@@ -177,9 +103,9 @@ void fill_stats(dl_stats& s)
 	s.rate_mean = sum_n > 0 ? static_cast<float>(sum_n_mean / sum_n) : 0.0f;
 	// A reader with one interval or none has no spread to give; rounding can make m2 a hair below 0.
 	s.rate_stddev = sum_n1 > 0 && sum_m2 > 0 ? static_cast<float>(std::sqrt(sum_m2 / sum_n1)) : 0.0f;
-	s.error_count = s_bad_net + s_bad_dl;
+	s.error_count = run.bad_net + run.bad_dl;
 	float resumed = 0;
-	for (const auto& r : net_readers())
+	for (const auto& r : net_readers(run))
 		resumed += r->get_resumed_kb();
 	s.kb_resumed = resumed;
 }
@@ -197,29 +123,48 @@ folder_index index_folder_members()
 	return m;
 }
 
-// The members of the folder archive that serves path index (one archive lies on one disc).
-// Outside a run (no index built) the manifest is indexed for this one call.
-std::vector<int> folder_members(int index)
+// The members of the folder archive that serves path index (one archive lies on one disc), from
+// the run's index; outside a run the manifest is indexed for this one call.
+std::vector<int> folder_members(const install_run* run, int index)
 {
-	const folder_index built = s_folder_members.empty() ? index_folder_members() : folder_index();
-	const folder_index& m = s_folder_members.empty() ? built : s_folder_members;
+	const folder_index built = run ? folder_index() : index_folder_members();
+	const folder_index& m = run ? run->folder_members : built;
 	auto it = m.find({folder_of(cur(index).path), cur(index).disk});
 	return it == m.end() ? std::vector<int>() : it->second;
 }
 
 // What a download may weigh: its announced size, or for a folder archive what its members
 // install, whichever is more; a manifest that announces 0 for the members still gets the archive.
-uint64_t body_limit_for(const std::vector<int>& slots)
+uint64_t body_limit_for(const install_run& run, const std::vector<int>& slots)
 {
 	double announced = 0, installed = 0;
 	for (int i : slots)
 		if (valid_index(i))
 			announced += std::max(0.0, cur(i).download_kb);
 	if (!slots.empty() && valid_index(slots.front()) && cur(slots.front()).compression == ins_comp_folder_zip) {
-		for (int i : folder_members(slots.front()))
+		for (int i : folder_members(&run, slots.front()))
 			installed += std::max(0.0, cur(i).disk_kb);
 	}
 	return ins_download_body_limit(announced, installed);
+}
+
+// The files the download that starts at path index serves (see get_slot_set).
+int slot_set(const install_run* run, int index, std::vector<int>& slots)
+{
+	slots.clear();
+	if (!valid_index(index))
+		return index + 1;
+	slots.push_back(index);
+	if (cur(index).compression != ins_comp_folder_zip)
+		return index + 1;
+	// Every wanted member of the archive, wherever the manifest lists it: one request fetches it.
+	for (int i : folder_members(run, index))
+		if (i > index && wanted(i))
+			slots.push_back(i);
+	int after = index + 1;
+	while (after < path_count() && (!wanted(after) || std::binary_search(slots.begin(), slots.end(), after)))
+		++after;
+	return after;
 }
 
 // ---- requests and retries ----
@@ -230,10 +175,10 @@ int first_slot(const std::vector<int>& slots)
 	return slots.empty() ? -1 : *std::min_element(slots.begin(), slots.end());
 }
 
-std::string request_url(int index)
+std::string request_url(const install_run& run, int index)
 {
 	const std::string name = sim_info.install_name + "/" + suffix_for_file(cur(index).path, index);
-	return is_net_source() ? name : sim_info.dvd_root + name;
+	return run.net ? name : sim_info.dvd_root + name;
 }
 
 // What a download or a content of this size holds in memory on its way: itself, or from the
@@ -275,32 +220,32 @@ bool is_md5_text(const std::string& s)
 // checksum, or for a folder archive one made of its members', so a later run of the same
 // release finds it again and another content never resumes from it. A short mark of the URL
 // keeps two paths of one content apart: two readers never write one file.
-std::string spool_key(int first)
+std::string spool_key(const install_run& run, int first)
 {
-	const std::string url_mark = md5_text(request_url(first)).substr(0, 8);
+	const std::string url_mark = md5_text(request_url(run, first)).substr(0, 8);
 	if (cur(first).compression != ins_comp_folder_zip)
 		return (is_md5_text(cur(first).sig_want) ? cur(first).sig_want : md5_text(cur(first).sig_want)) + "-" +
 		       url_mark;
-	std::string all = request_url(first);
-	for (int i : folder_members(first))
+	std::string all = request_url(run, first);
+	for (int i : folder_members(&run, first))
 		all += "\n" + cur(i).sig_want;
 	return md5_text(all);
 }
 
-std::string spool_path_for(int first)
+std::string spool_path_for(const install_run& run, int first)
 {
-	if (!is_net_source() || dest_dir_path.empty())
+	if (!run.net || run.dest.empty())
 		return std::string();
-	return ins_spool_folder(dest_dir_path) + ins_spool_name(sim_info.install_name, spool_key(first));
+	return ins_spool_folder(run.dest) + ins_spool_name(sim_info.install_name, spool_key(run, first));
 }
 
 // Partial downloads of files this run still wants stay to be resumed; everything else in the
 // folder goes (all: everything). Links are removed as links.
-void clean_spool_folder(bool all)
+void clean_spool_folder(const install_run& run, bool all)
 {
-	if (dest_dir_path.empty())
+	if (run.dest.empty())
 		return;
-	const std::string folder = ins_spool_folder(dest_dir_path);
+	const std::string folder = ins_spool_folder(run.dest);
 	fd_holder dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 	if (dir.fd < 0)
 		return;
@@ -310,9 +255,9 @@ void clean_spool_folder(bool all)
 		for (int i = 0; i < path_count(); ++i) {
 			if (!wanted(i))
 				continue;
-			if (cur(i).compression == ins_comp_folder_zip && !folders_seen.insert(request_url(i)).second)
+			if (cur(i).compression == ins_comp_folder_zip && !folders_seen.insert(request_url(run, i)).second)
 				continue;
-			keep.insert(ins_spool_name(sim_info.install_name, spool_key(i)));
+			keep.insert(ins_spool_name(sim_info.install_name, spool_key(run, i)));
 		}
 	}
 	const int list_fd = dup(dir.fd);
@@ -334,89 +279,88 @@ void clean_spool_folder(bool all)
 			skyvane_log_write(log_info, "INS", "Removed the partial download %s%s\n", folder.c_str(), name.c_str());
 }
 
-void remove_spool_folder_if_empty()
+void remove_spool_folder_if_empty(const std::string& dest)
 {
-	if (!dest_dir_path.empty())
-		rmdir(ins_spool_folder(dest_dir_path).c_str());
+	if (!dest.empty())
+		rmdir(ins_spool_folder(dest).c_str());
 }
 
 // Without waiting; false (and the request untouched) when the queue is full. Its cost is counted
 // by whoever made it.
-bool send_request(ins_req_file* req)
+bool send_request(install_run& run, ins_req_file* req)
 {
 	// Once queued the request belongs to a reader, which may delete it at once.
-	if (!s_pipe->s_in_fifo.write(req, 0))
+	if (!run.pipe.in_fifo.write(req, 0))
 		return false;
-	++s_tickets_in;
+	++run.tickets_in;
 	return true;
 }
 
-void send_retry_list()
+void send_retry_list(install_run& run)
 {
-	while (!s_retry_list.empty() && send_request(s_retry_list.front()))
-		s_retry_list.pop_front();
+	while (!run.retry_list.empty() && send_request(run, run.retry_list.front()))
+		run.retry_list.pop_front();
 }
 
-void issue_new_requests(int& next_index, int disk)
+void issue_new_requests(install_run& run, int& next_index, int disk)
 {
 	// Retries waiting for room go first; new requests would only take the room they need.
-	if (!s_retry_list.empty())
+	if (!run.retry_list.empty())
 		return;
 	while (next_index < path_count()) {
-		if (!wanted(next_index) || s_taken[static_cast<size_t>(next_index)]) {
+		if (!wanted(next_index) || run.taken[static_cast<size_t>(next_index)]) {
 			++next_index;
 			continue;
 		}
 		if (cur(next_index).disk != disk)
 			break;
 		auto* req = new ins_req_file;
-		int after = get_slot_set(next_index, req->slots);
+		int after = slot_set(&run, next_index, req->slots);
 		// Network readers hold themselves to the memory budget (the gate) and need only requests
 		// waiting, leaving room in the queue for those a reader hands on to the others; a disc
 		// reader is held to it here.
-		const bool over = is_net_source()
-		                      ? s_tickets_in - s_tickets_out >= k_request_capacity - k_request_room
-		                      : s_tickets_in > s_tickets_out &&
-		                            s_in_flight_kb + slots_cost_kb(req->slots) > s_in_flight_budget_kb;
+		const bool over = run.net ? run.tickets_in - run.tickets_out >= k_request_capacity - k_request_room
+		                          : run.tickets_in > run.tickets_out &&
+		                                run.in_flight_kb + slots_cost_kb(req->slots) > s_in_flight_budget_kb;
 		if (over) {
 			delete req;
 			break;
 		}
 		req->memory_kb = slots_cost_kb(req->slots);
-		req->url = request_url(next_index);
-		req->body_limit = body_limit_for(req->slots);
-		req->spool_path = spool_path_for(first_slot(req->slots));
+		req->url = request_url(run, next_index);
+		req->body_limit = body_limit_for(run, req->slots);
+		req->spool_path = spool_path_for(run, first_slot(req->slots));
 		const std::vector<int> slots = req->slots;  // once sent, a reader may delete the request at once
-		if (!send_request(req)) {
+		if (!send_request(run, req)) {
 			delete req;
 			break;
 		}
-		s_in_flight_kb += slots_cost_kb(slots);
+		run.in_flight_kb += slots_cost_kb(slots);
 		for (int i : slots)
-			s_taken[static_cast<size_t>(i)] = 1;
+			run.taken[static_cast<size_t>(i)] = 1;
 		next_index = after;
 	}
 }
 
 // Sent again, with the bytes it already has and the mirrors not to ask.
-void retry(ins_file_result& r)
+void retry(install_run& run, ins_file_result& r)
 {
 	const int first = first_slot(r.slots);
 	if (!valid_index(first))
 		return;  // nothing a request could name; the record came from nowhere we sent
 	auto* req = new ins_req_file;
 	req->slots = r.slots;
-	req->url = request_url(first);
-	req->body_limit = body_limit_for(req->slots);
-	req->spool_path = spool_path_for(first);
+	req->url = request_url(run, first);
+	req->body_limit = body_limit_for(run, req->slots);
+	req->spool_path = spool_path_for(run, first);
 	req->kept = std::move(r.kept);
 	req->memory_kb = slots_cost_kb(req->slots);
-	auto it = s_not_on.find(first);
-	if (it != s_not_on.end())
+	auto it = run.not_on.find(first);
+	if (it != run.not_on.end())
 		req->not_on.assign(it->second.begin(), it->second.end());
-	s_in_flight_kb += slots_cost_kb(req->slots);
-	if (!send_request(req))
-		s_retry_list.push_back(req);
+	run.in_flight_kb += slots_cost_kb(req->slots);
+	if (!send_request(run, req))
+		run.retry_list.push_back(req);
 }
 
 // ---- judging one result ----
@@ -464,40 +408,40 @@ void set_error(err_code_t code, const std::string& file = std::string())
 }
 
 // The files of a result that were written: counted as installed.
-void count_written(const ins_file_result& r, int& done_index)
+void count_written(install_run& run, const ins_file_result& r, int& done_index)
 {
 	for (const one_file_result& f : r.results) {
 		if (f.err.code || !wanted(f.index))
 			continue;
-		s_down_now += static_cast<float>(cur(f.index).download_kb);
+		run.down_now += static_cast<float>(cur(f.index).download_kb);
 		done_index = std::max(done_index, f.index + 1);
-		s_written[static_cast<size_t>(f.index)] = 1;
-		++s_installed_files;
+		run.written[static_cast<size_t>(f.index)] = 1;
+		++run.installed_files;
 	}
 }
 
 enum class verdict { go_on, failed, resting };
 
 // Step 4 of a call, for one result; the caller deletes it.
-verdict judge(ins_file_result& r, int& done_index)
+verdict judge(install_run& run, ins_file_result& r, int& done_index)
 {
-	const int n = s_tickets_out;
-	++s_tickets_out;
-	s_in_flight_kb = std::max(0.0, s_in_flight_kb - slots_cost_kb(r.slots));
+	const int n = run.tickets_out;
+	++run.tickets_out;
+	run.in_flight_kb = std::max(0.0, run.in_flight_kb - slots_cost_kb(r.slots));
 
 	const int first = first_slot(r.slots);
 	if (r.err.code == err_passed_over) {
-		retry(r);  // only went round: no error, nothing counted
+		retry(run, r);  // only went round: no error, nothing counted
 		return verdict::go_on;
 	}
 	if (UTL_http_is_error_not_here(r.err.code) && r.mirror >= 0) {
-		std::set<int>& not_on = s_not_on[first];
+		std::set<int>& not_on = run.not_on[first];
 		not_on.insert(r.mirror);
-		if (not_on.size() < net_readers().size()) {
+		if (not_on.size() < net_readers(run).size()) {
 			skyvane_log_write(log_info, "INS", "%s is not on server %s; asking the others.\n", r.err.what.c_str(),
-			                  net_readers()[static_cast<size_t>(r.mirror)]->base_url.c_str());
-			retry(r);
-			if (every_reader_rests(not_on)) {
+			                  net_readers(run)[static_cast<size_t>(r.mirror)]->base_url.c_str());
+			retry(run, r);
+			if (every_reader_rests(run, not_on)) {
 				set_error(r.err.code);
 				return verdict::resting;
 			}
@@ -510,130 +454,112 @@ verdict judge(ins_file_result& r, int& done_index)
 	bool network = false;
 	if (UTL_http_is_error_bad_net(r.err.code) || UTL_http_is_error_try_later(r.err.code)) {
 		log_err(r.err);
-		++s_bad_net;
+		++run.bad_net;
 		network = true;
 	} else if (is_corrupt(r)) {
-		if (s_bad_dl > 4 && n < 50 * s_bad_dl) {
+		if (run.bad_dl > 4 && n < 50 * run.bad_dl) {
 			halting = true;
 		} else {
 			log_errors(r);
 			skyvane_log_write(log_error, "INS", "We will retry the file to see if we can get a clean download.\n");
-			++s_bad_dl;
+			++run.bad_dl;
 		}
 	}
 
 	if (!halting && (network || is_corrupt(r))) {
 		if (!network)
-			s_accounted_kb += slots_download_kb(r.slots);  // its bytes came and are fetched again
-		retry(r);
+			run.accounted_kb += slots_download_kb(r.slots);  // its bytes came and are fetched again
+		retry(run, r);
 		const ins_err* e = first_error(r);
 		const err_code_t code = e ? e->code : err_corrupt_download;
-		auto it = s_not_on.find(first);
-		if (every_reader_rests(it == s_not_on.end() ? std::set<int>() : it->second)) {
-			s_pending_rest_err = 0;
+		auto it = run.not_on.find(first);
+		if (every_reader_rests(run, it == run.not_on.end() ? std::set<int>() : it->second)) {
+			run.pending_rest_err = 0;
 			set_error(code);
 			return verdict::resting;
 		}
 		if (network)
-			s_pending_rest_err = code;
+			run.pending_rest_err = code;
 		return verdict::go_on;
 	}
 
 	log_errors(r);
 	// Files of the download that did get written are installed, whatever happened to the others.
-	count_written(r, done_index);
-	s_accounted_kb += slots_download_kb(r.slots);
+	count_written(run, r, done_index);
+	run.accounted_kb += slots_download_kb(r.slots);
 	if (const ins_err* e = first_error(r)) {
 		if (halting)
-			skyvane_log_write(log_error, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
+			skyvane_log_write(log_error, "INS", "Halting on our %d bad DL of %d tickets.\n", run.bad_dl, run.tickets_out);
 		if (e->code == err_from_errno(ENOSPC))
-			clean_spool_folder(true);  // a full disk: what partial downloads took is given back
-		else if (valid_index(first) && e->code != err_cancelled && is_net_source())
-			unlink(spool_path_for(first).c_str());  // given up: its kept bytes go
+			clean_spool_folder(run, true);  // a full disk: what partial downloads took is given back
+		else if (valid_index(first) && e->code != err_cancelled && run.net)
+			unlink(spool_path_for(run, first).c_str());  // given up: its kept bytes go
 		set_error(e->code, e->what);
 		return verdict::failed;
 	}
-	s_pending_rest_err = 0;
+	run.pending_rest_err = 0;
 	return verdict::go_on;
 }
 
-// ---- building the pipeline ----
+// ---- starting a run ----
 
-void build_pipeline()
+std::unique_ptr<install_run> start_run()
 {
 	printf("Start time: %f\n", xtim.real_time);
 	fflush(stdout);
+	// The wizard keeps the folder it works on; the run keeps the one it started in.
+	auto run = std::make_unique<install_run>(dest_dir_path, sim_info.source != ins_src_dvd, path_count());
 	// What a killed run left half written goes before anything new is written.
-	if (!dest_dir_path.empty()) {
-		int n = clean_stray_temp_files(dest_dir_path);
+	if (!run->dest.empty()) {
+		int n = clean_stray_temp_files(run->dest);
 		if (n > 0)
 			skyvane_log_write(log_info, "INS", "Removed %d temporary files left by an earlier run in %s\n", n,
-			                  dest_dir_path.c_str());
+			                  run->dest.c_str());
 	}
-	s_pipe = std::make_unique<install_pipeline>();
-	install_pipeline& p = *s_pipe;
-	p.s_gate.set_budget_kb(s_in_flight_budget_kb);
-	if (is_net_source()) {
+	install_pipeline& p = run->pipe;
+	p.gate.set_budget_kb(s_in_flight_budget_kb);
+	if (run->net) {
 		for (const UTL_server_info& s : server_list.servers) {
-			const int mirror = static_cast<int>(p.s_net_readers.readers.size());
-			p.s_net_readers.readers.push_back(std::make_unique<ins_url_reader>(
-			    &p.s_in_fifo, &p.s_encode_fifo, "http://" + s.host + s.path, ins_url_reader_limits(), mirror));
-			p.s_net_readers.readers.back()->gate = &p.s_gate;
-			p.s_net_readers.names.push_back(s.name);
+			const int mirror = static_cast<int>(p.net_readers.readers.size());
+			p.net_readers.readers.push_back(std::make_unique<ins_url_reader>(
+			    &p.in_fifo, &p.encode_fifo, "http://" + s.host + s.path, ins_url_reader_limits(), mirror));
+			p.net_readers.readers.back()->gate = &p.gate;
+			p.net_readers.names.push_back(s.name);
 		}
 	} else {
-		p.s_dvd_reader = std::make_unique<ins_dvd_reader>(&p.s_in_fifo, &p.s_encode_fifo);
+		p.dvd_reader = std::make_unique<ins_dvd_reader>(&p.in_fifo, &p.encode_fifo);
 	}
 
-	s_tickets_in = s_tickets_out = 0;
-	s_installed_files = 0;
-	s_bad_dl = s_bad_net = 0;
-	s_down_now = 0;
-	s_in_flight_kb = 0;
-	s_pending_rest_err = 0;
-	s_taken.assign(static_cast<size_t>(path_count()), 0);
-	s_written.assign(static_cast<size_t>(path_count()), 0);
-	s_first_unwritten = 0;
-	s_accounted_kb = 0;
-	s_all_requested = false;
-	s_not_on.clear();
-	s_folder_members = index_folder_members();
-	clean_spool_folder(false);
+	run->folder_members = index_folder_members();
+	clean_spool_folder(*run, false);
 	double total = 0;
 	for (int i = 0; i < path_count(); ++i)
 		if (wanted(i))
 			total += cur(i).download_kb;
-	s_down_tot = static_cast<float>(total);
-	s_start_time = static_cast<float>(xtim.real_time);
+	run->down_tot = static_cast<float>(total);
+	run->start_time = static_cast<float>(xtim.real_time);
+	return run;
 }
 
 // Reads every result still owed, waiting; their errors are logged, nothing is counted.
-void drain_results()
+void drain_results(install_run& run)
 {
-	while (s_tickets_out < s_tickets_in) {
+	while (run.tickets_out < run.tickets_in) {
 		ins_file_result* r = nullptr;
-		s_pipe->s_out_fifo.read(r, -1);
-		++s_tickets_out;
+		run.pipe.out_fifo.read(r, -1);
+		++run.tickets_out;
 		log_errors(*r);
 		delete r;
 	}
 }
 
-void cancel_readers()
+void cancel_readers(install_run& run)
 {
-	for (const auto& r : net_readers())
+	for (const auto& r : net_readers(run))
 		r->cancel();
-	if (s_pipe)
-		s_pipe->s_gate.close();
-	if (s_pipe && s_pipe->s_dvd_reader)
-		s_pipe->s_dvd_reader->cancel();
-}
-
-void delete_retry_list()
-{
-	for (ins_req_file* r : s_retry_list)
-		delete r;
-	s_retry_list.clear();
+	run.pipe.gate.close();
+	if (run.pipe.dvd_reader)
+		run.pipe.dvd_reader->cancel();
 }
 
 }  // namespace
@@ -648,43 +574,28 @@ std::string suffix_for_file(const std::string& path, int index)
 	return ins_download_name(v);
 }
 
-int get_slot_set(int index, std::vector<int>& slots)
-{
-	slots.clear();
-	if (!valid_index(index))
-		return index + 1;
-	slots.push_back(index);
-	if (cur(index).compression != ins_comp_folder_zip)
-		return index + 1;
-	// Every wanted member of the archive, wherever the manifest lists it: one request fetches it.
-	for (int i : folder_members(index))
-		if (i > index && wanted(i))
-			slots.push_back(i);
-	int after = index + 1;
-	while (after < path_count() && (!wanted(after) || std::binary_search(slots.begin(), slots.end(), after)))
-		++after;
-	return after;
-}
+int get_slot_set(int index, std::vector<int>& slots) { return slot_set(s_run.get(), index, slots); }
 
 int install_files(int& next_index, int disk, int& done_index)
 {
-	if (!s_pipe) {
-		if (is_net_source() && server_list.servers.empty()) {
+	if (!s_run) {
+		if (sim_info.source != ins_src_dvd && server_list.servers.empty()) {
 			skyvane_log_write(log_error, "INS", "No download server to install from.\n");
 			set_error(err_no_server);
 			return install_files_failed;
 		}
-		build_pipeline();
+		s_run = start_run();
 	}
+	install_run& run = *s_run;
 
-	send_retry_list();
+	send_retry_list(run);
 	advance_past_unwanted(next_index);
 	advance_past_unwanted(done_index);
-	issue_new_requests(next_index, disk);
-	s_all_requested = next_index >= path_count();
+	issue_new_requests(run, next_index, disk);
+	run.all_requested = next_index >= path_count();
 
-	for (ins_file_result* r = nullptr; s_pipe->s_out_fifo.read(r, 0); r = nullptr) {
-		verdict v = judge(*r, done_index);
+	for (ins_file_result* r = nullptr; run.pipe.out_fifo.read(r, 0); r = nullptr) {
+		verdict v = judge(run, *r, done_index);
 		delete r;
 		if (v == verdict::failed)
 			return install_files_failed;
@@ -695,11 +606,11 @@ int install_files(int& next_index, int disk, int& done_index)
 	// What the results just gave back is taken up now, not a frame later: between two frames
 	// the pipeline would otherwise run dry with room to spare (at 5 frames a second a release of
 	// 3 MB files went at half its speed).
-	send_retry_list();
-	issue_new_requests(next_index, disk);
-	s_all_requested = next_index >= path_count();
+	send_retry_list(run);
+	issue_new_requests(run, next_index, disk);
+	run.all_requested = next_index >= path_count();
 
-	const bool all_back = s_tickets_in == s_tickets_out && s_retry_list.empty();
+	const bool all_back = run.tickets_in == run.tickets_out && run.retry_list.empty();
 	if (next_index >= path_count() && all_back) {
 		printf("end time: %f\n", xtim.real_time);
 		fflush(stdout);
@@ -708,9 +619,9 @@ int install_files(int& next_index, int disk, int& done_index)
 	}
 	if (all_back && next_index < path_count() && wanted(next_index) && cur(next_index).disk != disk)
 		return install_files_next_disc;
-	if (s_pending_rest_err && every_reader_rests()) {
-		set_error(s_pending_rest_err);
-		s_pending_rest_err = 0;
+	if (run.pending_rest_err && every_reader_rests(run)) {
+		set_error(run.pending_rest_err);
+		run.pending_rest_err = 0;
 		return install_files_retrying;
 	}
 	return install_files_going;
@@ -727,7 +638,7 @@ err_code_t install_files_get_error(std::string& text, bool clear)
 	return e;
 }
 
-bool install_files_running() { return s_pipe != nullptr; }
+bool install_files_running() { return s_run != nullptr; }
 
 void install_set_in_flight_budget_kb(double kb) { s_in_flight_budget_kb = kb > 0 ? kb : k_in_flight_budget_kb; }
 
@@ -735,8 +646,8 @@ void install_set_in_flight_budget_kb(double kb) { s_in_flight_budget_kb = kb > 0
 
 void install_get_download_stats(dl_stats& stats)
 {
-	if (s_pipe)
-		fill_stats(stats);
+	if (s_run)
+		fill_stats(*s_run, stats);
 	else
 		stats = s_last_stats;
 }
@@ -745,26 +656,36 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 {
 	// Filled afresh: a screen asks every frame with the same list.
 	rates.clear();
-	for (size_t i = 0; i < net_readers().size(); ++i) {
-		ins_url_reader& r = *net_readers()[i];
-		rates.emplace_back(s_pipe->s_net_readers.names[i], r.sleeping.load() == 1 ? -1.0f : r.get_dl_rate_now());
+	kb_done = s_last_stats.kb_done;
+	kb_total = s_last_kb_total;
+	if (!s_run)
+		return;
+	const install_run& run = *s_run;
+	for (size_t i = 0; i < net_readers(run).size(); ++i) {
+		ins_url_reader& r = *net_readers(run)[i];
+		rates.emplace_back(run.pipe.net_readers.names[i], r.sleeping.load() == 1 ? -1.0f : r.get_dl_rate_now());
 	}
-	kb_done = s_down_now;
-	kb_total = s_down_tot;
+	kb_done = run.down_now;
+	kb_total = run.down_tot;
 }
 
 void install_get_progress(install_progress& p)
 {
-	p.servers.clear();
+	p = install_progress();
+	p.kb_done = s_last_stats.kb_done;
+	p.kb_total = s_last_kb_total;
+	if (!s_run)
+		return;
+	install_run& run = *s_run;
 	const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
 	                        std::chrono::steady_clock::now().time_since_epoch())
 	                        .count();
 	uint64_t received = 0;
 	int processed = 0;
-	for (size_t i = 0; i < net_readers().size(); ++i) {
-		ins_url_reader& r = *net_readers()[i];
+	for (size_t i = 0; i < net_readers(run).size(); ++i) {
+		ins_url_reader& r = *net_readers(run)[i];
 		install_progress::server sv;
-		sv.name = s_pipe->s_net_readers.names[i];
+		sv.name = run.pipe.net_readers.names[i];
 		sv.kb_per_sec = r.window.kb_per_sec(now);
 		sv.resting = r.sleeping.load() == 1;
 		sv.quiet_seconds = r.window.quiet_seconds(now);
@@ -772,46 +693,45 @@ void install_get_progress(install_progress& p)
 		received += r.window.bytes();
 		processed += r.processed.load();
 	}
-	if (s_pipe && s_pipe->s_dvd_reader)
-		processed += s_pipe->s_dvd_reader->processed.load();
+	if (run.pipe.dvd_reader)
+		processed += run.pipe.dvd_reader->processed.load();
 	// Bytes still on their way through the pipeline, beyond what is written or thrown away.
-	const double pending = std::max(0.0, static_cast<double>(received) / 1000.0 - s_accounted_kb);
-	p.kb_total = s_down_tot;
-	p.kb_done = static_cast<float>(std::clamp(static_cast<double>(s_down_now) + pending, static_cast<double>(s_down_now),
-	                                          static_cast<double>(std::max(s_down_tot, s_down_now))));
-	p.all_arrived = s_pipe && s_all_requested && s_retry_list.empty() && processed >= s_tickets_in;
-	while (s_first_unwritten < path_count() &&
-	       (!wanted(s_first_unwritten) || s_written[static_cast<size_t>(s_first_unwritten)]))
-		++s_first_unwritten;
-	p.first_unwritten = s_pipe && s_first_unwritten < path_count() ? s_first_unwritten : -1;
+	const double pending = std::max(0.0, static_cast<double>(received) / 1000.0 - run.accounted_kb);
+	p.kb_total = run.down_tot;
+	p.kb_done = static_cast<float>(std::clamp(static_cast<double>(run.down_now) + pending,
+	                                          static_cast<double>(run.down_now),
+	                                          static_cast<double>(std::max(run.down_tot, run.down_now))));
+	p.all_arrived = run.all_requested && run.retry_list.empty() && processed >= run.tickets_in;
+	while (run.first_unwritten < path_count() &&
+	       (!wanted(run.first_unwritten) || run.written[static_cast<size_t>(run.first_unwritten)]))
+		++run.first_unwritten;
+	p.first_unwritten = run.first_unwritten < path_count() ? run.first_unwritten : -1;
 }
 
 // ---- tear-down and cancel ----
 
 void nuke_any_pipeline()
 {
-	if (s_pipe) {
-		// Stopping stages while records are still on the way would wait for ever on a full queue.
-		if (s_tickets_out < s_tickets_in) {
-			cancel_readers();
-			drain_results();
-		}
-		delete_retry_list();
-		fill_stats(s_last_stats);
+	if (!s_run)
+		return;
+	install_run& run = *s_run;
+	// Stopping stages while records are still on the way would wait for ever on a full queue.
+	if (run.tickets_out < run.tickets_in) {
+		cancel_readers(run);
+		drain_results(run);
 	}
-	s_pipe.reset();
-	remove_spool_folder_if_empty();
-	s_taken.clear();
-	s_not_on.clear();
-	s_folder_members.clear();
+	fill_stats(run, s_last_stats);
+	s_last_kb_total = run.down_tot;
+	const std::string dest = run.dest;
+	s_run.reset();
+	remove_spool_folder_if_empty(dest);
 }
 
 void install_files_kill()
 {
-	if (!s_pipe)
+	if (!s_run)
 		return;
-	cancel_readers();
-	drain_results();
-	delete_retry_list();
+	cancel_readers(*s_run);
+	drain_results(*s_run);
 	nuke_any_pipeline();
 }

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "engine/download/ins_url_reader.h"
-#include "engine/plan/install_dest.h"
 #include "engine/scan/md5_text.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/stages/ins_hd_writer.h"
@@ -81,11 +80,12 @@ using block_sink = std::function<err_code_t(const char*, size_t)>;
 // blocks: it never sits whole in memory. Staged only when the checksum matched, so a corrupt
 // block never reaches the rename; otherwise f.err says why and the temporary file is gone.
 // Returns read's own failure (the archive's), 0 otherwise.
-err_code_t stream_to_temp(one_decoded_file& f, const std::function<err_code_t(const block_sink&)>& read)
+err_code_t stream_to_temp(const std::string& dest, one_decoded_file& f,
+                          const std::function<err_code_t(const block_sink&)>& read)
 {
 	const file_version_struct& v = file_of(f.index);
 	std::unique_ptr<ins_temp_file> tmp;
-	err_code_t disk = ins_temp_file::create(dest_dir_path, v.path, tmp);
+	err_code_t disk = ins_temp_file::create(dest, v.path, tmp);
 	err_code_t e = 0;
 	md5_stream md5;
 	if (!disk) {
@@ -104,7 +104,7 @@ err_code_t stream_to_temp(one_decoded_file& f, const std::function<err_code_t(co
 		disk = tmp->finish(f.mode ? (f.mode & 0x1FF) : -1, decoded_file_time(f));
 	}
 	if (disk) {
-		INS_ERR_SET(f.err, disk, dest_dir_path + v.path, ins_stage_disk);
+		INS_ERR_SET(f.err, disk, dest + v.path, ins_stage_disk);
 		return 0;
 	}
 	if (!e)
@@ -133,7 +133,7 @@ bool goes_through_disk(uint64_t size) { return size >= ins_spool_threshold.load(
 
 // One entry the download was asked for: refused when larger than its installed size allows, else
 // read whole with its date and mode. False when the archive itself failed (out->err is set).
-bool take_entry(zip_archive& a, int index, ins_encoded_file* in, ins_decoded_file* out)
+bool take_entry(const std::string& dest, zip_archive& a, int index, ins_encoded_file* in, ins_decoded_file* out)
 {
 	const zip_entry_info& info = a.entry();
 	const file_version_struct& v = file_of(index);
@@ -156,7 +156,7 @@ bool take_entry(zip_archive& a, int index, ins_encoded_file* in, ins_decoded_fil
 	f.tm_year = static_cast<int>(info.date.tm_year);
 	err_code_t e = 0;
 	if (goes_through_disk(info.uncompressed_size) && !info.is_link())
-		e = stream_to_temp(f, [&](const block_sink& sink) { return a.read(size_cap(v), sink); });
+		e = stream_to_temp(dest, f, [&](const block_sink& sink) { return a.read(size_cap(v), sink); });
 	else
 		e = a.read_all(size_cap(v), f.data);
 	if (e) {
@@ -183,8 +183,8 @@ zip_limits download_limits(const std::vector<int>& slots)
 
 // Walks the archive's entries and takes those in wanted (entry name -> file index), each once;
 // found collects the files taken.
-void read_wanted_entries(ins_encoded_file* in, const std::vector<int>& slots, std::map<std::string, int>& wanted,
-                         std::set<int>& found, ins_decoded_file* out)
+void read_wanted_entries(const std::string& dest, ins_encoded_file* in, const std::vector<int>& slots,
+                         std::map<std::string, int>& wanted, std::set<int>& found, ins_decoded_file* out)
 {
 	std::unique_ptr<zip_archive> from_file;
 	if (in->spool)
@@ -208,7 +208,7 @@ void read_wanted_entries(ins_encoded_file* in, const std::vector<int>& slots, st
 		if (it != wanted.end()) {
 			const int index = it->second;
 			wanted.erase(it);  // a second entry of the same name is ignored
-			if (!take_entry(a, index, in, out))
+			if (!take_entry(dest, a, index, in, out))
 				return;
 			found.insert(index);
 		}
@@ -217,13 +217,13 @@ void read_wanted_entries(ins_encoded_file* in, const std::vector<int>& slots, st
 		archive_failed(out, in, e);
 }
 
-void unpack_archive(ins_encoded_file* in, const std::vector<int>& slots, ins_decoded_file* out)
+void unpack_archive(const std::string& dest, ins_encoded_file* in, const std::vector<int>& slots, ins_decoded_file* out)
 {
 	std::map<std::string, int> wanted;  // entry name -> file index
 	for (int index : slots)
 		wanted.emplace(last_component(file_of(index).path), index);
 	std::set<int> found;
-	read_wanted_entries(in, slots, wanted, found, out);
+	read_wanted_entries(dest, in, slots, wanted, found, out);
 
 	// Left to itself a missing file would pass unnoticed and the run would end as if it were installed.
 	for (int index : slots) {
@@ -269,7 +269,7 @@ void log_raw_zip_err(const std::string& source, const std::vector<char>& data)
 		skyvane_log_write(log_error, "INS", "Raw file checksum: %s\n", md5_text(data).c_str());
 }
 
-ins_decoded_file* decompress_download(ins_encoded_file* in)
+ins_decoded_file* decompress_download(ins_encoded_file* in, const std::string& dest)
 {
 	auto* out = new ins_decoded_file;
 	out->err = in->err;
@@ -298,7 +298,7 @@ ins_decoded_file* decompress_download(ins_encoded_file* in)
 			f.mode = 0644;
 			set_date_now(f);
 			if (in->spool) {
-				if (err_code_t e = stream_to_temp(f, [&](const block_sink& sink) { return copy_blocks(*in->spool, sink); }))
+				if (err_code_t e = stream_to_temp(dest, f, [&](const block_sink& sink) { return copy_blocks(*in->spool, sink); }))
 					archive_failed(out, in, e);
 			} else {
 				f.data = std::move(in->data);
@@ -308,7 +308,7 @@ ins_decoded_file* decompress_download(ins_encoded_file* in)
 			else
 				out->files.push_back(failed_entry(f.index, out->err.code, in->source));
 		} else {
-			unpack_archive(in, slots, out);
+			unpack_archive(dest, in, slots, out);
 		}
 		verify(out);
 	}
@@ -316,8 +316,9 @@ ins_decoded_file* decompress_download(ins_encoded_file* in)
 	return out;
 }
 
-ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in, UTL_atomic_fifo<ins_decoded_file*>* out)
-    : UTL_fifo_processor(decompressor_thread_count(), in, out, nullptr, "Decompress")
+ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in, UTL_atomic_fifo<ins_decoded_file*>* out,
+                                   std::string dest)
+    : UTL_fifo_processor(decompressor_thread_count(), in, out, nullptr, "Decompress"), dest_(std::move(dest))
 {
 	start();
 }
@@ -326,6 +327,6 @@ ins_decompressor::~ins_decompressor() { stop(); }
 
 float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
 {
-	out = decompress_download(in);
+	out = decompress_download(in, dest_);
 	return 0;
 }

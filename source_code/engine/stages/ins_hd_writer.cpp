@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/plan/install_dest.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/product/sim_info.h"
 #include "core/thread/UTL_threads.h"
@@ -24,14 +23,14 @@ constexpr size_t k_batch_open_files = 128;  // large files keep their descriptor
 // a folder archive of many small files pays for one sync per batch instead of one per file.
 class record_writer {
 public:
-	explicit record_writer(ins_file_result& out) : out_(out), batch_(dest_dir_path) {}
+	record_writer(ins_file_result& out, const std::string& dest) : out_(out), dest_(dest), batch_(dest) {}
 	~record_writer() { commit(); }
 
 	void write(one_decoded_file& f, size_t result)
 	{
 		ins_err& err = out_.results[result].err;
 		if (!sim_info.valid_index(f.index)) {
-			INS_ERR_SET(err, err_from_errno(EINVAL), dest_dir_path, ins_stage_disk);
+			INS_ERR_SET(err, err_from_errno(EINVAL), dest_, ins_stage_disk);
 			return;
 		}
 		const file_version_struct& v = sim_info.files[f.index].cur();
@@ -41,7 +40,7 @@ public:
 			batch_.add(std::move(f.staged));  // written and checked by the decompressor
 			staged_.push_back(result);
 		} else if (is_link_mode(f.mode)) {
-			e = ins_replace_with_link(dest_dir_path, v.path, std::string(f.data.begin(), f.data.end()), when);
+			e = ins_replace_with_link(dest_, v.path, std::string(f.data.begin(), f.data.end()), when);
 			if (!e)
 				done(f.index);
 		} else {
@@ -52,7 +51,7 @@ public:
 		f.data.clear();
 		f.data.shrink_to_fit();
 		if (e)
-			INS_ERR_SET(err, e, dest_dir_path + v.path, ins_stage_disk);
+			INS_ERR_SET(err, e, dest_ + v.path, ins_stage_disk);
 		if (batch_.size() >= k_batch_files || batch_.open_files() >= k_batch_open_files)
 			commit();
 	}
@@ -63,7 +62,7 @@ public:
 		for (size_t i = 0; i < results.size(); ++i) {
 			one_file_result& r = out_.results[staged_[i]];
 			if (results[i])
-				INS_ERR_SET(r.err, results[i], dest_dir_path + sim_info.files[r.index].cur().path, ins_stage_disk);
+				INS_ERR_SET(r.err, results[i], dest_ + sim_info.files[r.index].cur().path, ins_stage_disk);
 			else
 				done(r.index);
 		}
@@ -80,6 +79,7 @@ private:
 	}
 
 	ins_file_result& out_;
+	const std::string& dest_;
 	ins_write_batch batch_;
 	std::vector<size_t> staged_;  // out_.results index of each staged file
 };
@@ -116,7 +116,7 @@ time_t decoded_file_time(const one_decoded_file& f)
 	return when;
 }
 
-ins_file_result* write_decoded_files(ins_decoded_file* in)
+ins_file_result* write_decoded_files(ins_decoded_file* in, const std::string& dest)
 {
 	auto* out = new ins_file_result;
 	out->results.reserve(in->files.size());
@@ -131,7 +131,7 @@ ins_file_result* write_decoded_files(ins_decoded_file* in)
 		out->results.push_back(std::move(r));
 	}
 	{
-		record_writer w(*out);
+		record_writer w(*out, dest);
 		for (size_t i = 0; i < in->files.size(); ++i)
 			if (!in->files[i].err.code)
 				w.write(in->files[i], i);
@@ -143,8 +143,8 @@ ins_file_result* write_decoded_files(ins_decoded_file* in)
 int writer_thread_count() { return std::clamp(UTL_count_processors(), 1, 4); }
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
-                             ins_memory_gate* gate)
-    : UTL_fifo_processor(writer_thread_count(), in, out, nullptr, "HDD Writer"), gate_(gate)
+                             std::string dest, ins_memory_gate* gate)
+    : UTL_fifo_processor(writer_thread_count(), in, out, nullptr, "HDD Writer"), dest_(std::move(dest)), gate_(gate)
 {
 	start();
 }
@@ -154,7 +154,7 @@ ins_hd_writer::~ins_hd_writer() { stop(); }
 float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
 {
 	const double kb = in->memory_kb;
-	out = write_decoded_files(in);
+	out = write_decoded_files(in, dest_);
 	if (gate_)
 		gate_->release(kb);
 	return 0;

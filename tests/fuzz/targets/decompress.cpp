@@ -52,7 +52,7 @@ void offer(const uint8_t* data, size_t size, const std::vector<int>& slots, bool
 	in->mirror = 0;
 	if (failed_download)
 		INS_ERR_SET(in->err, 0x1000001Cu, in->source, ins_stage_download);
-	ins_decoded_file* out = decompress_download(in);
+	ins_decoded_file* out = decompress_download(in, std::string());
 
 	std::set<int> valid;
 	for (int s : slots)
