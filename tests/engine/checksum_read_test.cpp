@@ -1,4 +1,4 @@
-// Hashing of large files whose buffers go round from one file to the next.
+// Hashing of large files, one after another through each reading thread's one buffer.
 #include <gtest/gtest.h>
 
 #include "engine/scan/checksum_directory.h"
@@ -21,8 +21,8 @@ std::string pattern(size_t size, char seed)
 	return s;
 }
 
-// Files of more than a megabyte in falling and rising sizes: their buffers come back from the
-// hashing threads and are read into again, and every checksum must still be that of its file.
+// Files of many blocks in falling and rising sizes, read one after another into the same
+// buffers: every checksum must still be that of its own file, none left over from the last.
 TEST(checksum_read, scan_of_large_files_with_reused_buffers)
 {
 	scratch_dir dir;

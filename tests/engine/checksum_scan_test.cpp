@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "engine/scan/checksum_directory.h"
 #include "engine/plan/install_dest.h"
@@ -211,9 +213,11 @@ TEST_F(checksum_scan, read_and_permission_errors_stop_the_scan_with_code_and_pat
 
 TEST_F(checksum_scan, files_of_a_block_and_more_are_hashed_whole)
 {
-	// The scan reads a block (1 MiB) at a time; sizes on and around its edges.
-	const size_t block = size_t(1) << 20;
-	const size_t sizes[] = {0, block - 1, block, block + 1, 3 * block + block / 2};
+	// The scan reads 128 KiB at a time, and files from 64 KiB up leave the cache after their
+	// read; sizes on and around both edges, and files of many blocks.
+	const size_t block = size_t(128) << 10;
+	const size_t sizes[] = {0, 1, (64 << 10) - 1, 64 << 10, block - 1, block, block + 1, 3 * block + block / 2,
+	                        8 * block + 1};
 	std::vector<std::string> want;
 	for (size_t n : sizes) {
 		std::string bytes(n, '\0');
@@ -229,6 +233,36 @@ TEST_F(checksum_scan, files_of_a_block_and_more_are_hashed_whole)
 		EXPECT_EQ(v(static_cast<int>(i)).sig_have, want[i]) << v(static_cast<int>(i)).path;
 		EXPECT_EQ(v(static_cast<int>(i)).local_ok, 1);
 	}
+}
+
+// Whether this process holds the file open (a reading thread has begun on it).
+bool open_here(const std::string& path)
+{
+	std::error_code ec;
+	for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+		std::error_code lec;
+		if (std::filesystem::read_symlink(e.path(), lec).string() == path)
+			return true;
+	}
+	return false;
+}
+
+TEST_F(checksum_scan, kill_stops_the_file_being_read)
+{
+	// Holes read as zeros: gigabytes to hash, no disk taken. Whole, it takes seconds.
+	const std::string huge = dir / "huge.bin";
+	dir.write("huge.bin", "");
+	ASSERT_EQ(truncate(huge.c_str(), off_t(8) << 30), 0);
+	int i = add("huge.bin", md5_hello);
+	int next = 0;
+	float p = 0;
+	ASSERT_EQ(checksum_directory(next, 0, p), 0);
+	ASSERT_TRUE(wait_until([&] { return open_here(huge); }));
+	checksum_directory_kill();
+	EXPECT_FALSE(checksum_directory_running());
+	EXPECT_FALSE(open_here(huge));
+	EXPECT_EQ(v(i).sig_have, "untouched") << "the kill came before the end of the file";
+	EXPECT_EQ(log.text().find("Error processing"), std::string::npos) << "a stopped file is not an error";
 }
 
 class checksum_scan_big : public checksum_scan {

@@ -1,11 +1,25 @@
 #include "engine/scan/md5_text.h"
 
 #include <algorithm>
+#include <memory>
 #include <openssl/evp.h>
+
+namespace {
+
+// Looked up once: a digest set up with EVP_md5() looks its implementation up again, under a
+// lock the scan's threads share, for every file.
+const EVP_MD* md5_method()
+{
+	static const std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> fetched(EVP_MD_fetch(nullptr, "MD5", nullptr),
+	                                                               &EVP_MD_free);
+	return fetched ? fetched.get() : EVP_md5();
+}
+
+}  // namespace
 
 md5_stream::md5_stream() : ctx_(EVP_MD_CTX_new())
 {
-	ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_md5(), nullptr) == 1;
+	ok_ = ctx_ && EVP_DigestInit_ex(ctx_, md5_method(), nullptr) == 1;
 }
 
 md5_stream::~md5_stream() { EVP_MD_CTX_free(ctx_); }
