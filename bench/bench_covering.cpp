@@ -4,6 +4,7 @@
 // "masks" is the number of masks the search marked visited.
 #include "app/Installer-f/scenery/scenery_region_table.h"
 #include "app/Installer-f/scenery/world_map_regions.h"
+#include "core/ui/shell/alert.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +126,7 @@ void run_search(benchmark::State& state, const selection* s, const world_map_reg
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	initialize_10x10_tiles();
 	static const std::map<std::string, selection> selections = make_selections();
 	static world_map_regions map;  // built on the empty selection; only its search is used

@@ -26,6 +26,7 @@
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
+#include "core/ui/shell/alert.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ long peak_rss_kib()
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	std::string manifest, install_name, dest, log_path;
 	std::vector<std::string> mirrors;
 	double fps = 30;

@@ -3,6 +3,7 @@
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"
 #include "core/ui/log/log_testing.h"
+#include "core/ui/shell/alert.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +111,7 @@ long count_allocations(int lines)
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	// The counter itself must see an allocation, or a 0 below would prove nothing.
 	long probe_before = g_news.load();
 	std::string* volatile probe = new std::string(100, 'x');

@@ -25,6 +25,7 @@
 #include "engine/product/sim_info.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
+#include "core/ui/shell/alert.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +99,7 @@ double scanned_bytes()
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	options o;
 	if (!parse(argc, argv, o)) {
 		fprintf(stderr, "usage: bench_scan FOLDER [--manifest=FILE] [--quick] [--frame-ms=N] [--sums-out=FILE]\n");

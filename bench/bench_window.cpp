@@ -31,6 +31,7 @@
 #include "core/platform/window/WIN_window.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/shell/app_clock.h"
+#include "core/ui/shell/alert.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ figures progress_loop(double seconds, gui_widget_controller* menu)
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	double seconds = 5;
 	std::vector<char*> args = {argv[0]};
 	for (int i = 1; i < argc; ++i) {

@@ -1,9 +1,6 @@
 # files + threads + shell
 sky_layer(sky_base DIRS core/ui core/files core/thread
           LINK Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP)
-# Alerts raised below the shell reach it through a hook that core/ui/shell/alert.cpp installs from a
-# static initialiser; this makes every program take that file, even one that names nothing in it.
-target_link_options(sky_base INTERFACE "LINKER:--undefined=sky_alert_shell_installed")
 # network
 sky_layer(sky_net DIRS core/sockets LINK sky_base CURL::libcurl)
 # installer core

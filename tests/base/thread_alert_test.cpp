@@ -168,6 +168,25 @@ TEST_F(alert_test, warning_shows_in_the_toolkit_and_is_logged)
 	EXPECT_EQ(logged(), box({"one", "two", "three", "http://example.invalid/help"}, location));
 }
 
+// Until the program installs the shell's way, an alert is four lines on stderr and nothing else.
+TEST_F(alert_test, alerts_show_the_shell_way_only_once_it_is_installed)
+{
+	alert_set_gui(fake_gui);
+	alert_set_show(nullptr);  // as before main installs it
+	::testing::internal::CaptureStderr();
+	RADAVI_alert("bare", "kit", "", "", alert_mode_warning);
+	const std::string printed = ::testing::internal::GetCapturedStderr();
+	alert_install_shell();
+	EXPECT_EQ(printed, "bare\nkit\n\n\n");
+	EXPECT_EQ(g_seen.gui_calls, 0);
+	EXPECT_TRUE(logged().empty());
+
+	RADAVI_alert("shell", "", "", "", alert_mode_warning);
+	EXPECT_EQ(g_seen.gui_calls, 1);
+	EXPECT_EQ(g_seen.gui_lines[0], "shell");
+	EXPECT_EQ(logged().size(), 7u);
+}
+
 TEST_F(alert_test, language_choice_is_not_logged)
 {
 	alert_set_gui(fake_gui);

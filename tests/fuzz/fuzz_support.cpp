@@ -54,6 +54,7 @@ void remove_below(const std::string& folder)
 
 void fuzz_begin()
 {
+	alert_install_shell();  // a libFuzzer target has no main of ours
 	alert_set_fatal(on_fatal);
 	alert_set_standard(on_standard);
 	alert_set_gui(nullptr);

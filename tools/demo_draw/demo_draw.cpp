@@ -21,6 +21,7 @@
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/window/WIN_window.h"
 #include "core/ui/shell/app_clock.h"
+#include "core/ui/shell/alert.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ void draw_frame(OGL_draw_context* ctx, const std::string& frame_img, const std::
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	int frames = 120;
 	double hold = 0;
 	std::string shot;

@@ -10,6 +10,7 @@
 #include "art.h"
 #include "core/TEX/TEX_codecs.h"
 #include "font_glsl.h"
+#include "core/ui/shell/alert.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ bool text(const std::string& path, const char* body)
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	if (argc == 3 && std::string(argv[1]) == "--icons") {
 		std::string dir = argv[2];
 		if (dir.empty() || dir.back() != '/')

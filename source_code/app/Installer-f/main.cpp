@@ -16,9 +16,12 @@
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
+#include "core/ui/shell/alert.h"
 
 int main(int argc, char** argv)
 {
+	// First: an alert raised from here on, also by the command line, shows the shell's way.
+	alert_install_shell();
 	// --help, --version and the other immediate options print and exit before anything else
 	// runs: no display is touched, no log written.
 	cmdline.init_unix(argc, argv);

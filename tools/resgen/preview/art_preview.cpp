@@ -21,6 +21,7 @@
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/window/WIN_window.h"
 #include "core/platform/wmgr/wmgr_window.h"
+#include "core/ui/shell/alert.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ void draw()
 
 int main(int argc, char** argv)
 {
+	alert_install_shell();
 	std::string shot;
 	int scale = 1;
 	for (int i = 1; i < argc; ++i) {

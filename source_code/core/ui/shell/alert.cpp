@@ -92,7 +92,4 @@ void show_alert(const std::string lines[4], RADAVI_alert_mode_t mode, const char
 }
 }  // namespace
 
-// The shell's way of showing alerts replaces the bare one of the thread kit before main runs.
-// cmake/layers.cmake makes every program that links the base layer take this file, also one that
-// only raises alerts and so never names anything defined here.
-extern "C" const bool sky_alert_shell_installed = (alert_set_show(show_alert), true);
+void alert_install_shell() { alert_set_show(show_alert); }

@@ -5,6 +5,10 @@
 
 #include <string>
 
+// Alerts raised from now on, anywhere, show the shell's way (the seams below, the log, quitting).
+// Every program calls it first thing in main; until then the thread kit prints them on stderr.
+void alert_install_shell();
+
 // The main loop calls this once per frame: every alert other threads raised since the last
 // call is raised here, on the main thread, in order (a fatal one quits after it is read).
 void alert_raise_queued();
