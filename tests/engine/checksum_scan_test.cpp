@@ -56,7 +56,12 @@ protected:
 	// Calls the scan once per "frame" until it reports the end; records progress per call.
 	int run(int quick)
 	{
-		int next = 0, result = 0;
+		int next = 0;
+		return run_from(next, quick);
+	}
+	int run_from(int& next, int quick)
+	{
+		int result = 0;
 		progress.clear();
 		EXPECT_TRUE(wait_until(
 		    [&] {
@@ -157,6 +162,26 @@ TEST_F(checksum_scan, full_scan_writes_checksums_of_local_copies)
 	}
 	EXPECT_EQ(progress.back(), 1.0f);
 	EXPECT_EQ(log.text().find("Error processing"), std::string::npos);
+}
+
+TEST_F(checksum_scan, a_scan_reads_the_folder_it_started_in_wherever_the_wizard_moves_on)
+{
+	// Enough files that the readers are still at work when the wizard's folder changes.
+	scratch_dir other;
+	std::vector<int> files;
+	for (int i = 0; i < 1000; ++i) {
+		const std::string name = "f" + std::to_string(i) + ".txt";
+		dir.write(name, "hello");
+		other.write(name, "other");
+		files.push_back(add(name, md5_hello));
+	}
+	int next = 0;
+	float p = -1;
+	checksum_directory(next, 0, p);
+	dest_dir_path = other.path();
+	EXPECT_EQ(run_from(next, 0), 1);
+	for (int i : files)
+		ASSERT_EQ(v(i).sig_have, md5_hello) << v(i).path << " was read from the wizard's new folder";
 }
 
 TEST_F(checksum_scan, quick_mode_takes_any_existing_file_as_a_match)

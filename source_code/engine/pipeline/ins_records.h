@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 #include "engine/pipeline/byte_buffer.h"
 #include "engine/pipeline/ins_spool.h"
 #include "core/ui/errors/err_code.h"
@@ -82,24 +81,13 @@ struct ins_checksum_req {
 	int quick = 0;  // 1: only test whether the file exists
 };
 
+// The reader hashes what it reads: the checksum travels, never the content.
 struct ins_checksum_data {
-	ins_checksum_data() = default;
-	ins_checksum_data(const ins_checksum_data&) = delete;
-	ins_checksum_data& operator=(const ins_checksum_data&) = delete;
-	~ins_checksum_data()
-	{
-		if (rest_fd >= 0)
-			close(rest_fd);
-	}
-
 	int index = -1;
 	int quick = 0;
 	int exists = 0;
-	ins_byte_vector data;  // a link's target text, or the content up to one block; empty when quick
-	int rest_fd = -1;      // open after that block when the file goes on: read on by the hashing stage
-	bool hashed = false;   // the whole file came in its first block and digest holds its checksum
-	std::string digest;
-	ins_err err;           // stage 3
+	std::string digest;  // of the content, or of a link's target text; empty when quick
+	ins_err err;         // stage 3
 };
 
 struct ins_checksum_result {

@@ -1,6 +1,8 @@
 #include "engine/scan/checksum_directory.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "engine/pipeline/UTL_atomic_fifo.h"
 #include "engine/scan/checksum_stages.h"
@@ -14,29 +16,31 @@ namespace {
 
 constexpr int scan_queue_capacity = 128;
 
-ins_checksum_reader* s_checksum_reader = nullptr;
-ins_checksum_calc* s_checksum_calc = nullptr;
-UTL_atomic_fifo<ins_checksum_req*>* s_checksum_req_fifo = nullptr;
-UTL_atomic_fifo<ins_checksum_data*>* s_checksum_data_fifo = nullptr;
-UTL_atomic_fifo<ins_checksum_result*>* s_checksum_result_fifo = nullptr;
-int s_checksum_in = 0;
-int s_checksum_out = 0;
+// One scan, from its first call to its end: the folder it reads, its stages and queues, and its
+// counts. Members go in the reverse order of their declaration: the stages before their queues.
+struct scan_run {
+	scan_run(std::string folder, int count)
+	    : dest(std::move(folder)),
+	      // Every request and every result fits in its queue at once (they are a few bytes each),
+	      // so the threads run as fast as the disk allows whatever the frame rate.
+	      req_fifo(std::max(count, scan_queue_capacity)), data_fifo(scan_queue_capacity),
+	      result_fifo(std::max(count, scan_queue_capacity)), reader(&req_fifo, &data_fifo, dest),
+	      calc(&data_fifo, &result_fifo) {}
+
+	const std::string dest;  // copied when the scan starts: the wizard keeps its own
+	UTL_atomic_fifo<ins_checksum_req*> req_fifo;
+	UTL_atomic_fifo<ins_checksum_data*> data_fifo;
+	UTL_atomic_fifo<ins_checksum_result*> result_fifo;
+	ins_checksum_reader reader;
+	ins_checksum_calc calc;
+	int in = 0;   // requests queued
+	int out = 0;  // results read
+};
+
+std::unique_ptr<scan_run> s_scan;  // null between scans
+// The first error of the last scan, kept until the next one starts.
 int checksum_err_num = 0;
 std::string checksum_err_msg;
-
-void tear_down()
-{
-	delete s_checksum_reader;
-	delete s_checksum_calc;
-	delete s_checksum_req_fifo;
-	delete s_checksum_data_fifo;
-	delete s_checksum_result_fifo;
-	s_checksum_reader = nullptr;
-	s_checksum_calc = nullptr;
-	s_checksum_req_fifo = nullptr;
-	s_checksum_data_fifo = nullptr;
-	s_checksum_result_fifo = nullptr;
-}
 
 float fraction(int next_index, size_t count) { return count ? static_cast<float>(next_index) / count : 0.0f; }
 
@@ -47,7 +51,7 @@ int checksum_directory(int& next_index, int quick, float& progress)
 	const int count = static_cast<int>(sim_info.files.size());
 	// Judged only before a scan starts: once stages run, their records are still on the way
 	// and the model fields they write must not be touched from here.
-	if (!s_checksum_reader && (dest_dir_path.empty() || !dir_exists(dest_dir_path))) {
+	if (!s_scan && (dest_dir_path.empty() || !dir_exists(dest_dir_path))) {
 		for (file_history_struct& f : sim_info.files) {
 			file_version_struct& v = f.cur();
 			v.sig_have = "NONE";
@@ -57,20 +61,12 @@ int checksum_directory(int& next_index, int quick, float& progress)
 		return 1;
 	}
 
-	if (!s_checksum_reader) {
-		// Every request and every result fits in its queue at once (they are a few bytes each), so
-		// the threads run as fast as the disk allows whatever the frame rate; only the read
-		// blocks between them are bounded.
-		const int all = std::max(count, scan_queue_capacity);
-		s_checksum_req_fifo = new UTL_atomic_fifo<ins_checksum_req*>(all);
-		s_checksum_data_fifo = new UTL_atomic_fifo<ins_checksum_data*>(scan_queue_capacity);
-		s_checksum_result_fifo = new UTL_atomic_fifo<ins_checksum_result*>(all);
-		s_checksum_reader = new ins_checksum_reader(s_checksum_req_fifo, s_checksum_data_fifo);
-		s_checksum_calc = new ins_checksum_calc(s_checksum_data_fifo, s_checksum_result_fifo);
-		s_checksum_in = s_checksum_out = 0;
+	if (!s_scan) {
+		s_scan = std::make_unique<scan_run>(dest_dir_path, count);
 		checksum_err_num = 0;
 		checksum_err_msg.clear();
 	}
+	scan_run& scan = *s_scan;
 
 	if (next_index < 0)
 		next_index = 0;
@@ -80,16 +76,16 @@ int checksum_directory(int& next_index, int quick, float& progress)
 		ins_checksum_req* req = new ins_checksum_req;
 		req->index = next_index;
 		req->quick = quick;
-		if (!s_checksum_req_fifo->write(req, 0)) {
+		if (!scan.req_fifo.write(req, 0)) {
 			delete req;  // full: this path is tried again next call
 			break;
 		}
-		++s_checksum_in;
+		++scan.in;
 	}
 
 	ins_checksum_result* res = nullptr;
-	while (s_checksum_result_fifo->read(res, 0)) {
-		++s_checksum_out;
+	while (scan.result_fifo.read(res, 0)) {
+		++scan.out;
 		log_err(res->err);
 		if (res->err.code) {
 			checksum_err_num = static_cast<int>(res->err.code);
@@ -101,9 +97,9 @@ int checksum_directory(int& next_index, int quick, float& progress)
 	}
 
 	// Files done: those passed over by the filters and those hashed, not those merely queued.
-	progress = fraction(next_index - (s_checksum_in - s_checksum_out), sim_info.files.size());
-	if (next_index >= count && s_checksum_in == s_checksum_out) {
-		tear_down();
+	progress = fraction(next_index - (scan.in - scan.out), sim_info.files.size());
+	if (next_index >= count && scan.in == scan.out) {
+		s_scan.reset();
 		return 1;
 	}
 	return 0;
@@ -117,17 +113,18 @@ int checksum_get_error(std::string& path)
 
 void checksum_directory_kill()
 {
-	if (!s_checksum_reader)
+	if (!s_scan)
 		return;
-	s_checksum_reader->cancel();
-	while (s_checksum_out < s_checksum_in) {
+	scan_run& scan = *s_scan;
+	scan.reader.cancel();
+	while (scan.out < scan.in) {
 		ins_checksum_result* res = nullptr;
-		s_checksum_result_fifo->read(res, -1);
-		++s_checksum_out;
+		scan.result_fifo.read(res, -1);
+		++scan.out;
 		log_err(res->err);
 		delete res;
 	}
-	tear_down();
+	s_scan.reset();
 }
 
-bool checksum_directory_running() { return s_checksum_reader != nullptr; }
+bool checksum_directory_running() { return s_scan != nullptr; }

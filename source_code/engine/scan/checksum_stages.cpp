@@ -8,7 +8,6 @@
 #include <new>
 #include <unistd.h>
 
-#include "engine/plan/install_dest.h"
 #include "engine/plan/install_filter.h"
 #include "engine/scan/md5_text.h"
 #include "core/files/file_ops.h"
@@ -117,8 +116,8 @@ void check_permissions(ins_checksum_data& out, const std::string& target)
 int checksum_calc_thread_count() { return std::clamp(UTL_count_processors(), 1, 8); }
 
 ins_checksum_reader::ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in,
-                                         UTL_atomic_fifo<ins_checksum_data*>* out)
-    : UTL_fifo_processor(checksum_calc_thread_count(), in, out, nullptr, "Checksum Reader")
+                                         UTL_atomic_fifo<ins_checksum_data*>* out, std::string dest)
+    : UTL_fifo_processor(checksum_calc_thread_count(), in, out, nullptr, "Checksum Reader"), dest_(std::move(dest))
 {
 	start();
 }
@@ -136,7 +135,7 @@ float ins_checksum_reader::process(ins_checksum_req* const& req, ins_checksum_da
 	out = new ins_checksum_data;
 	out->index = req->index;
 	out->quick = req->quick;
-	const std::string target = dest_dir_path + sim_info.files[req->index].cur().path;
+	const std::string target = dest_ + sim_info.files[req->index].cur().path;
 	delete req;
 
 	if (cancelled_.load()) {
@@ -152,7 +151,6 @@ float ins_checksum_reader::process(ins_checksum_req* const& req, ins_checksum_da
 	if (code == err_from_errno(ELOOP)) {  // the file is a link: its target text is what is hashed
 		const ins_byte_vector text = link_text(target);
 		out->digest = md5_text(text.data(), text.size());
-		out->hashed = true;
 		out->exists = 1;
 		check_permissions(*out, target);
 		return 0;
@@ -168,7 +166,6 @@ float ins_checksum_reader::process(ins_checksum_req* const& req, ins_checksum_da
 		check_permissions(*out, target);
 		return 0;
 	}
-	out->hashed = true;
 	out->exists = 1;
 	// What the permission check would ask of the path, asked of the open file.
 	if (!(mode & S_IWUSR))
@@ -195,7 +192,7 @@ float ins_checksum_calc::process(ins_checksum_data* const& data, ins_checksum_re
 		v.sig_have = "NONE";
 		if (data->exists && data->quick)
 			v.sig_have = v.sig_want;
-		else if (data->exists && data->hashed)
+		else if (data->exists)
 			v.sig_have = data->digest;
 		v.local_ok = v.sig_want == v.sig_have;
 	}
