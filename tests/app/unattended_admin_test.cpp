@@ -136,6 +136,10 @@ TEST(unattended_admin, missing_dest_parent_is_made_or_the_reason_given)
 		EXPECT_EQ(st, r.status) << out << rig.work.read("stderr.txt");
 		if (r.status == 0) {
 			EXPECT_EQ(scratch_dir::read_file(r.parent + "Sky/Resources/a.txt"), "alpha") << out;
+			// Files keep the mode they come with, whatever the umask strips from new files.
+			struct stat f {};
+			ASSERT_EQ(stat((r.parent + "Sky/Resources/a.txt").c_str(), &f), 0);
+			EXPECT_EQ(f.st_mode & 07777, 0644u);
 			// 0755 like "install -d", whatever the umask (027 here).
 			for (const char* rel : {"inst", "inst/a", "inst/a/b"}) {
 				struct stat s {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,6 +153,26 @@ void clean_folder(int dir_fd, const std::string& path, int depth, int& removed)
 	}
 }
 
+// The process's umask, read once from /proc: umask() can only be read by setting it, which would
+// change it for a moment under the other threads; the program never changes it. Unknown: every
+// bit, so modes are always set.
+mode_t process_umask()
+{
+	static const mode_t mask = [] {
+		FILE* f = fopen("/proc/self/status", "re");
+		unsigned int m = 0777;
+		if (f) {
+			char line[256];
+			while (fgets(line, sizeof line, f))
+				if (sscanf(line, "Umask: %o", &m) == 1)
+					break;
+			fclose(f);
+		}
+		return static_cast<mode_t>(m & 0777);
+	}();
+	return mask;
+}
+
 }  // namespace
 
 std::string ins_temp_name(const std::string& leaf)
@@ -186,18 +207,19 @@ err_code_t ins_temp_file::create(const std::string& dest, const std::string& rel
 	f->parent_ = std::make_shared<fd_holder>();
 	if (err_code_t e = open_parent(dest, rel, *f->parent_, f->leaf_))
 		return e;
-	if (err_code_t e = make_temp_file(*f))
+	if (err_code_t e = make_temp_file(*f, 0660))
 		return e;
 	out = std::move(f);
 	return 0;
 }
 
-err_code_t ins_temp_file::make_temp_file(ins_temp_file& f)
+err_code_t ins_temp_file::make_temp_file(ins_temp_file& f, mode_t create_mode)
 {
 	const int parent = f.parent_->fd;
 	std::string tmp;
+	f.create_mode_ = create_mode;
 	err_code_t e = make_temp(f.leaf_, tmp, [&](const std::string& name) {
-		f.file_->fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+		f.file_->fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
 		return f.file_->fd >= 0;
 	});
 	if (!e)
@@ -221,7 +243,8 @@ err_code_t ins_temp_file::finish(int mode, time_t when)
 		set_mode = true;
 		bits = old.st_mode & 0777;
 	}
-	if (set_mode && fchmod(file_->fd, bits) != 0)
+	// Made with these very bits and no umask bit among them: the mode is already right.
+	if (set_mode && !(bits == create_mode_ && (bits & process_umask()) == 0) && fchmod(file_->fd, bits) != 0)
 		e = err_from_errno(errno);
 	timespec times[2] = {{when, 0}, {when, 0}};
 	if (!e && futimens(file_->fd, times) != 0)
@@ -254,7 +277,8 @@ err_code_t ins_write_batch::stage_file(const std::string& rel, const void* data,
 		last_parent_ = f->parent_;
 		last_folder_ = folder;
 	}
-	err_code_t e = ins_temp_file::make_temp_file(*f);
+	// Made with its own mode when it has one: most files then need no fchmod.
+	err_code_t e = ins_temp_file::make_temp_file(*f, mode >= 0 ? static_cast<mode_t>(mode) & 0777 : 0660);
 	if (!e)
 		e = f->write(data, size);
 	if (!e)

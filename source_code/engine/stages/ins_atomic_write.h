@@ -39,11 +39,13 @@ public:
 private:
 	friend class ins_write_batch;
 	ins_temp_file();
-	static err_code_t make_temp_file(ins_temp_file& f);
+	// create_mode: the bits the file is made with (less the umask).
+	static err_code_t make_temp_file(ins_temp_file& f, mode_t create_mode);
 	std::shared_ptr<fd_holder> parent_;  // shared by the files of one folder
 	std::unique_ptr<fd_holder> file_;
 	std::string leaf_, tmp_;
 	uint64_t size_ = 0;
+	mode_t create_mode_ = 0660;
 	bool large_ = false;
 };
 
