@@ -28,6 +28,12 @@
 #include "support/scratch_dir.h"
 #include "support/wait_until.h"
 
+// Menu rows in the 800 x 600 window, in window coordinates; the steps' own controls move with
+// their texts and are found by the words beside them.
+constexpr int k_menu_row_1[2] = {430, 204};  // first row of the brand-new menu
+constexpr int k_menu_row_2[2] = {492, 239};  // second
+constexpr int k_update_row[2] = {430, 228};  // "Update Skyvane", third row of the existing-installation menu
+
 inline const std::string& window_shots_dir()
 {
 	static const std::string dir = std::string(SKY_BINARY_DIR) + "/test_shots/";

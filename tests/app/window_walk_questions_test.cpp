@@ -11,9 +11,6 @@
 
 namespace {
 
-const int k_demo_row[2] = {430, 204};    // first row of the brand-new menu
-const int k_update_row[2] = {430, 244};  // "Update Skyvane" on the existing-installation menu
-
 uintmax_t bytes_under(const std::string& folder)
 {
 	uintmax_t n = 0;
@@ -161,7 +158,7 @@ TEST_F(questions_walk_slow, demo_install_cancelled_half_way)
 {
 	start();
 	expect_screen("walk2_menu", {"Install a Free Demo of Skyvane"});
-	click(k_demo_row[0], k_demo_row[1]);
+	click(k_menu_row_1[0], k_menu_row_1[1]);
 	expect_screen("walk2_licence", {"End User License Agreement", "agree to the terms of the EULA"});
 	press_word("walk2_licence", "EULA");
 	xdo("key --window W Return");

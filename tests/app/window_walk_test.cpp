@@ -14,12 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Menu rows in the 800 x 600 window; the steps' own controls move with their texts and are
-// found by the words beside them.
-const int k_menu_row_1[2] = {430, 204};   // first row of the brand-new menu
-const int k_menu_row_2[2] = {492, 239};   // second
-const int k_update_row[2] = {430, 244};   // "Update Skyvane" on the existing-installation menu
-const int k_field_x = 600;                 // the location body's edit fields
+const int k_field_x = 600;  // the location body's edit fields
 
 class window_walk : public installer_window {
 protected:

@@ -107,6 +107,25 @@ TEST(gui_tree, MinimumHeightGoesStaleOnlyWhenTheWidthChanges)
 	EXPECT_EQ(w.repack_bits() & repack_min_height, 0);
 }
 
+TEST(gui_tree, MinimumHeightIsForTheWidthAsked)
+{
+	// Like wrapped text: the narrower, the taller.
+	struct wraps : fixed_widget {
+		using fixed_widget::fixed_widget;
+		void minimum_height(int width, int& h) override { h = width > 0 ? 1000 / width : 0; }
+	};
+	wraps w(nullptr, 10, 10);
+	w.set_bounds(0, 0, 100, 20);
+	int h = 0;
+	w.get_minimum_height(50, h);  // asked at another width than its own, as a minimum size is
+	EXPECT_EQ(h, 20);
+	w.clear_repack_bits(repack_all);
+	w.get_minimum_height(100, h);
+	EXPECT_EQ(h, 10);
+	w.get_minimum_height(100, h);
+	EXPECT_EQ(h, 10);
+}
+
 TEST(gui_tree, StillDirtyChildKeepsTheParentsChildBitForTheNextFrame)
 {
 	struct restless : fixed_widget {

@@ -218,7 +218,9 @@ void gui_widget::get_minimum_width(int& w)
 
 void gui_widget::get_minimum_height(int width, int& h)
 {
-	if (repack_ & repack_min_height) {
+	// A height kept for another width is no answer: wrapped text asked at the window's minimum
+	// width would keep that many lines at any width, leaving gaps under it.
+	if ((repack_ & repack_min_height) || width != cached_min_h_width_) {
 		repack_ &= ~repack_min_height;
 		int v = 0;
 		minimum_height(width, v);
