@@ -5,10 +5,10 @@
 // every body tells which way it came.
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <utility>
 
 #include "support/http_fixture.h"
+#include "support/proxy_setting_guard.h"
 #include "support/wait_until.h"
 #include "url_reader_rig.h"
 
@@ -18,16 +18,9 @@ using tally = std::pair<size_t, size_t>;  // requests that came directly, throug
 
 class url_reader_proxy : public url_reader_test {
 protected:
-	void TearDown() override { UTL_set_proxy_host(""); }
-
+	proxy_setting_guard setting;
 	http_fixture origin, proxy;
 };
-
-// As the settings popup does, from a thread that is neither the reader's nor the one feeding it.
-void set_proxy_from_another_thread(const std::string& host)
-{
-	std::thread([host] { UTL_set_proxy_host(host); }).join();
-}
 
 }  // namespace
 
@@ -83,7 +76,7 @@ TEST_F(url_reader_proxy, a_download_keeps_its_proxy_and_the_next_takes_the_new_o
 			ASSERT_TRUE(wait_until([&] { return first.request_count(first_key) == 1; }));
 		else
 			ASSERT_TRUE(first.wait_body_sent(first_key, held_at));
-		set_proxy_from_another_thread(c.via_proxy_first ? "" : proxy.host());
+		setting.set_from_another_thread(c.via_proxy_first ? "" : proxy.host());
 		first.release();
 		encoded_ptr got = rig.take();
 		ASSERT_TRUE(got);

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <utility>
 
 #include "core/ui/settings/proxy_setting.h"
 #include "support/http_fixture.h"
+#include "support/proxy_setting_guard.h"
 
 namespace {
 
@@ -29,20 +29,12 @@ std::string body_of(UTL_http_get_file& g)
 	return std::string(v.begin(), v.end());
 }
 
-// As the settings popup does, from a thread that is not the transfer's nor the one that made it.
-void set_proxy_from_another_thread(const std::string& host)
-{
-	std::thread([host] { UTL_set_proxy_host(host); }).join();
-}
-
 }  // namespace
 
 TEST(http_proxy_change, a_running_transfer_keeps_its_proxy_and_the_next_takes_the_new_one)
 {
 	UTL_http_init();
-	struct cleared_after {
-		~cleared_after() { UTL_set_proxy_host(""); }
-	} cleared;
+	proxy_setting_guard setting;
 	http_fixture origin, proxy;
 	const size_t size = 400000, held_at = 100000;
 	const std::string direct_body = pattern(size, 0), proxied_body = pattern(size, 1);
@@ -78,7 +70,7 @@ TEST(http_proxy_change, a_running_transfer_keeps_its_proxy_and_the_next_takes_th
 		UTL_http_get_file running(origin.url("/running"), "", 0, nullptr);
 		ASSERT_TRUE(first.wait_body_sent(first_key, held_at));
 		EXPECT_FALSE(running.is_done());
-		set_proxy_from_another_thread(c.via_proxy_first ? "" : proxy.host());
+		setting.set_from_another_thread(c.via_proxy_first ? "" : proxy.host());
 		first.release();
 		ASSERT_EQ(running.block_until_done(-1), 1);
 		ASSERT_TRUE(running.is_ok()) << std::hex << running.get_error();
