@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{err_make(7, ins_err_through_link),
                      "A folder on the way to a file is a symbolic link, and the installer never writes through one",
                      true},
+        refusal_case{err_make(7, ins_err_install_busy), "Another installer is updating this copy of Skyvane", true},
         refusal_case{err_make(8, 3), "The downloaded server list or file list could not be opened", false},
         refusal_case{err_make(8, 5), "The server's file list is in a newer format than this installer can read", false},
         refusal_case{

@@ -51,7 +51,8 @@ enum {
 	ins_err_no_server = 20011,
 	ins_err_zip_fork_header = 20012,
 	ins_err_corrupt = 20016,
-	ins_err_passed_over = 20017  // a request for other mirrors only, handed back unasked; never shown
+	ins_err_passed_over = 20017,  // a request for other mirrors only, handed back unasked; never shown
+	ins_err_install_busy = 20018  // another installer process holds the installation's lock
 };
 
 // What the installer refuses to do with what a mirror sent (domain 7, clear of the codes above).

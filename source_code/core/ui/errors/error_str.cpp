@@ -27,6 +27,7 @@ const err_text ins_texts[] = {
     {20011, "Could not find the server over the network"},
     {20012, "Part of the downloaded .zip file is corrupted. The resource fork header is bad"},
     {20016, "The downloaded file has corrupt contents"},
+    {ins_err_install_busy, "Another installer is updating this copy of Skyvane"},
     // Refusals of what a mirror sent.
     {ins_err_path_outside, "The release lists a file outside the installation folder"},
     {ins_err_entry_outside, "A downloaded archive holds a file whose name leads outside its folder"},
@@ -228,6 +229,7 @@ std::string error_str_file(err_code_t code, const std::string& file)
 	    err_make(err_dom_ins, ins_err_entry_outside),
 	    err_make(err_dom_ins, ins_err_link_outside),
 	    err_make(err_dom_ins, ins_err_through_link),
+	    err_make(err_dom_ins, ins_err_install_busy),  // the installation folder
 	    err_make(err_dom_read, 9),
 	    err_make(err_dom_errno, 62),  // ELOOP
 	    err_make(err_dom_errno, 63),  // ENAMETOOLONG
