@@ -1,11 +1,14 @@
 #include "engine/plan/install_plan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <unordered_map>
 
 #include "engine/plan/file_conflict_seam.h"
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_filter.h"
+#include "engine/pipeline/ins_spool.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 
@@ -61,7 +64,62 @@ void set_progress_starts()
 	}
 }
 
+// A download that may be larger than this goes to the download folder from its first byte.
+// Stands in for the pipeline's own constant until it has one.
+constexpr uint64_t early_spool_bytes = 256 * 1024;
+
+std::atomic<bool> g_direct_stored{false};
+
+// What one request fetches: a folder archive holds every current member, wanted or not.
+std::unordered_map<std::string, double> folder_archive_kb()
+{
+	std::unordered_map<std::string, double> kb;
+	for (const file_history_struct& f : sim_info.files) {
+		const file_version_struct& v = f.cur();
+		if (v.compression == ins_comp_folder_zip && v.sig_want != "GONE")
+			kb[ins_download_name(v)] += std::max(0.0, v.download_kb);
+	}
+	return kb;
+}
+
+// A disc's files are read in place: only a network source fills the download folder.
+void recalc_spool_peaks()
+{
+	stg.spool_peak_kb = 0;
+	stg.spool_peak_archive_kb = 0;
+	if (sim_info.source == ins_src_dvd)
+		return;
+	const double spool_bytes = static_cast<double>(plan_spool_bytes());
+	bool has_folder_archive = false;
+	for (const file_history_struct& f : sim_info.files)
+		has_folder_archive |= f.cur().want_install && f.cur().compression == ins_comp_folder_zip;
+	const std::unordered_map<std::string, double> archives =
+	    has_folder_archive ? folder_archive_kb() : std::unordered_map<std::string, double>();
+	for (const file_history_struct& f : sim_info.files) {
+		const file_version_struct& v = f.cur();
+		if (!v.want_install)
+			continue;
+		double kb = std::max(0.0, v.download_kb);
+		if (v.compression == ins_comp_folder_zip) {
+			const auto archive = archives.find(ins_download_name(v));
+			if (archive != archives.end())
+				kb = archive->second;
+		}
+		if (!(kb * 1000.0 > spool_bytes))
+			continue;
+		stg.spool_peak_kb = std::max(stg.spool_peak_kb, kb);
+		if (v.compression != ins_comp_stored)
+			stg.spool_peak_archive_kb = std::max(stg.spool_peak_archive_kb, kb);
+	}
+}
+
 }  // namespace
+
+uint64_t plan_spool_bytes() { return std::min<uint64_t>(early_spool_bytes, ins_spool_threshold.load()); }
+
+void plan_set_direct_stored(bool on) { g_direct_stored.store(on); }
+
+bool plan_direct_stored() { return g_direct_stored.load(); }
 
 int choose_files(int ask)
 {
@@ -132,4 +190,5 @@ void recalc_disk_sizes()
 		if (v.want_delete)
 			++stg.delete_file_count;
 	}
+	recalc_spool_peaks();
 }

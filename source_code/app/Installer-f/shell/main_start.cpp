@@ -1,6 +1,7 @@
 #include "app/Installer-f/shell/main_start.h"
 
 #include "engine/plan/install_dest.h"
+#include "engine/plan/install_plan.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "core/files/file_ops.h"
 #include "core/ui/shell/launch_app.h"
@@ -189,6 +190,9 @@ start_decision main_start_sequence(int argc, const char* const* argv)
 	stg.server_index = 0;
 	stg.download_total_kb = 0;
 	stg.install_total_kb = 0;
+	stg.spool_peak_kb = 0;
+	stg.spool_peak_archive_kb = 0;
+	plan_set_direct_stored(false);
 	stg.target_os = main_host_target_os();
 	if (cmdline.has_option(opt_os))
 		stg.target_os = main_target_os_for(cmdline.get_option(opt_os));
