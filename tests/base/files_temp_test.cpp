@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/files_fixture.h"
@@ -88,4 +91,48 @@ TEST_F(files_test, temp_files_are_new_and_never_follow_links)
 	link(path("target"), "planted");
 	EXPECT_EQ(temp_folder_create_file(dir.substr(0, dir.size() - 1), "planted", fd), 0x40000011u);
 	EXPECT_EQ(read("target"), "keep");
+}
+
+TEST_F(files_test, each_process_has_a_folder_of_its_own_removed_when_it_exits)
+{
+	const std::string mine = temp_folder_of_process(dir);
+	ASSERT_FALSE(mine.empty());
+	EXPECT_EQ(mine.rfind(dir, 0), 0u) << mine;
+	EXPECT_EQ(mine.back(), '/');
+	EXPECT_EQ(mode_of(mine.substr(0, mine.size() - 1)) & 07777, 0700u);
+	EXPECT_EQ(temp_folder_of_process(dir.substr(0, dir.size() - 1)), mine) << "asked again: the same folder";
+	mkdirs("other");
+	EXPECT_NE(temp_folder_of_process(path("other/")), mine);
+
+	// Another process: a folder of its own, holding what it wrote, gone once it exits.
+	int answer[2];
+	ASSERT_EQ(pipe(answer), 0);
+	std::fflush(nullptr);
+	const pid_t pid = fork();
+	if (pid == 0) {
+		close(answer[0]);
+		const std::string its = temp_folder_of_process(dir) + "server_list.txt";
+		int fd = -1;
+		if (temp_folder_create_file(its.substr(0, its.rfind('/') + 1), "server_list.txt", fd) == 0)
+			close(fd);
+		if (::write(answer[1], its.data(), its.size()) != static_cast<ssize_t>(its.size()))
+			_exit(2);
+		close(answer[1]);
+		std::exit(0);
+	}
+	ASSERT_GT(pid, 0);
+	close(answer[1]);
+	std::string its;
+	char buf[512];
+	ssize_t n;
+	while ((n = ::read(answer[0], buf, sizeof buf)) > 0)
+		its.append(buf, static_cast<size_t>(n));
+	close(answer[0]);
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	ASSERT_FALSE(its.empty());
+	EXPECT_EQ(its.rfind(dir, 0), 0u) << its;
+	EXPECT_NE(its.rfind(mine, 0), 0u) << "the child wrote into this process's folder: " << its;
+	EXPECT_FALSE(std::filesystem::exists(its.substr(0, its.rfind('/')))) << "left behind: " << its;
+	EXPECT_TRUE(std::filesystem::is_directory(mine)) << "the child's exit removed this process's folder";
 }

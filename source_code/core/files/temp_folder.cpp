@@ -6,8 +6,10 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "core/files/file_ops.h"
 #include "core/ui/log/log.h"
 
 namespace {
@@ -25,7 +27,60 @@ bool is_private_folder(const std::string& path, uid_t uid)
 	return ok;
 }
 
+struct process_folders {
+	std::mutex lock;
+	std::vector<std::pair<std::string, std::string>> made;  // base, its folder
+	pid_t maker = 0;
+};
+
+process_folders& folders_of_process()
+{
+	static process_folders f;
+	return f;
+}
+
+void remove_process_folders()
+{
+	process_folders& f = folders_of_process();
+	std::lock_guard<std::mutex> g(f.lock);
+	// A forked child that exits leaves its parent's folders alone.
+	if (getpid() != f.maker)
+		return;
+	for (const auto& [base, folder] : f.made)
+		recursive_delete_folder(folder);
+	f.made.clear();
+}
+
 }  // namespace
+
+std::string temp_folder_of_process(const std::string& base_in)
+{
+	if (base_in.empty())
+		return std::string();
+	const std::string base = base_in.back() == '/' ? base_in : base_in + "/";
+	process_folders& f = folders_of_process();
+	std::lock_guard<std::mutex> g(f.lock);
+	if (f.maker != getpid()) {
+		// First use in this process (a forked child starts its own list).
+		if (f.maker == 0)
+			std::atexit(remove_process_folders);
+		f.maker = getpid();
+		f.made.clear();
+	}
+	for (const auto& [b, folder] : f.made)
+		if (b == base)
+			return folder;
+	std::string templ = base + "run-" + std::to_string(getpid()) + "-XXXXXX";
+	std::vector<char> buf(templ.begin(), templ.end());
+	buf.push_back('\0');
+	if (!mkdtemp(buf.data())) {
+		skyvane_log_write(log_error, "SYS", "No folder of this run could be made in %s: %s", base.c_str(),
+		                  error_str(err_from_errno(errno)).c_str());
+		return std::string();
+	}
+	f.made.emplace_back(base, std::string(buf.data()) + "/");
+	return f.made.back().second;
+}
 
 err_code_t temp_folder_make(const std::string& base_in, uid_t uid, std::string& out)
 {

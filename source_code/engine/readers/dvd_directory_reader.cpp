@@ -59,7 +59,10 @@ void alert_cannot_extract(err_code_t err, const std::string& zip_path, const std
 }  // namespace
 
 dvd_locate_fn_t dvd_locate_fn = no_disc;
-dvd_temp_path_fn_t dvd_temp_path_fn = temp_folder_path;
+// The disc's file list is unpacked under a fixed name: in this run's own folder, never shared.
+static std::string run_temp_folder() { return temp_folder_of_process(temp_folder_path()); }
+
+dvd_temp_path_fn_t dvd_temp_path_fn = run_temp_folder;
 dvd_limit_lang_fn_t dvd_limit_lang_fn = nullptr;
 
 int UTL_read_dvd_directory(sim_info_struct& info)

@@ -13,7 +13,8 @@ int UTL_read_dvd_directory(sim_info_struct& info);
 
 // Seams. The volume search lives in a later layer: dvd_locate_fn answers the root ("/" ended)
 // of the first mounted disc holding key_file, or "" (the default answers ""). dvd_temp_path_fn
-// gives the temporary folder the manifest is extracted to (default: the per-user temp folder).
+// gives the temporary folder the manifest is extracted to (default: this run's own folder in
+// the per-user temp folder).
 // dvd_limit_lang_fn narrows the offered languages to the disc's (default: none).
 typedef std::string (*dvd_locate_fn_t)(const std::string& key_file);
 typedef std::string (*dvd_temp_path_fn_t)();

@@ -4,6 +4,7 @@
 
 #include "engine/plan/install_plan.h"
 #include "app/Installer-f/shell/installer_globals.h"
+#include "core/files/temp_folder.h"
 #include "core/files/zip/zip_err.h"
 #include "engine/disc/dvd_locate.h"
 #include "core/files/xmap_class.h"
@@ -19,6 +20,14 @@ float s_cdn_rate_bytes_sec = 0;
 
 namespace {
 err_code_t read_error(int result) { return (static_cast<uint32_t>(result) & 0x0FFFFFFFu) | 0x80000000u; }
+
+// In this process's own folder inside temp_path: two runs at once (a timer's and a person's)
+// must not overwrite each other's server list or file list.
+std::string fetched_file_path(const char* name)
+{
+	const std::string folder = temp_folder_of_process(temp_path);
+	return (folder.empty() ? temp_path : folder) + name;  // the failure is logged
+}
 
 float clamp_percent(int p) { return static_cast<float>(std::clamp(p, 0, 100)); }
 
@@ -83,7 +92,7 @@ void download_directory::do_work()
 	switch (state) {
 	case dld_start:
 		server_list_transfer =
-		    new UTL_http_get_file(vendor_server_list_url(), temp_path + DLD_SERVER_LIST_FILE, 0, nullptr);
+		    new UTL_http_get_file(vendor_server_list_url(), fetched_file_path(DLD_SERVER_LIST_FILE), 0, nullptr);
 		server_list_sig_transfer = new_sig_transfer(vendor_server_list_url() + RELEASE_SIG_SUFFIX);
 		state = dld_server_list;
 		break;
@@ -114,7 +123,7 @@ void download_directory::server_list_arrived()
 		state = dld_failed;
 		return;
 	}
-	const std::string path = temp_path + DLD_SERVER_LIST_FILE;
+	const std::string path = fetched_file_path(DLD_SERVER_LIST_FILE);
 	const std::string host = vendor_lookup_host();
 	bool verified = false;
 	if (const err_code_t refused = release_sig_check_file("server list", host, path, std::string(), sig, &verified)) {
@@ -169,7 +178,7 @@ void download_directory::manifest_arrived()
 		              false);
 		return;
 	}
-	const std::string path = temp_path + INS_DIRECTORY_FILE;
+	const std::string path = fetched_file_path(INS_DIRECTORY_FILE);
 	const std::string& mirror_name = server_list.servers[mirror].name;
 	bool verified = false;
 	if (const err_code_t refused =
@@ -204,7 +213,7 @@ void download_directory::ask_mirror(int index)
 	skyvane_log_write(log_info, "NET", "Asking mirror %s (%s) for the manifest.", server.name.c_str(),
 	                  server.host.c_str());
 	manifest_transfer = new UTL_http_get_file(mirror_manifest_url(server, sim_info.install_name),
-	                                          temp_path + INS_DIRECTORY_FILE, 1, nullptr);
+	                                          fetched_file_path(INS_DIRECTORY_FILE), 1, nullptr);
 	manifest_sig_transfer = new_sig_transfer(mirror_manifest_sig_url(server, sim_info.install_name));
 	start_time = xtim.real_time;
 	state = dld_manifest;

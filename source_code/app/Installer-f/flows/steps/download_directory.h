@@ -23,7 +23,7 @@ enum download_directory_state {
 // Bytes per second measured while the manifest of a full release came in; keeps its last value.
 extern float s_cdn_rate_bytes_sec;
 
-// Where the two files land in temp_path.
+// The server list's name in this run's own folder inside temp_path (the manifest is INS_DIRECTORY_FILE).
 #define DLD_SERVER_LIST_FILE "server_list_10.txt"
 
 class download_directory {
