@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -108,6 +110,37 @@ TEST(update_unattended, unreachable_mirror_ends_on_the_final_step_with_the_netwo
 	    << out;
 	EXPECT_TRUE(has(out, "(The technical problem was: ")) << out;
 	EXPECT_EQ(rig.read_dest("Resources/obsolete.txt"), "soon gone");
+}
+
+TEST(update_unattended, two_runs_started_at_once_on_one_installation_one_updates_the_other_is_refused)
+{
+	update_run_rig rig;
+	rig.publish("skyvane11_r1", k_release1);
+	rig.publish("skyvane11_r2", release2(), "skyvane11_r1");
+	update_run_rig::write_tree(rig.dest, k_release1);
+	std::string both;
+	for (const char* run : {"a", "b"}) {
+		const std::string out = rig.work / (std::string(run) + ".txt");
+		both += "(" + rig.installer_command({"-path", rig.dest}) + " >" + shell_quote(out) + " 2>/dev/null; echo $? >" +
+		        shell_quote(out + ".status") + ") & ";
+	}
+	ASSERT_EQ(run_shell(both + "wait"), 0);
+	std::string out[2];
+	int status[2];
+	for (int i = 0; i < 2; ++i) {
+		const std::string name = i ? "b.txt" : "a.txt";
+		out[i] = rig.work.read(name);
+		status[i] = std::atoi(rig.work.read(name + ".status").c_str());
+	}
+	const int refused = status[0] == 1 ? 0 : 1, updated = 1 - refused;
+	EXPECT_EQ(status[refused], 1) << out[0] << "\n----\n" << out[1];
+	EXPECT_EQ(status[updated], 0) << out[updated];
+	EXPECT_TRUE(has(out[refused], "Another installer is updating this copy of Skyvane: " + rig.dest)) << out[refused];
+	EXPECT_FALSE(has(out[refused], "== Install ==")) << out[refused];
+	EXPECT_TRUE(has(out[updated], "Finished updating")) << out[updated];
+	EXPECT_EQ(rig.read_dest("Aircraft/plane.acf"), "plane version 2, somewhat longer");
+	EXPECT_EQ(rig.read_dest("Resources/new.txt"), "brand new");
+	EXPECT_FALSE(rig.dest_has(".skyvane-downloads")) << "the lock file is left behind";
 }
 
 }  // namespace

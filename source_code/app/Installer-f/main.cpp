@@ -17,6 +17,7 @@
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/shell/alert.h"
+#include "engine/driver/install_lock.h"
 
 int main(int argc, char** argv)
 {
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
 		ins_window_show_main(wizard->steps.front());
 		ins_window_run();
 	}
+	install_lock_release();
 	RADAVI_finishup(1);
 	return status;
 }

@@ -6,6 +6,7 @@
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
+#include "app/Installer-f/flows/steps/claim_installation.h"
 #include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/paths.h"
@@ -28,6 +29,12 @@ std::string demo_done_error_message(err_code_t code, const std::string& error_te
 	                             : tr("There was a problem installing the Skyvane 11 Demo. Please try the demo "
 	                                  "installer again later or contact Brightfold tech support for help.");
 	return lead + "\n\n" + final_step_technical_text(error_text);
+}
+
+wizard_func* demo_done::open()
+{
+	release_installation();
+	return this;
 }
 
 wizard_func* demo_done::go(wizard_screen& screen)

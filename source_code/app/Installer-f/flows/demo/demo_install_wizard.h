@@ -16,6 +16,7 @@ class any_run_install;
 class demo_done : public wizard_func {
 public:
 	explicit demo_done(wizard_collection* owner);
+	wizard_func* open() override;
 	wizard_func* go(wizard_screen& screen) override;
 	void close() override;
 	gui_widget_controller* build_screen_body() override;

@@ -7,6 +7,7 @@
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_pick_install.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
+#include "app/Installer-f/flows/steps/claim_installation.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
@@ -91,6 +92,7 @@ dvd_done_install::~dvd_done_install() { delete update_wizard; }
 
 wizard_func* dvd_done_install::open()
 {
+	release_installation();
 	if (owner->error_code == 0) {
 		delete update_wizard;
 		update_wizard = new net_update_wizard(dest_dir_path, owner->steps.front(), 0);

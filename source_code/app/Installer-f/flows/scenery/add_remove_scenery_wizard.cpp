@@ -9,6 +9,7 @@
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
+#include "app/Installer-f/flows/steps/claim_installation.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/shell/installer_globals.h"
@@ -64,6 +65,7 @@ dvd_done_scenery::~dvd_done_scenery() { delete update; }
 
 wizard_func* dvd_done_scenery::open()
 {
+	release_installation();
 	if (owner->error_code)
 		return this;
 	delete update;

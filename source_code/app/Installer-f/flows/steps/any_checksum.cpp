@@ -2,11 +2,13 @@
 
 #include <sched.h>
 
+#include "app/Installer-f/flows/steps/claim_installation.h"
 #include "engine/scan/checksum_directory.h"
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_filter.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
+#include "core/files/file_ops.h"
 #include "core/files/paths.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/log/log.h"
@@ -21,6 +23,9 @@ wizard_func* any_checksum::open()
 {
 	scan_position = 0;
 	running = 0;
+	// A folder not made yet holds nothing to scan: the install step takes the lock before making it.
+	if (dir_exists(dest_dir_path) && !claim_installation(owner))
+		return owner->final_step();
 	set_install_filter(config.want_sim, config.want_scenery, config.want_extras);
 	return this;
 }

@@ -9,6 +9,7 @@
 #include "engine/driver/install_driver.h"
 #include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
+#include "app/Installer-f/flows/steps/claim_installation.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
@@ -140,6 +141,9 @@ any_run_install::any_run_install(wizard_collection* owner, int new_installation,
 wizard_func* any_run_install::open()
 {
 	fatal_errors = wanted_file = current_file = running = waiting_for_disc = 0;
+	// A new installation's folder is known for sure only now; nothing is written before the lock.
+	if (!claim_installation(owner))
+		return owner->final_step();
 	if (choose_files(1) == 0 || make_dirs() != 0) {
 		wizard_func* back = owner->prev_for_step(this);
 		return wiz_is_step(back) ? back : owner->final_step();

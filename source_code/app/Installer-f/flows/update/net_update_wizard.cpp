@@ -7,6 +7,7 @@
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
+#include "app/Installer-f/flows/steps/claim_installation.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
@@ -105,6 +106,12 @@ std::string net_done_error_message(err_code_t code, const std::string& error_tex
 	        : tr("Please try the updater again later or contact Brightfold tech support at ");
 	return tr("There was a problem updating Skyvane.") + " " + advice + vendor_support_email() + tr(" for help.") +
 	       "\n\n" + final_step_technical_text(error_text);
+}
+
+wizard_func* net_done::open()
+{
+	release_installation();
+	return this;
 }
 
 wizard_func* net_done::go(wizard_screen& screen)

@@ -33,6 +33,7 @@ public:
 class net_done : public wizard_func {
 public:
 	explicit net_done(wizard_collection* owner);
+	wizard_func* open() override;
 	wizard_func* go(wizard_screen& screen) override;
 	void close() override;
 };
