@@ -57,7 +57,7 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 		std::string path;
 		const err_code_t err = static_cast<err_code_t>(checksum_get_error(path));
 		owner->error_code = err;
-		owner->error_text = error_str_file(err, path);
+		owner->error_text = scan_error_text(err, path);
 		checksum_directory_kill();
 		running = 0;
 		return owner->final_step();
@@ -66,6 +66,14 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 	                                      std::to_string(scan_position), std::to_string(sim_info.files.size()));
 	screen.progress = progress;
 	return this;
+}
+
+std::string scan_error_text(err_code_t err, const std::string& path)
+{
+	const std::string named = error_str_file(err, path);
+	if (path.empty() || named != error_str(err))
+		return named;
+	return named + ": " + path;
 }
 
 bool scan_new_destination(err_code_t& err, std::string& path)

@@ -34,6 +34,10 @@ public:
 	any_checksum_msgs msgs;
 };
 
+// What a wizard reports of a scan failure. A scan fails on one file only, and the text names it
+// whatever the error ("Is a directory: /x/Resources/b.txt"), so the person can find it.
+std::string scan_error_text(err_code_t err, const std::string& path);
+
 // The scan of dest_dir_path where a new installation is about to be made: it has no files yet,
 // so the scan ends at once. False after a failure, which is logged (the scan is stopped) and
 // left in err with the file it concerns in path.

@@ -20,7 +20,7 @@ wizard_func* any_scenery_map::open()
 		std::string path;
 		if (!scan_new_destination(err, path)) {
 			owner->error_code = err;
-			owner->error_text = error_str_file(err, path);
+			owner->error_text = scan_error_text(err, path);
 			return owner->final_step();
 		}
 	} else {
