@@ -54,6 +54,12 @@ TEST_F(demo_install_net, too_little_space_keeps_continue_off_on_the_location)
 	EXPECT_EQ(last_step, w.pick);
 	EXPECT_EQ(last_screen.next_step, nullptr);
 	EXPECT_NE(output.find("cannot go on by itself: Pick Destination"), std::string::npos) << output;
+	// The three files need 12 KB and 1 KB is free; the new folder is not made, so its parent,
+	// whose disk it would be on, is named.
+	EXPECT_NE(output.find("\n! Skyvane needs 1 MB more free space on the disk that holds the folder “" + dir / "inst/" +
+	                      ".”\n"),
+	          std::string::npos)
+	    << output;
 	EXPECT_FALSE(std::filesystem::exists(dest));
 }
 

@@ -148,12 +148,12 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
 			m += "\n\n" +
 			     UTL_string_sub(UTL_translate_string("(The folder %1:install name% will appear on your desktop.)"),
 			                    install_name);
-		screen.message = m;
-		recalc_disk_sizes();
-		uint64_t total = 0, free_bytes = 0;
-		if (disk_space_reader(dest_dir_path, &total, &free_bytes) == 0 &&
-		    !(static_cast<double>(free_bytes) / 1000.0 > stg.install_total_kb) && require_space)
+		const disk_space_need need = disk_space_check_dest();
+		if (!need.enough() && require_space) {
 			screen.next_step = wiz_target_none;
+			m += "\n\n" + disk_space_short_text(dest_dir_path, need.short_kb);
+		}
+		screen.message = m;
 		return this;
 	}
 	case loc_bad_name:

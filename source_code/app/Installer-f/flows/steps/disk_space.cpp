@@ -1,5 +1,6 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/download_directory.h"
 #include "core/files/file_ops.h"
+#include "core/files/paths.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
@@ -39,6 +41,13 @@ std::string size_str_kb(double kb)
 	return kb > 1000000.0 ? format("%.1f GB", kb / 1000000.0) : format("%.0f MB", kb / 1000.0);
 }
 
+std::string size_str_kb_up(double kb)
+{
+	if (kb > 1000000.0)
+		return format("%.1f GB", std::ceil(kb / 100000.0) / 10.0);
+	return format("%.0f MB", std::max(1.0, std::ceil(kb / 1000.0)));
+}
+
 std::string size_str_volume_bytes(uint64_t bytes)
 {
 	const double kb = static_cast<double>(bytes / 1000);
@@ -63,17 +72,68 @@ std::string get_time_str_one_unit(float seconds)
 	return UTL_string_sub(UTL_translate_plural(n, "%1:hours% hour", "%1:hours% hours"), std::to_string(n));
 }
 
+disk_space_need disk_space_judge(const std::string& path)
+{
+	disk_space_need need;
+	if (disk_space_reader(path, &need.total_bytes, &need.free_bytes) != 0)
+		return need;
+	const double free_kb = static_cast<double>(need.free_bytes) / 1000.0;
+	const double with_peak = stg.install_total_kb + stg.spool_peak_kb;
+	// A stored file can go straight to its temporary name; an archive must lie whole in the
+	// download folder while it is unpacked beside it.
+	const double without_stored = stg.install_total_kb + stg.spool_peak_archive_kb;
+	if (free_kb > with_peak) {
+		need.verdict = disk_space_enough;
+		need.needed_kb = with_peak;
+	} else if (free_kb > without_stored) {
+		need.verdict = disk_space_enough_direct;
+		need.needed_kb = without_stored;
+	} else {
+		need.verdict = disk_space_short;
+		need.needed_kb = without_stored;
+		need.short_kb = without_stored - free_kb;
+	}
+	return need;
+}
+
+disk_space_need disk_space_check_dest()
+{
+	recalc_disk_sizes();
+	const disk_space_need need = disk_space_judge(dest_dir_path);
+	plan_set_direct_stored(need.verdict == disk_space_enough_direct);
+	return need;
+}
+
+std::string disk_space_short_text(const std::string& path, double short_kb)
+{
+	// A new installation's folder does not exist yet: name the folder its volume is read from.
+	std::string folder = path;
+	if (folder.empty() || folder.back() != '/')
+		get_path_with_path(folder, std::string(folder));
+	while (!folder.empty() && folder != "/" && !dir_exists(folder)) {
+		std::string parent;
+		get_path_with_path(parent, folder);
+		folder = parent;
+	}
+	if (folder.empty())
+		folder = "/";
+	set_path_to_os_native_dirchars(folder);
+	return UTL_string_sub(
+	    UTL_translate_string("Skyvane needs %1:size% more free space on the disk that holds the folder “%2:folder%.”"),
+	    size_str_kb_up(short_kb), folder);
+}
+
 std::string UTIL_disk_space(const std::string& path, const std::string& enough_text, const std::string& not_enough_text)
 {
 	recalc_disk_sizes();
-	uint64_t total = 0, free_bytes = 0;
-	if (disk_space_reader(path, &total, &free_bytes) != 0)
+	const disk_space_need need = disk_space_judge(path);
+	if (need.verdict == disk_space_unknown)
 		return std::string();
-	const double free_kb = static_cast<double>(free_bytes / 1000);
-	const std::string status = stg.install_total_kb > free_kb ? not_enough_text : enough_text;
-	const std::string total_s = size_str_volume_bytes(total);
-	const std::string free_s = size_str_volume_bytes(free_bytes);
-	const std::string need_s = size_str_kb(stg.install_total_kb);
+	const std::string status =
+	    need.enough() ? enough_text : not_enough_text + " " + disk_space_short_text(path, need.short_kb);
+	const std::string total_s = size_str_volume_bytes(need.total_bytes);
+	const std::string free_s = size_str_volume_bytes(need.free_bytes);
+	const std::string need_s = size_str_kb(need.needed_kb);
 	if (s_cdn_rate_bytes_sec > 0) {
 		const std::string dl_s = size_str_kb(stg.download_total_kb);
 		const std::string time_s = get_time_str_one_unit(download_seconds(stg.download_total_kb, s_cdn_rate_bytes_sec));
@@ -89,14 +149,7 @@ std::string UTIL_disk_space(const std::string& path, const std::string& enough_t
 	                      total_s, free_s, need_s, status);
 }
 
-bool UTIL_has_enough_disk_space()
-{
-	recalc_disk_sizes();
-	uint64_t total = 0, free_bytes = 0;
-	if (disk_space_reader(dest_dir_path, &total, &free_bytes) != 0)
-		return true;
-	return static_cast<double>(free_bytes) / 1000.0 > stg.install_total_kb;
-}
+bool UTIL_has_enough_disk_space() { return disk_space_check_dest().enough(); }
 
 bool UTIL_question_huge_dls()
 {

@@ -6,10 +6,34 @@
 
 #include "core/ui/errors/err_code.h"
 
+// What the plan needs on a volume: the installed files plus the largest download the run keeps
+// in the download folder while unpacking it.
+enum disk_space_verdict {
+	disk_space_unknown,        // the free space cannot be read: the run may go on
+	disk_space_enough,         // the files and the largest download beside them fit
+	disk_space_enough_direct,  // they fit only when large stored files skip the download folder
+	disk_space_short,          // short_kb more is needed
+};
+struct disk_space_need {
+	disk_space_verdict verdict = disk_space_unknown;
+	uint64_t total_bytes = 0, free_bytes = 0;
+	double needed_kb = 0;  // what the run will hold at most, as it will run
+	double short_kb = 0;   // more free space it needs; 0 unless short
+	bool enough() const { return verdict != disk_space_short; }
+};
+// The plan's current totals (stg) against path's volume; no recalculation.
+disk_space_need disk_space_judge(const std::string& path);
+// The plan recalculated and judged for dest_dir_path; tells the engine whether large stored
+// files are to skip the download folder (plan_set_direct_stored).
+disk_space_need disk_space_check_dest();
+// "Skyvane needs N more free space on the disk that holds the folder “F.”", F being the
+// nearest existing folder of path.
+std::string disk_space_short_text(const std::string& path, double short_kb);
+
 // The summary of path's volume against the plan's totals; "" when the volume cannot be read.
 std::string UTIL_disk_space(const std::string& path, const std::string& enough_text,
                             const std::string& not_enough_text);
-// For dest_dir_path; true when its free space cannot be read.
+// For dest_dir_path (disk_space_check_dest); true when its free space cannot be read.
 bool UTIL_has_enough_disk_space();
 // True to go on; asks only for a network full install of at least 30 GiB of downloads.
 bool UTIL_question_huge_dls();
@@ -20,6 +44,8 @@ std::string get_time_str_one_unit(float seconds);
 
 // Plan kilobytes: "%.1f GB" of kb / 1e6 above 1,000,000 kb, else "%.0f MB" of kb / 1000.
 std::string size_str_kb(double kb);
+// The same units rounded up (at least 1 MB), for an amount to free.
+std::string size_str_kb_up(double kb);
 // A volume's bytes: "%.1f GB" from 1,000,001,000 bytes, else "%.0f MB", of bytes / 1000 as kb.
 std::string size_str_volume_bytes(uint64_t bytes);
 

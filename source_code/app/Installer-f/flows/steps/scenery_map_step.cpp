@@ -6,6 +6,7 @@
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/ui/text/translate.h"
+#include "engine/plan/install_dest.h"
 #include "engine/plan/install_plan.h"
 
 any_scenery_map::any_scenery_map(wizard_collection* owner, int new_installation, const any_scenery_map_msgs& msgs)
@@ -35,7 +36,10 @@ wizard_func* any_scenery_map::go(wizard_screen& screen)
 	screen.title = tr("Select Scenery");
 	screen.message = msgs.message;
 	screen.back_step = owner->prev_for_step(this);
-	screen.next_step = UTIL_has_enough_disk_space() ? owner->next_for_step(this) : wiz_target_none;
+	const disk_space_need need = disk_space_check_dest();
+	screen.next_step = need.enough() ? owner->next_for_step(this) : wiz_target_none;
+	if (!need.enough())
+		screen.message += "\n\n" + disk_space_short_text(dest_dir_path, need.short_kb);
 	return this;
 }
 

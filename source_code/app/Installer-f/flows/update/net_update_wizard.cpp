@@ -71,7 +71,8 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
 	screen.next_step = owner->next_for_step(this);
 	if (stg.install_file_count == 0 && stg.delete_file_count == 0)
 		return owner->final_step();  // already up to date
-	if (UTIL_has_enough_disk_space()) {
+	const disk_space_need need = disk_space_check_dest();
+	if (need.enough()) {
 		screen.message = UTL_string_sub(
 		    tr("You are about to download %1:download size% of compressed data to update to %2:install name%."),
 		    size_str_kb(stg.download_total_kb), sim_info.install_name);
@@ -79,7 +80,8 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
 		screen.next_step = wiz_target_none;
 		screen.message = tr("There is a newer version of Skyvane 11 available, but you do not have enough free disk "
 		                    "space to download and install the update.") +
-		                 "\n\n" + tr("Please free some space on your hard drive.");
+		                 "\n\n" + tr("Please free some space on your hard drive.") + " " +
+		                 disk_space_short_text(dest_dir_path, need.short_kb);
 	}
 	return this;
 }
