@@ -16,10 +16,7 @@ const err_code_t k_busy = err_make(err_dom_ins, ins_err_install_busy);
 
 std::vector<std::string> s_alert;  // the lines of the last alert shown
 
-void keep_alert(const std::string lines[4], RADAVI_alert_mode_t, const char*, int)
-{
-	s_alert.assign(lines, lines + 4);
-}
+void keep_alert(const std::string lines[4], RADAVI_alert_mode_t, const char*, int) { s_alert.assign(lines, lines + 4); }
 
 class claim_steps : public ::testing::Test {
 protected:

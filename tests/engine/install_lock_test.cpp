@@ -119,8 +119,8 @@ TEST_F(install_lock, never_through_a_link)
 		elsewhere.write("install.lock", "not ours");
 		inst.mkdirs(".skyvane-downloads");
 		std::filesystem::remove(inst / c.link);
-		const std::string target = std::string(c.link) == ".skyvane-downloads" ? elsewhere.folder()
-		                                                                        : elsewhere / "install.lock";
+		const std::string target =
+		    std::string(c.link) == ".skyvane-downloads" ? elsewhere.folder() : elsewhere / "install.lock";
 		inst.link(target, c.link);
 
 		EXPECT_EQ(install_lock_take(inst.path()), 0u) << "the run goes on without a lock";

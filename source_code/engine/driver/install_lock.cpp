@@ -100,8 +100,8 @@ err_code_t take_locked(const std::string& dest)
 	for (int attempt = 0; attempt < 16; ++attempt) {
 		// Read-write: a file system that emulates flock with record locks needs it. O_NONBLOCK:
 		// a planted FIFO must not hang the open.
-		h->file = fd_holder(openat(h->folder.fd, install_lock_file_name,
-		                           O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+		h->file = fd_holder(
+		    openat(h->folder.fd, install_lock_file_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
 		if (h->file.fd < 0)
 			return unlocked(dest, "opening the lock file", errno);
 		struct stat st;
