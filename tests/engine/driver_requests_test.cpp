@@ -112,15 +112,16 @@ TEST_F(driver_requests, a_file_missing_from_its_archive_is_never_reported_instal
 	serve_zip("c.txt.zip", {{"c.txt", "c"}});
 	make_folders("a/b");
 
-	// The archive is fetched again like a corrupt one; the sixth time the run gives the file up.
+	// The archive is fetched again like a corrupt one; when the only mirror has sent it wrong
+	// twice, the run gives the file up, naming it.
 	ASSERT_EQ(run_until(install_files_failed), install_files_failed);
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, true), 0x70004E30u);
-	EXPECT_EQ(text, error_str(0x70004E30u));
-	EXPECT_EQ(srv.request_count("/m/rel/a/b.zip"), 6u);
+	EXPECT_EQ(text.rfind(error_str(0x70004E30u) + ": a/b/missing.txt", 0), 0u) << text;
+	EXPECT_EQ(srv.request_count("/m/rel/a/b.zip"), 2u);
 	const std::string logged = log.text();
 	EXPECT_NE(logged.find("the archive does not hold a/b/missing.txt"), std::string::npos) << logged;
-	EXPECT_NE(logged.find("Halting on our 5 bad DL of"), std::string::npos) << logged;
+	EXPECT_NE(logged.find("Giving up rel/a/b.zip: no server sent it sound."), std::string::npos) << logged;
 
 	// The run goes on after the caller chose to continue, and ends without the missing file.
 	ASSERT_NO_FATAL_FAILURE(run_to_end());
@@ -131,7 +132,7 @@ TEST_F(driver_requests, a_file_missing_from_its_archive_is_never_reported_instal
 	dl_stats s;
 	install_get_download_stats(s);
 	EXPECT_EQ(s.files_installed, 2);
-	EXPECT_EQ(s.error_count, 5);
+	EXPECT_EQ(s.error_count, 1);
 }
 
 TEST_F(driver_requests, nothing_to_install_finishes_on_the_first_call)

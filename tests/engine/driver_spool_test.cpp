@@ -157,6 +157,50 @@ TEST_F(driver_spool, a_cut_download_resumes_from_its_bytes_on_disk_within_a_run_
 
 // The archive is sound (its CRC matches) but holds a damaged block: the checksum refuses the
 // content before the rename, every try; the old file stays whole and nothing is left behind.
+// A download that may pass a quarter of a megabyte is on disk from its first byte, far below the
+// threshold where memory would give out: a run killed part way loses nothing it received, and
+// the next run asks only for the rest.
+TEST_F(driver_spool, killed_mid_download_the_next_run_asks_only_for_the_rest)
+{
+	ins_spool_threshold = ins_spool_default_threshold;
+	const std::string body = noise(1000000, 8);
+	driver_set_model({{"mid.dat", ins_comp_stored, 1, body}});
+	http_route r;
+	r.body = body;
+	r.fault = http_fault::pause_after;
+	r.fault_bytes = 600000;
+	r.faulty_requests = 1;
+	srv.serve("/m/rel/mid.dat", r);
+	std::filesystem::create_directories(dest_dir_path);
+
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		run_to_end();
+		_exit(0);
+	}
+	const std::string part = part_of("mid.dat", body);
+	auto held = [&] {
+		std::error_code ec;
+		return std::filesystem::file_size(part, ec) >= 500000 && !ec;
+	};
+	EXPECT_TRUE(wait_until(held, std::chrono::seconds(60), std::chrono::milliseconds(1)))
+	    << "the child's bytes never reached the disk";
+	kill(child, SIGKILL);
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	srv.release();
+	const uintmax_t kept = std::filesystem::file_size(part);
+
+	next_index = done_index = 0;
+	ASSERT_NO_FATAL_FAILURE(run_to_end());
+	EXPECT_EQ(local("mid.dat"), body);
+	const auto reqs = srv.requests("/m/rel/mid.dat");
+	ASSERT_EQ(reqs.size(), 2u);
+	EXPECT_EQ(reqs[1].range, "bytes=" + std::to_string(kept) + "-");
+	EXPECT_EQ(leftovers(), std::vector<std::string>());
+}
+
 TEST_F(driver_spool, a_corrupt_block_in_a_large_zipped_file_never_replaces_the_old_file)
 {
 	const std::string good = noise(2000000, 5);

@@ -1,5 +1,5 @@
-// A server's rest after network errors: how it grows, where it stops growing, and that it starts
-// over once the server has been quiet for 300 seconds after its last rest. Driven by the clock.
+// A server's rest after its failures: how it grows, where it stops growing, that a download
+// served well ends the series, and that it starts over after 300 quiet seconds. Driven by the clock.
 #include <gtest/gtest.h>
 
 #include "support/http_fixture.h"
@@ -36,10 +36,10 @@ struct failure_step {
 TEST_F(url_reader_backoff, rests_grow_and_start_over_after_300_quiet_seconds)
 {
 	const failure_step steps[] = {
-	    {1000, 10, false},        {1000, 70, false}, {1000, 130, false},  // rest ends at 1130
-	    {1130 + 299, 190, false},                                         // not quiet long enough; rest ends at 1619
-	    {1619 + 301, 10, true},                                           // quiet for more than 300 seconds
-	    {1920, 70, false},
+	    {1000, 0.25f, false},    {1000, 0.5f, false}, {1000, 1, false},  // rest ends at 1001
+	    {1001 + 299, 2, false},                                        // not quiet long enough; rest ends at 1302
+	    {1302 + 301, 0.25f, true},                                     // quiet for more than 300 seconds
+	    {1603, 0.5f, false},
 	};
 	reader_rig rig(srv.refused_url("/m/"));
 	int count = 0;
@@ -59,30 +59,35 @@ TEST_F(url_reader_backoff, rests_grow_and_start_over_after_300_quiet_seconds)
 	          std::string::npos);
 }
 
-TEST_F(url_reader_backoff, rest_stops_growing_at_310_seconds)
+TEST_F(url_reader_backoff, rest_stops_growing_at_30_seconds)
 {
 	reader_rig rig(srv.refused_url("/m/"));
-	for (float want : {10.f, 70.f, 130.f, 190.f, 250.f, 310.f, 310.f})
+	for (float want : {0.25f, 0.5f, 1.f, 2.f, 4.f, 8.f, 16.f, 30.f, 30.f})
 		EXPECT_FLOAT_EQ(fail_at(rig, 1000), want);
-	EXPECT_EQ(rig.reader->error_count, 7);
+	EXPECT_EQ(rig.reader->error_count, 9);
 }
 
-// Status errors and corrupt downloads are the file's fault, not the server's.
-TEST_F(url_reader_backoff, only_network_errors_make_a_server_rest)
+// A download served well ends a series of failures: the next failure rests the shortest time.
+// Answers of a mirror that lacks a file do not rest it.
+TEST_F(url_reader_backoff, a_good_download_ends_the_series_and_a_missing_file_rests_no_one)
 {
 	srv.serve("/m/gone.bin", faulty_route(http_fault::status_404));
-	srv.serve("/m/cut.bin", faulty_route(http_fault::truncate, pattern(5000), 10));
 	srv.serve("/m/ok.bin", pattern(100));
 	reader_rig rig(srv.url("/m/"));
 	app_clock_set(1000);
-	EXPECT_EQ(rig.fetch(srv.refused_url("/m/x.bin"))->err.code, 0x10000007u);
-	EXPECT_TRUE(wait_until([&] { return rig.resting(); }));
-	rig.wake();
-	for (const char* name : {"gone.bin", "cut.bin", "ok.bin"}) {
-		SCOPED_TRACE(name);
-		app_clock_set(5000);  // would start the count over if a rest were taken now
-		rig.fetch(name);
-		EXPECT_EQ(rig.reader->error_count, 1);
-		EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1010.f);
+	for (int i = 0; i < 2; ++i) {
+		EXPECT_EQ(rig.fetch(srv.refused_url("/m/x.bin"))->err.code, 0x10000007u);
+		EXPECT_TRUE(wait_until([&] { return rig.resting(); }));
+		rig.wake();
 	}
+	EXPECT_EQ(rig.reader->error_count, 2);
+	rig.fetch("gone.bin");
+	EXPECT_EQ(rig.reader->error_count, 2) << "a missing file neither rests the mirror nor ends the series";
+	EXPECT_FALSE(rig.resting());
+	EXPECT_EQ(rig.fetch("ok.bin")->err.code, 0u);
+	EXPECT_EQ(rig.reader->error_count, 0);
+	app_clock_set(1001);
+	EXPECT_EQ(rig.fetch(srv.refused_url("/m/x.bin"))->err.code, 0x10000007u);
+	EXPECT_EQ(rig.reader->error_count, 1);
+	EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1001.25f);
 }

@@ -23,8 +23,8 @@ protected:
 	http_fixture srv;
 };
 
-// Well under the 310-second rest: only a reader that was woken gets there.
-constexpr int k_long_before_rest_ends_ms = 60 * 1000;
+// Well under the 30-second rest: only a reader that was woken gets there.
+constexpr int k_long_before_rest_ends_ms = 20 * 1000;
 
 }  // namespace
 
@@ -32,11 +32,11 @@ TEST_F(url_reader_cancel, wakes_a_resting_reader_and_cancels_the_queue_without_t
 {
 	srv.serve("/m/a b.bin", pattern(1000));
 	reader_rig rig(srv.url("/m/"));
-	rig.reader->error_count = 5;  // a rest just ended: the next one is the longest, 310 seconds
+	rig.reader->error_count = 7;  // a rest just ended: the next one is the longest, 30 seconds
 	rig.reader->timeout_until = 1000;
 	EXPECT_EQ(rig.fetch(srv.refused_url("/m/x"))->err.code, 0x10000007u);
 	ASSERT_TRUE(wait_until([&] { return rig.resting(); }));
-	EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1310.f);
+	EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1030.f);
 
 	for (int i = 0; i < 3; ++i)
 		rig.send("a b.bin", {i, i + 10});

@@ -1,5 +1,5 @@
 // A download may not grow past what the manifest announces for its files (four times, plus a
-// floor): a mirror that sends more is cut off and the download counts as corrupt.
+// floor): a mirror that sends more is cut off; the answer is that mirror's fault, which rests it.
 #include <gtest/gtest.h>
 
 #include "support/http_fixture.h"
@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint64_t floor_bytes = 1024 * 1024;
-const err_code_t corrupt = err_make(err_dom_ins, ins_err_corrupt);
+const err_code_t too_long = err_make(err_dom_ins, ins_err_answer_too_long);
 
 class url_reader_cap : public url_reader_test {
 protected:
@@ -38,7 +38,7 @@ TEST_F(url_reader_cap, limit_follows_the_manifest)
 	}
 }
 
-TEST_F(url_reader_cap, body_past_the_limit_is_corrupt)
+TEST_F(url_reader_cap, body_past_the_limit_is_cut_off)
 {
 	announce({1.0});  // limit 4000 bytes + the floor
 	const size_t limit = 4000 + floor_bytes;
@@ -61,10 +61,10 @@ TEST_F(url_reader_cap, body_past_the_limit_is_corrupt)
 		r.chunked = c.chunked;
 		srv.serve(std::string("/m/") + c.name, r);
 		encoded_ptr got = rig.fetch(c.name, {0});
-		EXPECT_EQ(got->err.code, c.cut ? corrupt : 0u);
+		EXPECT_EQ(got->err.code, c.cut ? too_long : 0u);
 		EXPECT_EQ(got->data.size(), c.cut ? 0u : c.size);
 	}
-	EXPECT_EQ(rig.reader->error_count, 0);  // the file's fault, not the server's
+	EXPECT_EQ(rig.reader->error_count, 2);  // the server's fault, each time
 	EXPECT_NE(log.text().find("Download aborted: more than " + std::to_string(limit) + " bytes"), std::string::npos);
 }
 
@@ -79,6 +79,6 @@ TEST_F(url_reader_cap, announced_length_past_the_limit_stops_at_once)
 	srv.serve("/m/huge.bin", slow);
 	reader_rig rig(srv.url("/m/"));
 	encoded_ptr got = rig.fetch("huge.bin", {0});
-	EXPECT_EQ(got->err.code, corrupt);
+	EXPECT_EQ(got->err.code, too_long);
 	EXPECT_FALSE(srv.wait_body_sent("/m/huge.bin", floor_bytes, 0));
 }

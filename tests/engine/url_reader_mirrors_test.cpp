@@ -100,7 +100,7 @@ TEST_F(url_reader_mirrors, a_failing_mirror_yields_only_its_own_error)
 		err_code_t code;
 	} cases[] = {
 	    {"refuses", {.refuse = true}, 0x10000007},
-	    {"truncates", {.fault = http_fault::truncate, .fault_bytes = 100}, err_make(err_dom_ins, ins_err_corrupt)},
+	    {"truncates", {.fault = http_fault::truncate, .fault_bytes = 100}, 0x10000012},
 	    {"answers_404", {.fault = http_fault::status_404}, 0x20000194},
 	};
 	for (const auto& c : cases) {

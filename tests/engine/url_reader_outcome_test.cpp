@@ -1,13 +1,18 @@
 // What one download yields for each way a mirror answers: the error, the data, the source, and
-// whether the server is put to rest.
+// whether the server is put to rest. Every failure of a mirror's making rests it; what it sent of
+// the file is kept when that is the start of the file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+
 #include "support/http_fixture.h"
+#include "support/odd_mirror.h"
 #include "url_reader_rig.h"
 
 namespace {
 
-const err_code_t corrupt = err_make(err_dom_ins, ins_err_corrupt);
+const err_code_t short_body = 0x10000012;  // the line's fault: what came is kept
 
 // prefix: the start of the body as far as it came, kept so that a retry asks only for the rest.
 enum class want_data { body, flipped, empty, prefix };
@@ -54,11 +59,11 @@ TEST_F(url_reader_outcome, each_answer_of_a_mirror)
 	    {"status_500", route_of(http_fault::status_500), false, 0x200001F4, want_data::empty, true},
 	    {"refused", route_of(http_fault::none), true, 0x10000007, want_data::empty, true},
 	    {"stall", route_of(http_fault::stall_after, 1000), false, 0x1000001C, want_data::prefix, true},
-	    {"truncate", route_of(http_fault::truncate, 20000), false, corrupt, want_data::prefix, false, true},
-	    {"drop_mid_body", route_of(http_fault::drop_mid_body, 20000), false, corrupt, want_data::prefix, false, true},
-	    // Never a local file, whatever the mirror says.
+	    {"truncate", route_of(http_fault::truncate, 20000), false, short_body, want_data::prefix, true, true},
+	    {"drop_mid_body", route_of(http_fault::drop_mid_body, 20000), false, short_body, want_data::prefix, true, true},
+	    // Never a local file, whatever the mirror says; the mirror rests for it.
 	    {"redirect_to_file", route_of(http_fault::redirect, 0, "file:///etc/passwd"), false, 0x10000001,
-	     want_data::empty},
+	     want_data::empty, true},
 	};
 	ins_url_reader_limits quick;
 	quick.stall_us = 300 * 1000;
@@ -94,7 +99,7 @@ TEST_F(url_reader_outcome, each_answer_of_a_mirror)
 		EXPECT_EQ(printed.find("  (will retry, tries = 0\n") != std::string::npos, c.retry_line) << printed;
 		if (c.rests) {
 			EXPECT_EQ(rig.reader->error_count, 1);
-			EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1010.0f);
+			EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1000.25f);
 			EXPECT_TRUE(wait_until([&] { return rig.resting(); }));
 		} else {
 			EXPECT_EQ(rig.reader->error_count, 0);
@@ -102,7 +107,76 @@ TEST_F(url_reader_outcome, each_answer_of_a_mirror)
 		}
 		srv.release();
 	}
-	EXPECT_NE(log.text().find("will time out for 10.000000 seconds.  Error count is now 1."), std::string::npos);
+	EXPECT_NE(log.text().find("will time out for 0.250000 seconds.  Error count is now 1."), std::string::npos);
+}
+
+// Answers no sound web server gives: each is that mirror's fault (it rests), never "out of
+// memory" or the file's; the bytes kept from an earlier try survive an answer that added none.
+TEST_F(url_reader_outcome, odd_answers_are_the_mirrors_fault)
+{
+	const std::string body = pattern(3000, 2);
+	const std::string kept = body.substr(0, 1000);
+	const struct {
+		const char* name;
+		std::string answer;
+		err_code_t code;
+		bool keeps;  // what the request brought is still there to resume from
+	} cases[] = {
+	    {"redirect_to_file", odd_mirror::redirect("file:///etc/passwd"), 0x10000001, true},
+	    {"redirect_loop", odd_mirror::redirect("/m/redirect_loop"), 0x1000002F, true},
+	    {"not_http", "SSH-2.0-banner of some other service\r\n\r\n", 0x10000001, true},
+	    {"huge_header", "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(1 << 20, 'a') + "\r\n\r\n",
+	     err_make(err_dom_ins, ins_err_answer_header), true},
+	    {"gzip_unasked", odd_mirror::ok(body, "Content-Encoding: gzip\r\n"), err_make(err_dom_ins, ins_err_answer_encoded),
+	     true},
+	    {"five_gigabytes", "HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\n" + body,
+	     err_make(err_dom_ins, ins_err_answer_too_long), true},
+	    {"odd_status", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", 0x20000190, true},
+	};
+	std::map<std::string, std::string> answers;
+	for (const auto& c : cases)
+		answers["/m/" + std::string(c.name)] = c.answer;
+	odd_mirror mirror([&](const std::string& path) {
+		const auto it = answers.find(path);
+		return odd_answer{it == answers.end() ? std::string() : it->second};
+	});
+	announce({3.1});
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		reader_rig rig("http://" + mirror.host() + "/m/");
+		auto* req = new ins_req_file{{0}, c.name};
+		req->kept.assign(kept.begin(), kept.end());
+		rig.in.write(req, -1);
+		encoded_ptr got = rig.take();
+		ASSERT_TRUE(got);
+		EXPECT_EQ(got->err.code, c.code) << error_str(got->err.code);
+		EXPECT_EQ(error_str(got->err.code).find("memory"), std::string::npos) << error_str(got->err.code);
+		EXPECT_EQ(data_of(*got) == kept, c.keeps) << got->data.size();
+		EXPECT_EQ(rig.reader->error_count, 1) << "the mirror rests";
+	}
+}
+
+// A 416 that says the file is exactly as long as what we hold: we hold all of it (a run killed
+// while it unpacked a complete download), and nothing is fetched again.
+TEST_F(url_reader_outcome, a_complete_download_answered_416_is_used_as_it_stands)
+{
+	const std::string body = pattern(5000, 4);
+	std::atomic<int> asked{0};
+	odd_mirror mirror([&](const std::string&) {
+		++asked;
+		return odd_answer{"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" +
+		                  std::to_string(asked == 1 ? body.size() : body.size() + 1) + "\r\nContent-Length: 0\r\n\r\n"};
+	});
+	announce({5.1});
+	reader_rig rig("http://" + mirror.host() + "/m/");
+	auto* req = new ins_req_file{{0}, "whole.bin"};
+	req->kept.assign(body.begin(), body.end());
+	rig.in.write(req, -1);
+	encoded_ptr got = rig.take();
+	ASSERT_TRUE(got);
+	EXPECT_EQ(got->err.code, 0u) << error_str(got->err.code);
+	EXPECT_TRUE(data_of(*got) == body);
+	EXPECT_EQ(asked.load(), 1);
 }
 
 // The handle is reused: a failed transfer leaves nothing behind for the next one (no range asked

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "engine/download/download_fault.h"
 #include "engine/download/sleep_inhibitor.h"
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
@@ -115,6 +116,11 @@ size_t ins_url_reader::on_write(char* p, size_t size, size_t n, void* self_v)
 {
 	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
 	size_t bytes = size * n;
+	if (self->body_is_file && self->restart_pending) {
+		// The whole file comes instead of the rest: what we held goes only now that it comes.
+		self->restart_pending = false;
+		self->start_over(*self->receive_buffer);
+	}
 	self->last_data_time = now_usec();
 	self->window.add(self->last_data_time, bytes);
 	self->received += bytes;
@@ -128,8 +134,10 @@ size_t ins_url_reader::on_write(char* p, size_t size, size_t n, void* self_v)
 	}
 	if (!self->body_is_file)
 		return bytes;
-	if (!self->spool && held > ins_spool_threshold.load() && !self->spill_to_disk())
+	const uint64_t threshold = self->spool_from_start ? 0 : ins_spool_threshold.load();
+	if (!self->spool && held > threshold && !self->spill_to_disk())
 		return 0;
+	self->file_bytes += bytes;
 	if (self->spool) {
 		if (err_code_t e = self->spool->append(p, bytes)) {
 			self->disk_err = e;
@@ -154,7 +162,34 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 		if (self->answer_status == 200 && self->resume_from > 0) {
 			skyvane_log_write(log_info, "INS", "Server %s sent the whole file instead of the rest; reading it whole.\n",
 			                  self->base_url.c_str());
-			self->start_over(*self->receive_buffer);
+			self->restart_pending = true;
+		}
+	} else if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0 && self->body_is_file) {
+		// A length that cannot be right is refused before a byte of it is taken.
+		const unsigned long long length = std::strtoull(line.c_str() + 15, nullptr, 10);
+		const uint64_t before = self->answer_status == 206 ? self->resume_from : 0;
+		if (length > self->body_limit || length + before > self->body_limit) {
+			self->over_limit = true;
+			return 0;
+		}
+	} else if (strncasecmp(line.c_str(), "Content-Encoding:", 17) == 0 && self->answer_status / 100 == 2) {
+		// Nothing is ever asked in an encoding: one that comes anyway is not the file's bytes.
+		std::string v = line.substr(17);
+		v.erase(0, v.find_first_not_of(" \t"));
+		v.erase(v.find_last_not_of(" \t\r\n") + 1);
+		if (!v.empty() && strcasecmp(v.c_str(), "identity") != 0) {
+			self->encoded = true;
+			return 0;
+		}
+	} else if (self->answer_status == 416 && strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
+		// "bytes */N": the file is N bytes long. When that is what we hold, we hold all of it.
+		const char* v = line.c_str() + 14;
+		while (*v == ' ')
+			++v;
+		if (strncasecmp(v, "bytes */", 8) == 0) {
+			char* end = nullptr;
+			const unsigned long long length = std::strtoull(v + 8, &end, 10);
+			self->complete_at_resume = end != v + 8 && self->resume_from > 0 && length == self->resume_from;
 		}
 	} else if (self->answer_status == 206 && strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
 		const char* v = line.c_str() + 14;
@@ -174,7 +209,8 @@ int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t, int64_t, i
 {
 	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
 	self->window.in_transfer(now_usec());
-	if (total > 0 && static_cast<uint64_t>(total) + (self->body_is_file ? self->resume_from : 0) > self->body_limit) {
+	const uint64_t before = self->body_is_file && self->answer_status == 206 ? self->resume_from : 0;
+	if (total > 0 && static_cast<uint64_t>(total) + before > self->body_limit) {
 		// The announced length alone is too much: no need to receive it first.
 		self->over_limit = true;
 		return 1;
@@ -264,6 +300,10 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 	over_limit = false;
 	disk_err = 0;
 	range_mismatch = false;
+	complete_at_resume = false;
+	restart_pending = false;
+	encoded = false;
+	file_bytes = 0;
 	answer_status = 0;
 	body_is_file = false;
 	received = 0;
@@ -290,7 +330,10 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 // start of the file, worth keeping for a retry to resume from.
 bool ins_url_reader::judge_answer(int r, long status, uint64_t kept, const std::string& u, ins_encoded_file& out)
 {
-	const bool resumed = kept > 0 && status == 206 && body_is_file;
+	// A 416 that says the file ends where ours does: nothing was missing (a run killed while it
+	// unpacked a complete download). The checksum still decides whether it is the file.
+	const bool complete = kept > 0 && r == CURLE_OK && status == 416 && complete_at_resume;
+	const bool resumed = kept > 0 && ((status == 206 && body_is_file) || complete);
 	bool keep = false;
 	if (disk_err) {
 		// A full disk: the folder is what the person must free room in.
@@ -301,7 +344,14 @@ bool ins_url_reader::judge_answer(int r, long status, uint64_t kept, const std::
 	} else if (over_limit) {
 		skyvane_log_write(log_error, "INS", "Download aborted: more than %llu bytes for URL %s\n",
 		                  static_cast<unsigned long long>(body_limit), u.c_str());
-		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_answer_too_long), u, ins_stage_download);
+	} else if (encoded) {
+		skyvane_log_write(log_error, "INS", "Server %s sent %s in an encoding nobody asked for\n", base_url.c_str(),
+		                  u.c_str());
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_answer_encoded), u, ins_stage_download);
+	} else if (r == CURLE_OUT_OF_MEMORY) {
+		// What the library refuses to hold is a header line past its limit; this machine has the memory.
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_answer_header), u, ins_stage_download);
 	} else if (r == CURLE_OK && (status == 200 || resumed)) {
 		out.source = u;
 		if (resumed) {
@@ -317,16 +367,18 @@ bool ins_url_reader::judge_answer(int r, long status, uint64_t kept, const std::
 		keep = UTL_http_is_error_try_later(out.err.code) || UTL_http_is_error_not_here(out.err.code);
 	} else if (r == CURLE_ABORTED_BY_CALLBACK) {
 		INS_ERR_SET(out.err, err_cancelled, u, ins_stage_download);
-	} else if (r == CURLE_PARTIAL_FILE) {
-		// Part of a body is a broken download: the driver fetches it again like a corrupt one.
-		printf("  (will retry, tries = %d\n", 0);
-		fflush(stdout);
-		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_corrupt), u, ins_stage_download);
-		keep = true;
 	} else {
+		// A short body is the line's fault, not the file's: what came is kept and the rest asked for.
+		if (r == CURLE_PARTIAL_FILE) {
+			printf("  (will retry, tries = %d\n", 0);
+			fflush(stdout);
+		}
 		INS_ERR_SET(out.err, err_make(err_dom_curl, r), u, ins_stage_download);
 		keep = UTL_http_is_error_bad_net(out.err.code);
 	}
+	// An answer that added nothing to the file leaves what an earlier try kept as good as it was.
+	if (!keep && out.err.code != 0 && ins_fault_of(out.err) == ins_fault::answer && file_bytes == 0 && kept > 0)
+		keep = true;
 	return keep;
 }
 
@@ -378,6 +430,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	std::vector<char>& buf = out->data;
 	buf = std::move(in->kept);
 	spool_path = in->spool_path;
+	spool_from_start = in->spool_from_start;
 	spool.reset();
 	struct stat st;
 	// What an earlier try (of this run or one before) left on disk is the start of the body.
@@ -388,7 +441,8 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	long status = 0;
 	int r = transfer(curl, buf, status);
 	if (kept > 0 && !disk_err &&
-	    (range_mismatch || (r == CURLE_OK && status == 416) || (r == CURLE_OK && status == 206 && !body_is_file))) {
+	    (range_mismatch || (r == CURLE_OK && status == 416 && !complete_at_resume) ||
+	     (r == CURLE_OK && status == 206 && !body_is_file))) {
 		skyvane_log_write(log_info, "INS", "Server %s could not resume %s at byte %llu; fetching it whole.\n",
 		                  base_url.c_str(), u.c_str(), static_cast<unsigned long long>(kept));
 		start_over(buf);
@@ -408,7 +462,12 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 
 float ins_url_reader::back_off(const ins_err& err)
 {
-	if (!UTL_http_is_error_bad_net(err.code) && !UTL_http_is_error_try_later(err.code))
+	const ins_fault fault = ins_fault_of(err);
+	if (fault == ins_fault::none) {
+		error_count = 0;  // served well: the next failure starts the series again
+		return 0;
+	}
+	if (!ins_fault_rests(fault))
 		return 0;
 	// Runs on this reader's thread: the main thread's frame clock is written while it reads.
 	float now = static_cast<float>(app_clock_real_time_any_thread());

@@ -17,10 +17,12 @@
 #include "engine/pipeline/ins_records.h"
 #include "engine/download/rate_meter.h"
 
-// Time limits of a reader's transfers; tests shorten the stall.
+// Time limits of a reader's transfers; tests shorten the stall. A mirror that sends nothing for
+// this long hands the rest of the file to the others: on a flaky line waiting a minute cost more
+// than asking again.
 struct ins_url_reader_limits {
-	int64_t stall_us = 60 * 1000000LL;  // no byte for longer than this: timed out
-	long connect_timeout_s = 60;
+	int64_t stall_us = 15 * 1000000LL;  // no byte for longer than this: timed out
+	long connect_timeout_s = 10;
 };
 
 // The largest body a download may have: a generous multiple of the larger of what the manifest
@@ -31,10 +33,15 @@ uint64_t ins_download_body_limit(double announced_kb, double archive_installed_k
 // sim_info); slots outside sim_info count for nothing. For requests that bring no limit.
 uint64_t ins_url_reader_body_limit(const std::vector<int>& slots);
 
-// Rests after a server's network errors: 10, 70, 130, 190, 250, then 310 seconds.
+// Rests after a server's failures in a row: a quarter of a second, doubling with each repeat, at
+// most 30 seconds; a download it serves well ends the series. A reset line or a busy mirror is the norm
+// on real networks: a long first rest only left the others to do its share.
 constexpr float ins_url_reader_rest_seconds(int error_count)
 {
-	return static_cast<float>((error_count < 5 ? error_count : 5) * 60 + 10);
+	float rest = 0.25f;
+	for (int i = 0; i < error_count && rest < 30.0f; ++i)
+		rest *= 2.0f;
+	return rest < 30.0f ? rest : 30.0f;
 }
 
 class ins_url_reader final : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*> {
@@ -107,6 +114,11 @@ private:
 	long answer_status = 0;
 	bool body_is_file = false;    // 200, or 206 from the right byte: the body goes into the buffer
 	bool range_mismatch = false;  // a 206 that does not start where we asked
+	bool complete_at_resume = false;  // a 416 saying the file is as long as what we hold
+	bool encoded = false;             // a Content-Encoding nobody asked for
+	bool restart_pending = false;     // a 200 to a range: what we hold goes once its body comes
+	bool spool_from_start = false;    // the request may be large: its body goes to disk from the first byte
+	uint64_t file_bytes = 0;          // body bytes of this transfer added to the file
 	uint64_t received = 0;        // body bytes of this transfer, the file's or an error page's
 	int passes_in_row = 0;        // requests handed back since the last one served
 	// A body above ins_spool_threshold goes to this file instead of receive_buffer.

@@ -66,6 +66,7 @@ struct wall_rate_window {
 	uint64_t total_bytes = 0;
 	int64_t seen_us = -1;   // last sign of a transfer under way
 	int64_t quiet_us = -1;  // last byte, or the start of the transfer under way
+	int64_t last_byte_us = -1;
 
 	// Times are monotonic microseconds. The window's time starts here (the reader is ready).
 	void start(int64_t now)
@@ -88,7 +89,7 @@ struct wall_rate_window {
 		}
 		slot_bytes[i] += bytes;
 		total_bytes += bytes;
-		seen_us = quiet_us = now;
+		seen_us = quiet_us = last_byte_us = now;
 	}
 
 	// A transfer is under way (its progress report), whether or not bytes come.
@@ -123,6 +124,13 @@ struct wall_rate_window {
 		if (seen_us < 0 || now - seen_us > k_transfer_gap_us)
 			return -1;
 		return static_cast<float>(static_cast<double>(now - quiet_us) / 1.0e6);
+	}
+
+	// When the last byte came; -1 before the first.
+	int64_t last_byte()
+	{
+		UTL_cs_guard g(&lock);
+		return last_byte_us;
 	}
 
 	uint64_t bytes()

@@ -13,6 +13,8 @@
 #include <set>
 #include <unistd.h>
 
+#include "engine/download/download_fault.h"
+#include "engine/driver/install_lock.h"
 #include "engine/driver/install_run.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/pipeline/ins_spool.h"
@@ -40,10 +42,15 @@ constexpr int k_request_room = 32;  // free places kept in the request queue
 // the process near 100 MB whatever the release.
 constexpr double k_in_flight_budget_kb = 48.0 * 1000.0;
 double s_in_flight_budget_kb = k_in_flight_budget_kb;
+ins_url_reader_limits s_reader_limits;
 
-constexpr err_code_t err_corrupt_download = err_make(err_dom_ins, ins_err_corrupt);
+int64_t now_us()
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+	    .count();
+}
+
 constexpr err_code_t err_no_server = err_make(err_dom_ins, ins_err_no_server);
-constexpr err_code_t err_passed_over = err_make(err_dom_ins, ins_err_passed_over);
 
 // ---- state (main thread only) ----
 
@@ -104,10 +111,15 @@ void fill_stats(const install_run& run, dl_stats& s)
 	// A reader with one interval or none has no spread to give; rounding can make m2 a hair below 0.
 	s.rate_stddev = sum_n1 > 0 && sum_m2 > 0 ? static_cast<float>(std::sqrt(sum_m2 / sum_n1)) : 0.0f;
 	s.error_count = run.bad_net + run.bad_dl;
-	float resumed = 0;
-	for (const auto& r : net_readers(run))
+	float resumed = 0, received = 0;
+	for (const auto& r : net_readers(run)) {
 		resumed += r->get_resumed_kb();
+		float kb = 0, seconds = 0;
+		r->get_totals(kb, seconds);
+		received += kb;
+	}
 	s.kb_resumed = resumed;
+	s.kb_received = received;
 }
 
 // ---- folder archives ----
@@ -239,6 +251,14 @@ std::string spool_path_for(const install_run& run, int first)
 	return ins_spool_folder(run.dest) + ins_spool_name(sim_info.install_name, spool_key(run, first));
 }
 
+// Where a request's bytes go: a download that may be large is on disk from its first byte.
+void set_spool(const install_run& run, ins_req_file& req)
+{
+	req.spool_path = spool_path_for(run, first_slot(req.slots));
+	req.spool_from_start = !req.spool_path.empty() &&
+	                       slots_download_kb(req.slots) * 1000.0 > static_cast<double>(ins_spool_early_bytes);
+}
+
 // Partial downloads of files this run still wants stay to be resumed; everything else in the
 // folder goes (all: everything). Links are removed as links.
 void clean_spool_folder(const install_run& run, bool all)
@@ -249,7 +269,7 @@ void clean_spool_folder(const install_run& run, bool all)
 	fd_holder dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 	if (dir.fd < 0)
 		return;
-	std::set<std::string> keep;
+	std::set<std::string> keep = {install_lock_file_name};  // another run's, or ours
 	if (!all) {
 		std::set<std::string> folders_seen;
 		for (int i = 0; i < path_count(); ++i) {
@@ -329,7 +349,7 @@ void issue_new_requests(install_run& run, int& next_index, int disk)
 		req->memory_kb = slots_cost_kb(req->slots);
 		req->url = request_url(run, next_index);
 		req->body_limit = body_limit_for(run, req->slots);
-		req->spool_path = spool_path_for(run, first_slot(req->slots));
+		set_spool(run, *req);
 		const std::vector<int> slots = req->slots;  // once sent, a reader may delete the request at once
 		if (!send_request(run, req)) {
 			delete req;
@@ -352,7 +372,7 @@ void retry(install_run& run, ins_file_result& r)
 	req->slots = r.slots;
 	req->url = request_url(run, first);
 	req->body_limit = body_limit_for(run, req->slots);
-	req->spool_path = spool_path_for(run, first);
+	set_spool(run, *req);
 	req->kept = std::move(r.kept);
 	req->memory_kb = slots_cost_kb(req->slots);
 	auto it = run.not_on.find(first);
@@ -365,32 +385,20 @@ void retry(install_run& run, ins_file_result& r)
 
 // ---- judging one result ----
 
-// An archive that arrived whole but cannot be read (a short entry, a bad header, whatever
-// minizip says) is as broken as one whose checksum is wrong: fetched again.
-bool is_corrupt_err(const ins_err& e)
-{
-	return e.code == err_corrupt_download || err_domain(e.code) == err_dom_zip ||
-	       (e.stage == ins_stage_decompress && e.code != 0 && e.code != err_cancelled);
-}
+// A mirror that got one download wrong this many times is not asked for it again.
+constexpr int k_faults_per_mirror = 2;
+// A disc read that fails its checksum this many times fails its file.
+constexpr int k_disc_tries = 3;
 
-bool is_corrupt(const ins_file_result& r)
+// The first error of a result and whose fault it is: the download's own, else its first file's.
+std::pair<ins_fault, const ins_err*> fault_of(const ins_file_result& r)
 {
 	if (r.err.code)
-		return is_corrupt_err(r.err);
-	for (const one_file_result& f : r.results)
-		if (is_corrupt_err(f.err))
-			return true;
-	return false;
-}
-
-const ins_err* first_error(const ins_file_result& r)
-{
-	if (r.err.code)
-		return &r.err;
+		return {ins_fault_of(r.err), &r.err};
 	for (const one_file_result& f : r.results)
 		if (f.err.code)
-			return &f.err;
-	return nullptr;
+			return {ins_fault_of(f.err), &f.err};
+	return {ins_fault::none, nullptr};
 }
 
 void log_errors(const ins_file_result& r)
@@ -420,85 +428,150 @@ void count_written(install_run& run, const ins_file_result& r, int& done_index)
 	}
 }
 
+const std::string& mirror_name(const install_run& run, int mirror)
+{
+	static const std::string none = "(disc)";
+	return mirror >= 0 && mirror < static_cast<int>(net_readers(run).size())
+	           ? net_readers(run)[static_cast<size_t>(mirror)]->base_url
+	           : none;
+}
+
+// A download came whole after some mirror had sent it wrong: that mirror is named.
+void name_the_bad_senders(install_run& run, int first, int good_mirror)
+{
+	auto it = run.faults.find(first);
+	if (it == run.faults.end())
+		return;
+	for (const auto& [mirror, count] : it->second.by_mirror)
+		skyvane_log_write(log_warn, "INS", "Server %s sent a bad copy of %s (%d times); server %s sent it sound.\n",
+		                  mirror_name(run, mirror).c_str(), cur(first).path.c_str(), count,
+		                  mirror_name(run, good_mirror).c_str());
+	run.faults.erase(it);
+}
+
+// One more answer or content a mirror got wrong; true when no mirror is left to ask for it.
+bool blame(install_run& run, int first, ins_fault fault, int mirror)
+{
+	download_faults& df = run.faults[first];
+	++df.total;
+	// Bytes that fail their checksum after a resume may be either sender's: nobody is blamed then.
+	const bool mixed = fault == ins_fault::content &&
+	                   std::any_of(df.kept_from.begin(), df.kept_from.end(), [&](int m) { return m != mirror; });
+	if (fault == ins_fault::content)
+		df.kept_from.clear();  // the next try starts from the first byte
+	if (!run.net)
+		return df.total >= k_disc_tries;
+	if (mirror >= 0 && !mixed && ++df.by_mirror[mirror] >= k_faults_per_mirror) {
+		std::set<int>& not_on = run.not_on[first];
+		if (not_on.insert(mirror).second && not_on.size() < net_readers(run).size())
+			skyvane_log_write(log_warn, "INS", "Server %s sent %s wrong %d times; asking the others.\n",
+			                  mirror_name(run, mirror).c_str(), cur(first).path.c_str(), df.by_mirror[mirror]);
+	}
+	const auto it = run.not_on.find(first);
+	const size_t excluded = it == run.not_on.end() ? 0 : it->second.size();
+	// Mixed faults blame no one; this bounds them.
+	const int cap = k_faults_per_mirror * static_cast<int>(net_readers(run).size()) + 2;
+	return excluded >= net_readers(run).size() || df.total >= cap;
+}
+
 enum class verdict { go_on, failed, resting };
 
-// Step 4 of a call, for one result; the caller deletes it.
-verdict judge(install_run& run, ins_file_result& r, int& done_index)
+// After a retry: the caller hears of it when no mirror that may serve it is awake.
+verdict after_retry(install_run& run, int first, err_code_t code, bool line)
 {
-	const int n = run.tickets_out;
-	++run.tickets_out;
-	run.in_flight_kb = std::max(0.0, run.in_flight_kb - slots_cost_kb(r.slots));
-
-	const int first = first_slot(r.slots);
-	if (r.err.code == err_passed_over) {
-		retry(run, r);  // only went round: no error, nothing counted
-		return verdict::go_on;
+	auto it = run.not_on.find(first);
+	if (every_reader_rests(run, it == run.not_on.end() ? std::set<int>() : it->second)) {
+		run.pending_rest_err = 0;
+		set_error(code);
+		return verdict::resting;
 	}
-	if (UTL_http_is_error_not_here(r.err.code) && r.mirror >= 0) {
-		std::set<int>& not_on = run.not_on[first];
-		not_on.insert(r.mirror);
-		if (not_on.size() < net_readers(run).size()) {
-			skyvane_log_write(log_info, "INS", "%s is not on server %s; asking the others.\n", r.err.what.c_str(),
-			                  net_readers(run)[static_cast<size_t>(r.mirror)]->base_url.c_str());
-			retry(run, r);
-			if (every_reader_rests(run, not_on)) {
-				set_error(r.err.code);
-				return verdict::resting;
-			}
-			return verdict::go_on;
-		}
-		// No server is left that could give it: it fails with the last server's answer.
-	}
+	if (line)
+		run.pending_rest_err = code;
+	return verdict::go_on;
+}
 
-	bool halting = false;
-	bool network = false;
-	if (UTL_http_is_error_bad_net(r.err.code) || UTL_http_is_error_try_later(r.err.code)) {
-		log_err(r.err);
-		++run.bad_net;
-		network = true;
-	} else if (is_corrupt(r)) {
-		if (run.bad_dl > 4 && n < 50 * run.bad_dl) {
-			halting = true;
-		} else {
-			log_errors(r);
-			skyvane_log_write(log_error, "INS", "We will retry the file to see if we can get a clean download.\n");
-			++run.bad_dl;
-		}
-	}
-
-	if (!halting && (network || is_corrupt(r))) {
-		if (!network)
-			run.accounted_kb += slots_download_kb(r.slots);  // its bytes came and are fetched again
-		retry(run, r);
-		const ins_err* e = first_error(r);
-		const err_code_t code = e ? e->code : err_corrupt_download;
-		auto it = run.not_on.find(first);
-		if (every_reader_rests(run, it == run.not_on.end() ? std::set<int>() : it->second)) {
-			run.pending_rest_err = 0;
-			set_error(code);
-			return verdict::resting;
-		}
-		if (network)
-			run.pending_rest_err = code;
-		return verdict::go_on;
-	}
-
-	log_errors(r);
-	// Files of the download that did get written are installed, whatever happened to the others.
+// A download given up: the files of it that were written count, its kept bytes go.
+verdict give_up(install_run& run, ins_file_result& r, const ins_err& e, int& done_index)
+{
 	count_written(run, r, done_index);
 	run.accounted_kb += slots_download_kb(r.slots);
-	if (const ins_err* e = first_error(r)) {
-		if (halting)
-			skyvane_log_write(log_error, "INS", "Halting on our %d bad DL of %d tickets.\n", run.bad_dl, run.tickets_out);
-		if (e->code == err_from_errno(ENOSPC))
-			clean_spool_folder(run, true);  // a full disk: what partial downloads took is given back
-		else if (valid_index(first) && e->code != err_cancelled && run.net)
-			unlink(spool_path_for(run, first).c_str());  // given up: its kept bytes go
-		set_error(e->code, e->what);
-		return verdict::failed;
+	const int first = first_slot(r.slots);
+	if (e.code == err_from_errno(ENOSPC))
+		clean_spool_folder(run, true);  // a full disk: what partial downloads took is given back
+	else if (valid_index(first) && e.code != err_cancelled && run.net)
+		unlink(spool_path_for(run, first).c_str());
+	run.faults.erase(first);
+	set_error(e.code, e.what);
+	// Whoever reads it must know which file and which server: an address names both, a path
+	// gets the server that sent it.
+	if (install_err_msg == error_str(e.code) && !e.what.empty()) {
+		install_err_msg += ": " + e.what;
+		if (e.what.compare(0, 4, "http") != 0 && r.mirror >= 0)
+			install_err_msg += " (server " + mirror_name(run, r.mirror) + ")";
 	}
-	run.pending_rest_err = 0;
-	return verdict::go_on;
+	return verdict::failed;
+}
+
+// Step 4 of a call, for one result; the caller deletes it. A failure is judged by whose fault it
+// is: the line's or one mirror's costs a retry elsewhere, only a download every mirror got wrong
+// or the disk ends it.
+verdict judge(install_run& run, ins_file_result& r, int& done_index)
+{
+	++run.tickets_out;
+	run.in_flight_kb = std::max(0.0, run.in_flight_kb - slots_cost_kb(r.slots));
+	const int first = first_slot(r.slots);
+	const auto [fault, e] = fault_of(r);
+
+	switch (fault) {
+	case ins_fault::none:
+		count_written(run, r, done_index);
+		run.accounted_kb += slots_download_kb(r.slots);
+		name_the_bad_senders(run, first, r.mirror);
+		run.pending_rest_err = 0;
+		return verdict::go_on;
+	case ins_fault::passed_over:
+		retry(run, r);  // only went round: no error, nothing counted
+		return verdict::go_on;
+	case ins_fault::not_here: {
+		if (r.mirror < 0)
+			break;
+		std::set<int>& not_on = run.not_on[first];
+		not_on.insert(r.mirror);
+		if (not_on.size() >= net_readers(run).size())
+			break;  // no server is left that could give it: it fails with the last server's answer
+		skyvane_log_write(log_info, "INS", "%s is not on server %s; asking the others.\n", r.err.what.c_str(),
+		                  mirror_name(run, r.mirror).c_str());
+		retry(run, r);
+		return after_retry(run, first, r.err.code, false);
+	}
+	case ins_fault::line:
+		log_err(r.err);
+		++run.bad_net;
+		if (r.mirror >= 0)
+			run.faults[first].kept_from.insert(r.mirror);  // it may have kept what it sent
+		retry(run, r);
+		return after_retry(run, first, r.err.code, true);
+	case ins_fault::answer:
+	case ins_fault::content: {
+		log_errors(r);
+		if (blame(run, first, fault, r.mirror)) {
+			skyvane_log_write(log_error, "INS", "Giving up %s: no server sent it sound.\n",
+			                  valid_index(first) ? request_url(run, first).c_str() : "?");
+			return give_up(run, r, *e, done_index);
+		}
+		++run.bad_dl;
+		skyvane_log_write(log_error, "INS", "We will retry the file to see if we can get a clean download.\n");
+		if (fault == ins_fault::content)
+			run.accounted_kb += slots_download_kb(r.slots);  // its bytes came and are fetched again
+		const err_code_t code = e->code;
+		retry(run, r);
+		return after_retry(run, first, code, false);
+	}
+	case ins_fault::cancelled:
+	case ins_fault::disk: break;
+	}
+	log_errors(r);
+	return give_up(run, r, *e, done_index);
 }
 
 // ---- starting a run ----
@@ -522,7 +595,7 @@ std::unique_ptr<install_run> start_run()
 		for (const UTL_server_info& s : server_list.servers) {
 			const int mirror = static_cast<int>(p.net_readers.readers.size());
 			p.net_readers.readers.push_back(std::make_unique<ins_url_reader>(
-			    &p.in_fifo, &p.encode_fifo, "http://" + s.host + s.path, ins_url_reader_limits(), mirror));
+			    &p.in_fifo, &p.encode_fifo, "http://" + s.host + s.path, s_reader_limits, mirror));
 			p.net_readers.readers.back()->gate = &p.gate;
 			p.net_readers.names.push_back(s.name);
 		}
@@ -538,6 +611,7 @@ std::unique_ptr<install_run> start_run()
 			total += cur(i).download_kb;
 	run->down_tot = static_cast<float>(total);
 	run->start_time = static_cast<float>(xtim.real_time);
+	run->start_us = now_us();
 	return run;
 }
 
@@ -584,7 +658,16 @@ int install_files(int& next_index, int disk, int& done_index)
 			set_error(err_no_server);
 			return install_files_failed;
 		}
+		// The flow normally holds the folder's lock already; a caller that did not gets it for the run.
+		const bool took_lock = !install_lock_held() || install_lock_folder() != dest_dir_path;
+		if (took_lock) {
+			if (const err_code_t e = install_lock_take(dest_dir_path)) {
+				set_error(e, dest_dir_path);
+				return install_files_failed;
+			}
+		}
 		s_run = start_run();
+		s_run->took_lock = took_lock;
 	}
 	install_run& run = *s_run;
 
@@ -640,6 +723,11 @@ err_code_t install_files_get_error(std::string& text, bool clear)
 
 bool install_files_running() { return s_run != nullptr; }
 
+void install_set_reader_limits(const ins_url_reader_limits* limits)
+{
+	s_reader_limits = limits ? *limits : ins_url_reader_limits();
+}
+
 void install_set_in_flight_budget_kb(double kb) { s_in_flight_budget_kb = kb > 0 ? kb : k_in_flight_budget_kb; }
 
 // ---- statistics and rates ----
@@ -677,9 +765,8 @@ void install_get_progress(install_progress& p)
 	if (!s_run)
 		return;
 	install_run& run = *s_run;
-	const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-	                        std::chrono::steady_clock::now().time_since_epoch())
-	                        .count();
+	const int64_t now = now_us();
+	int64_t last_byte = run.start_us;
 	uint64_t received = 0;
 	int processed = 0;
 	for (size_t i = 0; i < net_readers(run).size(); ++i) {
@@ -691,6 +778,7 @@ void install_get_progress(install_progress& p)
 		sv.quiet_seconds = r.window.quiet_seconds(now);
 		p.servers.push_back(sv);
 		received += r.window.bytes();
+		last_byte = std::max(last_byte, r.window.last_byte());
 		processed += r.processed.load();
 	}
 	if (run.pipe.dvd_reader)
@@ -702,6 +790,8 @@ void install_get_progress(install_progress& p)
 	                                          static_cast<double>(run.down_now),
 	                                          static_cast<double>(std::max(run.down_tot, run.down_now))));
 	p.all_arrived = run.all_requested && run.retry_list.empty() && processed >= run.tickets_in;
+	if (run.net && !p.all_arrived)
+		p.net_silent_seconds = static_cast<float>(static_cast<double>(now - last_byte) / 1.0e6);
 	while (run.first_unwritten < path_count() &&
 	       (!wanted(run.first_unwritten) || run.written[static_cast<size_t>(run.first_unwritten)]))
 		++run.first_unwritten;
@@ -723,7 +813,10 @@ void nuke_any_pipeline()
 	fill_stats(run, s_last_stats);
 	s_last_kb_total = run.down_tot;
 	const std::string dest = run.dest;
+	const bool took_lock = run.took_lock;
 	s_run.reset();
+	if (took_lock)
+		install_lock_release();
 	remove_spool_folder_if_empty(dest);
 }
 

@@ -19,6 +19,7 @@ struct dl_stats {
 	float rate_stddev = 0;
 	int error_count = 0;   // network failures and corrupt downloads retried
 	float kb_resumed = 0;  // kilobytes of interrupted downloads not fetched again
+	float kb_received = 0;  // kilobytes the mirrors sent, sound or not
 };
 
 // What install_files returns.
@@ -67,6 +68,9 @@ struct install_progress {
 	float kb_done = 0;
 	float kb_total = 0;
 	bool all_arrived = false;  // every download is in: what is left is unpacking and writing
+	// While downloads are still owed: seconds since any mirror last delivered a byte (or since
+	// the run began), whatever the reason; -1 when none is owed.
+	float net_silent_seconds = -1;
 	int first_unwritten = -1;  // the lowest path still to be written; -1 when none
 };
 void install_get_progress(install_progress& p);
@@ -79,6 +83,10 @@ void nuke_any_pipeline();
 
 // Whether a pipeline exists (between the first call and the end of the run).
 bool install_files_running();
+
+// The time limits of the next run's download readers; null restores the defaults. Tests.
+struct ins_url_reader_limits;
+void install_set_reader_limits(const ins_url_reader_limits* limits);
 
 // What the downloads under way may hold in memory, in kilobytes; 0 restores the default. Tests.
 void install_set_in_flight_budget_kb(double kb);

@@ -66,6 +66,13 @@ struct install_pipeline {
 // Every folder-archive member by (folder, disc), in manifest order, wanted or not.
 using folder_index = std::map<std::pair<std::string, int>, std::vector<int>>;
 
+// What went wrong with one download so far, across mirrors.
+struct download_faults {
+	std::map<int, int> by_mirror;  // answers or contents each mirror got wrong
+	int total = 0;                 // answers and contents that could not be used, whoever sent them
+	std::set<int> kept_from;       // mirrors whose bytes the kept start of the download holds
+};
+
 struct install_run {
 	install_run(std::string dest_folder, bool net_source, int paths)
 	    : dest(std::move(dest_folder)), net(net_source), taken(static_cast<size_t>(paths), 0),
@@ -81,23 +88,28 @@ struct install_run {
 	// Fixed for the run, copied when it starts.
 	const std::string dest;  // the installation folder, ending with "/"
 	const bool net;          // mirrors, not a disc
+	bool took_lock = false;  // the run took the folder's lock and gives it back at its end
 	folder_index folder_members;  // so gathering an archive's members never scans the whole manifest
 
 	// Requests.
 	std::list<ins_req_file*> retry_list;  // did not fit into the request queue; sent first, in order
 	std::vector<char> taken;              // per path: already part of a request of this run
-	std::map<int, std::set<int>> not_on;  // mirrors that said they lack a download, by its first path
+	// Mirrors not to ask for a download again, by its first path: they said they lack it, or sent
+	// it wrong more than once.
+	std::map<int, std::set<int>> not_on;
+	std::map<int, download_faults> faults;  // by first path, until the download is written
 	int tickets_in = 0;                   // requests put into the request queue
 	int tickets_out = 0;                  // results taken from the result queue
 	double in_flight_kb = 0;              // what the requests under way or waiting hold (disc runs)
 
 	// Results.
 	int installed_files = 0;
-	int bad_dl = 0;   // corrupt downloads retried
+	int bad_dl = 0;   // downloads retried after an answer or a content that could not be used
 	int bad_net = 0;  // network failures retried
 	float down_tot = 0;  // kilobytes this run downloads
 	float down_now = 0;  // kilobytes of the files installed so far
 	float start_time = 0;
+	int64_t start_us = 0;  // monotonic, when the run began
 	// A network failure was retried while some reader still worked; once every reader rests the
 	// caller hears of it, even when no further result comes in to show it.
 	err_code_t pending_rest_err = 0;

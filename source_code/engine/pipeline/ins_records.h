@@ -25,6 +25,8 @@ struct ins_req_file {
 	// empty: memory only.
 	std::string spool_path;
 	double memory_kb = 0;  // what it holds in memory on its way (ins_memory_gate)
+	// May exceed ins_spool_early_bytes: on disk from its first byte, so a kill loses nothing.
+	bool spool_from_start = false;
 };
 
 // One fetched download.

@@ -15,6 +15,9 @@
 // Bodies and contents from this size on go through disk; smaller ones stay in memory.
 constexpr uint64_t ins_spool_default_threshold = uint64_t(4) << 20;
 extern std::atomic<uint64_t> ins_spool_threshold;  // tests lower it
+// A download that may be larger than this goes to its file from the first byte, so that a
+// killed run keeps what it received.
+constexpr uint64_t ins_spool_early_bytes = uint64_t(256) << 10;
 // What one download through disk holds in memory at most: its read and write blocks.
 constexpr uint64_t ins_spool_block = uint64_t(1) << 20;
 

@@ -266,15 +266,15 @@ bool unattended_session::choose_location(const wizard_offer& location)
 bool unattended_session::judge_install_wait(const wizard_offer& install)
 {
 	double now = unattended_session_now(clock);
-	if (!*install.waiting_for_net) {
-		net_wait_start_ = -1;
-	} else if (net_wait_start_ < 0) {
-		net_wait_start_ = now;
-	} else if (now - net_wait_start_ > opt_.net_wait) {
-		// No one is there to press Back: an outage longer than the administrator allows ends the run.
+	// Whatever keeps the bytes away (mirrors down, resting, or taking connections and saying
+	// nothing), no one is there to press Back: a silence longer than the administrator allows ends
+	// the run.
+	if (install.net_silent_seconds && *install.net_silent_seconds > opt_.net_wait) {
 		std::string text;
 		install_files_get_error(text, false);
-		finish(unattended_failed, text.empty() ? "No download server answered." : text);
+		char why[160];
+		std::snprintf(why, sizeof why, "No download server delivered anything for %.0f seconds.", opt_.net_wait);
+		finish(unattended_failed, text.empty() ? std::string(why) : text);
 		return true;
 	}
 	if (!*install.waiting_for_disc) {

@@ -52,7 +52,6 @@ private:
 	bool cancelled_by_answer_ = false;
 	int idle_frames_ = 0;
 	double disc_wait_start_ = -1;
-	double net_wait_start_ = -1;  // since when every download server has been failing
 	wizard_func* printed_step_ = nullptr;
 	wizard_func* pending_step_ = nullptr;  // became current during the last change
 	std::string printed_title_, printed_message_, printed_progress_text_;

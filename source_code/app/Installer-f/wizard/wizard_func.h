@@ -35,7 +35,8 @@ struct wizard_offer {
 	std::string* install_name = nullptr;    // location
 	int* recheck = nullptr;                 // location: set to 1 to validate a changed choice
 	const int* waiting_for_disc = nullptr;  // install
-	const int* waiting_for_net = nullptr;   // install: every download server is failing
+	// install: seconds since any download server delivered a byte while downloads are owed; -1 none
+	const float* net_silent_seconds = nullptr;
 
 	bool runs_work() const { return kind == wiz_offers_work || kind == wiz_offers_install; }
 };

@@ -66,6 +66,13 @@ enum {
 	ins_err_zip_method_base = 20200      // + the method number: an entry in a method that cannot be read
 };
 
+// A mirror's answer that cannot be used (domain 7): that mirror's fault, never the file's.
+enum {
+	ins_err_answer_header = 20120,    // a header line past the transfer library's limit
+	ins_err_answer_encoded = 20121,   // a body in an encoding nobody asked for
+	ins_err_answer_too_long = 20122,  // a length the file list says cannot be right
+};
+
 // The error carried by a pipeline item.
 struct ins_err {
 	err_code_t code = 0;

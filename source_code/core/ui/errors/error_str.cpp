@@ -36,6 +36,10 @@ const err_text ins_texts[] = {
      "A folder on the way to a file is a symbolic link, and the installer never writes through one"},
     {ins_err_zip_encrypted, "An archive from the server holds an encrypted file, which the installer cannot read"},
     {ins_err_zip_member_missing, "An archive from the server does not hold the file it should"},
+    // Answers of a mirror that cannot be used.
+    {ins_err_answer_header, "The server's answer has a header line too long to be a real one"},
+    {ins_err_answer_encoded, "The server sent the file in an encoding the installer did not ask for"},
+    {ins_err_answer_too_long, "The server's answer is far longer than the release says the file is"},
 };
 
 // Archive entries in a compression method the installer cannot read: the code carries the method.

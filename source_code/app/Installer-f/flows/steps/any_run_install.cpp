@@ -188,6 +188,7 @@ void any_run_install::dump_stats(bool complete)
 		std::printf("Complete: %s\n", complete ? "yes" : "no");
 		std::printf("Fatal Errors: %d\n", fatal_errors);
 		std::printf("Resumed kbytes: %f\n", s.kb_resumed);
+		std::printf("Received kbytes: %f\n", s.kb_received);
 		std::fflush(stdout);
 	}
 	if (s_finished_download)
@@ -265,9 +266,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 
 	install_progress p;
 	install_get_progress(p);
-	// The engine's back-off, not a slow line, is what makes the install wait for the network.
-	waiting_for_net = !p.servers.empty() &&
-	                  std::all_of(p.servers.begin(), p.servers.end(), [](const auto& sv) { return sv.resting; });
+	net_silent_seconds = p.net_silent_seconds;
 	const int shown_file = p.first_unwritten >= 0 ? p.first_unwritten : current_file;
 	float progress = shown_file < file_count ? sim_info.files[shown_file].cur().progress_start : 1.0f;
 	if (p.kb_total > 0)

@@ -48,7 +48,7 @@ public:
 	bool check_can_close(ins_btn_type cause) override;
 	wizard_offer offer() override
 	{
-		return {.kind = wiz_offers_install, .waiting_for_disc = &waiting_for_disc, .waiting_for_net = &waiting_for_net};
+		return {.kind = wiz_offers_install, .waiting_for_disc = &waiting_for_disc, .net_silent_seconds = &net_silent_seconds};
 	}
 	void dump_stats(bool complete);
 
@@ -57,7 +57,7 @@ public:
 	int current_file = 0;
 	int running = 0;
 	int waiting_for_disc = 0;
-	int waiting_for_net = 0;  // every download server is failing; the install waits for one
+	float net_silent_seconds = -1;  // no server has delivered a byte for this long; -1 nothing owed
 	int new_installation;
 	any_run_install_msgs msgs;
 	ins_install_type install_type;
