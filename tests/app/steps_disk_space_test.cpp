@@ -30,11 +30,9 @@ struct disk_check : ::testing::Test {
 		set_install_filter(1, 1, 1);
 		stg.target_os = 3;
 		s_cdn_rate_bytes_sec = 0;
-		plan_set_direct_stored(false);
 		dir.mkdirs("inst");
 		dest_dir_path = dir / "inst/Skyvane 11/";  // a new installation: not made yet
 	}
-	void TearDown() override { plan_set_direct_stored(false); }
 
 	static void make_plan(plan_kind kind)
 	{
@@ -65,8 +63,8 @@ TEST_F(disk_check, verdicts_against_free_space)
 		double needed_kb, short_kb;
 	};
 	const verdict_case cases[] = {
-	    {"stored: room for both copies", plan_stored_120mb, 300000000, disk_space_enough, 240000, 0},
-	    {"stored: room for one copy only", plan_stored_120mb, 205000000, disk_space_enough_direct, 120000, 0},
+	    // A stored file that arrives in the download folder is moved into place: one copy.
+	    {"stored: room for the file", plan_stored_120mb, 205000000, disk_space_enough, 120000, 0},
 	    {"stored: not even the file", plan_stored_120mb, 100000000, disk_space_short, 120000, 20000},
 	    // The archive lies whole in the download folder while it is unpacked: no way around it.
 	    {"zipped: 205 MB free", plan_zipped_120mb, 205000000, disk_space_short, 220000, 15000},
@@ -79,13 +77,11 @@ TEST_F(disk_check, verdicts_against_free_space)
 		SCOPED_TRACE(c.name);
 		make_plan(c.plan);
 		disk.set(c.free_bytes);
-		plan_set_direct_stored(c.verdict != disk_space_enough_direct);  // stale from an earlier check
 		const disk_space_need need = disk_space_check_dest();
 		EXPECT_EQ(need.verdict, c.verdict);
 		EXPECT_DOUBLE_EQ(need.needed_kb, c.needed_kb);
 		EXPECT_NEAR(need.short_kb, c.short_kb, 1e-6);
 		EXPECT_EQ(need.free_bytes, c.free_bytes);
-		EXPECT_EQ(plan_direct_stored(), c.verdict == disk_space_enough_direct);
 		EXPECT_EQ(UTIL_has_enough_disk_space(), c.verdict != disk_space_short);
 	}
 }
@@ -95,10 +91,8 @@ TEST_F(disk_check, unreadable_free_space_lets_the_run_go_as_usual)
 	make_plan(plan_zipped_120mb);
 	state_guard<disk_space_reader_fn> saved_reader{disk_space_reader};
 	disk_space_reader = [](const std::string&, uint64_t*, uint64_t*) -> err_code_t { return 0x40000005u; };
-	plan_set_direct_stored(true);
 	EXPECT_EQ(disk_space_check_dest().verdict, disk_space_unknown);
 	EXPECT_TRUE(UTIL_has_enough_disk_space());
-	EXPECT_FALSE(plan_direct_stored());
 	EXPECT_EQ(UTIL_disk_space(dest_dir_path, "Enough.", "Not enough."), "");
 }
 

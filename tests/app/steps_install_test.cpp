@@ -194,7 +194,9 @@ TEST_F(install_step, fatal_error_stops_or_goes_on)
 		    std::chrono::seconds(30), std::chrono::milliseconds(2));
 		ASSERT_EQ(questions, std::vector<question_kind>{question_install_error});
 		EXPECT_EQ(err_domain(w.error_code), err_dom_http);
-		EXPECT_EQ(w.error_text, error_str(w.error_code));
+		// The text names the address, which names both the server and the file.
+		EXPECT_EQ(w.error_text.rfind(error_str(w.error_code) + ": http://", 0), 0u) << w.error_text;
+		EXPECT_NE(w.error_text.find("Skyvane.app.zip"), std::string::npos) << w.error_text;
 		EXPECT_EQ(run->fatal_errors, 1);
 		if (stop) {
 			EXPECT_EQ(r, w.after);

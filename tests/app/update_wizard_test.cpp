@@ -100,7 +100,6 @@ TEST_F(update_wizard_test, disk_space_step)
 		uint64_t free_bytes;
 		bool next_enabled;
 		std::string message;
-		bool direct_stored = false;
 	};
 	const std::string too_little =
 	    "There is a newer version of Skyvane 11 available, but you do not have enough free disk space to download "
@@ -112,8 +111,8 @@ TEST_F(update_wizard_test, disk_space_step)
 	    {"gigabytes", 1500000, 10000000000ull, true,
 	     "You are about to download 1.5 GB of compressed data to update to skyvane11_r2."},
 	    {"megabytes", 2600, 10000000000ull, true, megabytes},
-	    // 8 MB installed fit, not the 2.6 MB stored download beside them: it goes on, without that copy.
-	    {"room for the files only", 2600, 9000000, true, megabytes, true},
+	    // 8 MB installed fit: the 2.6 MB stored download is moved into place, never copied beside it.
+	    {"room for the files only", 2600, 9000000, true, megabytes},
 	    {"too little space", 2600, 1000, false, too_little},
 	};
 	for (const row& r : rows) {
@@ -130,9 +129,7 @@ TEST_F(update_wizard_test, disk_space_step)
 		EXPECT_EQ(s.message, r.message);
 		EXPECT_EQ(s.next_step == w.run_install, r.next_enabled);
 		EXPECT_EQ(s.back_step, w.start);
-		EXPECT_EQ(plan_direct_stored(), r.direct_stored);
 	}
-	plan_set_direct_stored(false);
 }
 
 TEST_F(update_wizard_test, nothing_to_do_goes_straight_to_the_final_step)

@@ -2,6 +2,7 @@
 // file in the installation's download folder as they arrive, contents are inflated in blocks
 // straight into their temporary files. The threshold and the in-flight budget are lowered here
 // so that a few megabytes stand for gigabytes.
+#include <functional>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -267,41 +268,72 @@ TEST_F(driver_spool, killed_while_a_large_file_is_written_the_old_file_stays_and
 
 namespace {
 
-// A full disk while a large download arrives: the error names the folder that filled up, and no
-// partial download is left taking room. The installation folder is a 1 MB tmpfs in a private
-// mount namespace of a child process.
-TEST_F(driver_spool, a_full_disk_names_the_folder_and_removes_the_partial_downloads)
+// Runs checks in a child process whose installation folder is a tmpfs of the given size in a
+// private mount namespace; false when this machine has no such namespaces.
+bool in_small_disk(const std::string& folder, const char* size, const std::function<void()>& checks)
 {
 	const pid_t probe = fork();
 	if (probe == 0)
 		_exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
 	int status = 0;
 	if (probe < 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-		GTEST_SKIP() << "no private mount namespace here";
+		return false;
+	const pid_t child = fork();
+	EXPECT_GE(child, 0);
+	if (child == 0) {
+		const std::string options = std::string("size=") + size;
+		const bool mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+		                     mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+		EXPECT_TRUE(mounted);
+		if (mounted)
+			checks();
+		std::fflush(stdout);
+		_exit(testing::Test::HasFailure() ? 2 : 0);
+	}
+	EXPECT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed (status " << status << ")";
+	return true;
+}
+
+// A full disk while a large download arrives: the error names the folder that filled up, and no
+// partial download is left taking room. The installation folder is a 1 MB tmpfs.
+TEST_F(driver_spool, a_full_disk_names_the_folder_and_removes_the_partial_downloads)
+{
 	const std::string big = noise(3000000, 6);
 	driver_set_model({{"big.dat", ins_comp_stored, 1, big}});
 	srv.serve("/m/rel/big.dat", big);
 	std::filesystem::create_directories(dest_dir_path);
+	const bool ran = in_small_disk(dest_dir_path, "1m", [&] {
+		EXPECT_EQ(run_while_going(), install_files_failed);
+		std::string text;
+		EXPECT_EQ(install_files_get_error(text, true), err_from_errno(ENOSPC));
+		EXPECT_NE(text.find(ins_spool_folder(dest_dir_path)), std::string::npos) << text;
+		install_files_kill();
+		EXPECT_EQ(leftovers(), std::vector<std::string>());
+	});
+	if (!ran)
+		GTEST_SKIP() << "no private mount namespace here";
+}
 
-	const pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		const bool mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-		                     mount("tmpfs", dest_dir_path.c_str(), "tmpfs", 0, "size=1m") == 0;
-		EXPECT_TRUE(mounted);
-		if (mounted) {
-			EXPECT_EQ(run_while_going(), install_files_failed);
-			std::string text;
-			EXPECT_EQ(install_files_get_error(text, true), err_from_errno(ENOSPC));
-			EXPECT_NE(text.find(ins_spool_folder(dest_dir_path)), std::string::npos) << text;
-			install_files_kill();
-			EXPECT_EQ(leftovers(), std::vector<std::string>());
-		}
-		std::fflush(stdout);
-		_exit(HasFailure() ? 2 : 0);
-	}
-	ASSERT_EQ(waitpid(child, &status, 0), child);
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed (status " << status << ")";
+// A stored file that arrived on disk is checked and moved into place, never copied: a 3 MB file
+// installs on a 4 MB disk, where the download and a copy of it would need 6 MB.
+TEST_F(driver_spool, a_stored_download_on_disk_is_moved_into_place_not_copied)
+{
+	ins_spool_threshold = ins_spool_default_threshold;
+	const std::string big = noise(3000000, 7);
+	driver_set_model({{"big.dat", ins_comp_stored, 1, big}});
+	srv.serve("/m/rel/big.dat", big);
+	std::filesystem::create_directories(dest_dir_path);
+	const bool ran = in_small_disk(dest_dir_path, "4m", [&] {
+		run_to_end();
+		EXPECT_TRUE(local("big.dat") == big);
+		struct stat st;
+		EXPECT_EQ(stat((dest_dir_path + "big.dat").c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 0777, 0644u);
+		EXPECT_EQ(leftovers(), std::vector<std::string>());
+	});
+	if (!ran)
+		GTEST_SKIP() << "no private mount namespace here";
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ TEST_F(plan_totals, recalc_disk_sizes_counts_the_plan_without_asking)
 	EXPECT_EQ(stg.delete_file_count, 0);
 }
 
-// The largest download the run keeps in the download folder beside its unpacked copy, and the
-// largest of those that is an archive. 120 MB stands for a large file; 200 KB is under the
-// 256 KB from which a download goes through the folder.
+// The largest archive the run keeps in the download folder beside its unpacked copy; a stored
+// file that arrives there is moved into place and counts nothing. 120 MB stands for a large
+// file; 200 KB is under the 256 KB from which a download goes through the folder.
 TEST_F(plan_totals, download_folder_peaks)
 {
 	struct file {
@@ -73,42 +73,36 @@ TEST_F(plan_totals, download_folder_peaks)
 		const char* name;
 		ins_data_src source;
 		std::vector<file> files;
-		double peak_kb, archive_kb;
+		double peak_kb;
 	};
 	const peak_case cases[] = {
 	    {"a large stored file",
 	     ins_src_net,
 	     {{"big.dat", ins_comp_stored, 120000, "NONE"}, {"a.txt", ins_comp_stored, 10, "NONE"}},
-	     120000,
 	     0},
 	    {"a large zipped file",
 	     ins_src_net_full,
 	     {{"big.dat", ins_comp_zip, 100000, "NONE"}, {"mid.dat", ins_comp_stored, 300, "NONE"}},
-	     100000,
 	     100000},
 	    {"a stored file larger than the archive",
 	     ins_src_net,
 	     {{"big.dat", ins_comp_stored, 80000, "NONE"}, {"pack.dat", ins_comp_7z, 50000, "NONE"}},
-	     80000,
 	     50000},
 	    {"only small files",
 	     ins_src_net,
 	     {{"a.txt", ins_comp_stored, 200, "NONE"}, {"b.txt", ins_comp_zip, 200, "NONE"}},
-	     0,
 	     0},
-	    {"a large file already there", ins_src_net, {{"big.dat", ins_comp_stored, 120000, "v2"}}, 0, 0},
+	    {"a large file already there", ins_src_net, {{"big.dat", ins_comp_zip, 120000, "v2"}}, 0},
 	    // The whole archive is fetched for one wanted member: its size is every member's share.
 	    {"a folder archive of small shares",
 	     ins_src_net,
 	     {{"f/a.txt", ins_comp_folder_zip, 200, "NONE"},
 	      {"f/b.txt", ins_comp_folder_zip, 200, "v2"},
 	      {"g/c.txt", ins_comp_folder_zip, 200, "NONE"}},
-	     400,
 	     400},
 	    {"a disc is read in place",
 	     ins_src_dvd,
 	     {{"big.dat", ins_comp_stored, 120000, "NONE"}, {"z.dat", ins_comp_zip, 90000, "NONE"}},
-	     0,
 	     0},
 	};
 	for (const peak_case& c : cases) {
@@ -117,10 +111,9 @@ TEST_F(plan_totals, download_folder_peaks)
 		sim_info.source = c.source;
 		for (const file& f : c.files)
 			add(f.path, {"v2"}, f.sig_have, 4, f.download_kb).compression = f.compression;
-		stg.spool_peak_kb = stg.spool_peak_archive_kb = -1;
+		stg.spool_peak_kb = -1;
 		recalc_disk_sizes();
 		EXPECT_DOUBLE_EQ(stg.spool_peak_kb, c.peak_kb);
-		EXPECT_DOUBLE_EQ(stg.spool_peak_archive_kb, c.archive_kb);
 	}
 }
 

@@ -43,6 +43,9 @@ public:
 	err_code_t read_at(uint64_t at, void* buf, size_t n, size_t& got) const;
 	uint64_t size() const { return size_; }
 	const std::string& path() const { return path_; }
+	int fd() const { return fd_; }
+	// A download's own file, not a disc's read in place: it may be moved where it belongs.
+	bool owned() const { return owned_; }
 	// Left on disk when the holder goes, for a later try to resume.
 	void keep() { keep_ = true; }
 

@@ -1,7 +1,6 @@
 #include "engine/plan/install_plan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <unordered_map>
 
@@ -64,12 +63,6 @@ void set_progress_starts()
 	}
 }
 
-// A download that may be larger than this goes to the download folder from its first byte.
-// Stands in for the pipeline's own constant until it has one.
-constexpr uint64_t early_spool_bytes = 256 * 1024;
-
-std::atomic<bool> g_direct_stored{false};
-
 // What one request fetches: a folder archive holds every current member, wanted or not.
 std::unordered_map<std::string, double> folder_archive_kb()
 {
@@ -86,7 +79,6 @@ std::unordered_map<std::string, double> folder_archive_kb()
 void recalc_spool_peaks()
 {
 	stg.spool_peak_kb = 0;
-	stg.spool_peak_archive_kb = 0;
 	if (sim_info.source == ins_src_dvd)
 		return;
 	const double spool_bytes = static_cast<double>(plan_spool_bytes());
@@ -97,7 +89,7 @@ void recalc_spool_peaks()
 	    has_folder_archive ? folder_archive_kb() : std::unordered_map<std::string, double>();
 	for (const file_history_struct& f : sim_info.files) {
 		const file_version_struct& v = f.cur();
-		if (!v.want_install)
+		if (!v.want_install || v.compression == ins_comp_stored)
 			continue;
 		double kb = std::max(0.0, v.download_kb);
 		if (v.compression == ins_comp_folder_zip) {
@@ -108,18 +100,12 @@ void recalc_spool_peaks()
 		if (!(kb * 1000.0 > spool_bytes))
 			continue;
 		stg.spool_peak_kb = std::max(stg.spool_peak_kb, kb);
-		if (v.compression != ins_comp_stored)
-			stg.spool_peak_archive_kb = std::max(stg.spool_peak_archive_kb, kb);
 	}
 }
 
 }  // namespace
 
-uint64_t plan_spool_bytes() { return std::min<uint64_t>(early_spool_bytes, ins_spool_threshold.load()); }
-
-void plan_set_direct_stored(bool on) { g_direct_stored.store(on); }
-
-bool plan_direct_stored() { return g_direct_stored.load(); }
+uint64_t plan_spool_bytes() { return std::min<uint64_t>(ins_spool_early_bytes, ins_spool_threshold.load()); }
 
 int choose_files(int ask)
 {

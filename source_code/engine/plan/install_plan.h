@@ -13,19 +13,13 @@
 int choose_files(int ask);
 
 // choose_files(0), then the download and install totals and counts of stg, and the largest
-// downloads the run keeps in the download folder (stg.spool_peak_kb, spool_peak_archive_kb).
+// archive the run keeps in the download folder beside its unpacked copy (stg.spool_peak_kb).
 void recalc_disk_sizes();
 
 // A download larger than this many bytes passes through the download folder, so the plan
 // counts it in the download-folder peaks.
 uint64_t plan_spool_bytes();
 
-// Set by the disk-space check when the volume holds the installed files but not also the
-// largest stored download beside its unpacked copy: large stored files should then be written
-// straight to their temporary name instead of through the download folder. Set on the main
-// thread before a run; safe to read from any thread.
-void plan_set_direct_stored(bool on);
-bool plan_direct_stored();
 
 // stg.wrl_avail: the tiles for which the manifest holds scenery.
 void init_directory();

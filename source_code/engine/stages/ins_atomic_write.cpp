@@ -213,6 +213,34 @@ err_code_t ins_temp_file::create(const std::string& dest, const std::string& rel
 	return 0;
 }
 
+err_code_t ins_temp_file::adopt(const std::string& dest, const std::string& rel, const std::string& from_path,
+                                int from_fd, std::unique_ptr<ins_temp_file>& out)
+{
+	std::unique_ptr<ins_temp_file> f(new ins_temp_file);
+	f->parent_ = std::make_shared<fd_holder>();
+	if (err_code_t e = open_parent(dest, rel, *f->parent_, f->leaf_))
+		return e;
+	struct stat was;
+	if (fstat(from_fd, &was) != 0)
+		return err_from_errno(errno);
+	std::string tmp;
+	err_code_t e = make_temp(f->leaf_, tmp, [&](const std::string& name) {
+		return renameat2(AT_FDCWD, from_path.c_str(), f->parent_->fd, name.c_str(), RENAME_NOREPLACE) == 0;
+	});
+	if (e)
+		return e;
+	f->tmp_ = tmp;  // from here on removed with the holder
+	// What was checked is what moved: a name swapped in between is refused.
+	f->file_->fd = openat(f->parent_->fd, tmp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+	struct stat now;
+	if (f->file_->fd < 0 || fstat(f->file_->fd, &now) != 0 || now.st_dev != was.st_dev || now.st_ino != was.st_ino)
+		return err_make(err_dom_ins, ins_err_write_incoming);
+	f->size_ = static_cast<uint64_t>(now.st_size);
+	f->create_mode_ = now.st_mode & 0777;
+	out = std::move(f);
+	return 0;
+}
+
 err_code_t ins_temp_file::make_temp_file(ins_temp_file& f, mode_t create_mode)
 {
 	const int parent = f.parent_->fd;

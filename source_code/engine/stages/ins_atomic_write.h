@@ -26,6 +26,11 @@ class ins_temp_file {
 public:
 	// Walks to rel's folder (as ins_replace_file does) and creates the temporary name there.
 	static err_code_t create(const std::string& dest, const std::string& rel, std::unique_ptr<ins_temp_file>& out);
+	// A content already whole in a file of the installation's own (from_path, open as from_fd:
+	// a stored download, checked) is moved to the temporary name instead of copied, so the disk
+	// never holds it twice. Fails with nothing moved across file systems; the caller copies then.
+	static err_code_t adopt(const std::string& dest, const std::string& rel, const std::string& from_path,
+	                        int from_fd, std::unique_ptr<ins_temp_file>& out);
 	~ins_temp_file();
 	ins_temp_file(const ins_temp_file&) = delete;
 	ins_temp_file& operator=(const ins_temp_file&) = delete;

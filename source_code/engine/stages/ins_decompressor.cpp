@@ -129,6 +129,38 @@ err_code_t copy_blocks(const ins_spool& spool, const block_sink& sink)
 	}
 }
 
+// A stored download already on disk, checked and then moved beside its target instead of copied:
+// false when it cannot move (another file system), for the caller to copy it.
+bool adopt_stored(const std::string& dest, one_decoded_file& f, ins_spool& spool)
+{
+	if (!spool.owned())
+		return false;
+	const file_version_struct& v = file_of(f.index);
+	md5_stream md5;
+	if (err_code_t e = copy_blocks(spool, [&](const char* p, size_t n) {
+		    md5.add(p, n);
+		    return err_code_t(0);
+	    }))
+		return false;
+	const std::string have = md5.text();
+	if (have != v.sig_want) {
+		INS_ERR_SET(f.err, err_corrupt_contents, v.path + "-" + have, ins_stage_decompress);
+		return true;
+	}
+	std::unique_ptr<ins_temp_file> tmp;
+	const err_code_t moved = ins_temp_file::adopt(dest, v.path, spool.path(), spool.fd(), tmp);
+	if (moved == err_from_errno(EXDEV))
+		return false;
+	if (!moved)
+		spool.keep();  // its name is gone: nothing for it to remove
+	err_code_t e = moved ? moved : tmp->finish(f.mode ? (f.mode & 0x1FF) : -1, decoded_file_time(f));
+	if (e)
+		INS_ERR_SET(f.err, e, dest + v.path, ins_stage_disk);
+	else
+		f.staged = std::move(tmp);
+	return true;
+}
+
 bool goes_through_disk(uint64_t size) { return size >= ins_spool_threshold.load(); }
 
 // One entry the download was asked for: refused when larger than its installed size allows, else
@@ -297,7 +329,9 @@ ins_decoded_file* decompress_download(ins_encoded_file* in, const std::string& d
 			f.index = slots.front();
 			f.mode = 0644;
 			set_date_now(f);
-			if (in->spool) {
+			if (in->spool && adopt_stored(dest, f, *in->spool)) {
+				// moved into place, or refused with f.err set
+			} else if (in->spool) {
 				if (err_code_t e = stream_to_temp(dest, f, [&](const block_sink& sink) { return copy_blocks(*in->spool, sink); }))
 					archive_failed(out, in, e);
 			} else {

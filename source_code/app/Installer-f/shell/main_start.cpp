@@ -191,8 +191,6 @@ start_decision main_start_sequence(int argc, const char* const* argv)
 	stg.download_total_kb = 0;
 	stg.install_total_kb = 0;
 	stg.spool_peak_kb = 0;
-	stg.spool_peak_archive_kb = 0;
-	plan_set_direct_stored(false);
 	stg.target_os = main_host_target_os();
 	if (cmdline.has_option(opt_os))
 		stg.target_os = main_target_os_for(cmdline.get_option(opt_os));

@@ -14,11 +14,9 @@ struct stg_record {
 	int send_analytics;        // not persisted
 	double download_total_kb;  // of the files the current plan fetches
 	double install_total_kb;
-	// The largest single download of the plan that is kept in the download folder while it
-	// is unpacked beside it, and the largest of those that is an archive (zip, 7z, folder zip):
-	// a stored file can skip that copy, an archive cannot.
+	// The largest archive (zip, 7z, folder zip) of the plan that lies whole in the download
+	// folder while it is unpacked beside it; a stored file arriving there is moved into place.
 	double spool_peak_kb;
-	double spool_peak_archive_kb;
 	int install_file_count;
 	int delete_file_count;
 };

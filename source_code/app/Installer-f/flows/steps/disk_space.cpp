@@ -78,20 +78,13 @@ disk_space_need disk_space_judge(const std::string& path)
 	if (disk_space_reader(path, &need.total_bytes, &need.free_bytes) != 0)
 		return need;
 	const double free_kb = static_cast<double>(need.free_bytes) / 1000.0;
-	const double with_peak = stg.install_total_kb + stg.spool_peak_kb;
-	// A stored file can go straight to its temporary name; an archive must lie whole in the
-	// download folder while it is unpacked beside it.
-	const double without_stored = stg.install_total_kb + stg.spool_peak_archive_kb;
-	if (free_kb > with_peak) {
+	// An archive lies whole in the download folder while it is unpacked beside it.
+	need.needed_kb = stg.install_total_kb + stg.spool_peak_kb;
+	if (free_kb > need.needed_kb) {
 		need.verdict = disk_space_enough;
-		need.needed_kb = with_peak;
-	} else if (free_kb > without_stored) {
-		need.verdict = disk_space_enough_direct;
-		need.needed_kb = without_stored;
 	} else {
 		need.verdict = disk_space_short;
-		need.needed_kb = without_stored;
-		need.short_kb = without_stored - free_kb;
+		need.short_kb = need.needed_kb - free_kb;
 	}
 	return need;
 }
@@ -99,9 +92,7 @@ disk_space_need disk_space_judge(const std::string& path)
 disk_space_need disk_space_check_dest()
 {
 	recalc_disk_sizes();
-	const disk_space_need need = disk_space_judge(dest_dir_path);
-	plan_set_direct_stored(need.verdict == disk_space_enough_direct);
-	return need;
+	return disk_space_judge(dest_dir_path);
 }
 
 std::string disk_space_short_text(const std::string& path, double short_kb)

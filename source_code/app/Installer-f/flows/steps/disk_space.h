@@ -6,12 +6,11 @@
 
 #include "core/ui/errors/err_code.h"
 
-// What the plan needs on a volume: the installed files plus the largest download the run keeps
+// What the plan needs on a volume: the installed files plus the largest archive the run keeps
 // in the download folder while unpacking it.
 enum disk_space_verdict {
 	disk_space_unknown,        // the free space cannot be read: the run may go on
-	disk_space_enough,         // the files and the largest download beside them fit
-	disk_space_enough_direct,  // they fit only when large stored files skip the download folder
+	disk_space_enough,         // the files and the largest archive beside them fit
 	disk_space_short,          // short_kb more is needed
 };
 struct disk_space_need {
@@ -23,8 +22,7 @@ struct disk_space_need {
 };
 // The plan's current totals (stg) against path's volume; no recalculation.
 disk_space_need disk_space_judge(const std::string& path);
-// The plan recalculated and judged for dest_dir_path; tells the engine whether large stored
-// files are to skip the download folder (plan_set_direct_stored).
+// The plan recalculated and judged for dest_dir_path.
 disk_space_need disk_space_check_dest();
 // "Skyvane needs N more free space on the disk that holds the folder “F.”", F being the
 // nearest existing folder of path.
