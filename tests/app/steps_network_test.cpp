@@ -272,7 +272,8 @@ TEST_F(network_step, failures_reach_the_report_step)
 }
 
 // The manifest from the other mirrors in turn when the one in use is down or answers an error;
-// every mirror failing reports what the first one asked answered.
+// every mirror failing reports what the first one asked answered, after three rounds when a line
+// failed.
 TEST_F(network_step, manifest_from_the_next_mirror_in_turn)
 {
 	make_release(k_product);
@@ -296,8 +297,10 @@ TEST_F(network_step, manifest_from_the_next_mirror_in_turn)
 	    {"first is unreadable", {up, up}, 0, true, {0, 1}, 1, 0},
 	    {"wraps from the one in use", {up, broken, refused}, 1, false, {1, 2, 0}, 0, 0},
 	    {"the one in use is up", {up, up}, 1, false, {1}, 1, 0},
-	    {"all fail", {not_found, refused}, 0, false, {0, 1}, -1, err_make(err_dom_http, 404)},
-	    {"all fail from the second", {refused, broken}, 1, false, {1, 0}, -1, err_make(err_dom_http, 500)},
+	    // A failed line (refused, 5xx) says nothing of a mirror's file list: three rounds then.
+	    {"all fail", {not_found, refused}, 0, false, {0, 1, 0, 1, 0, 1}, -1, err_make(err_dom_http, 404)},
+	    {"all fail from the second", {refused, broken}, 1, false, {1, 0, 1, 0, 1, 0}, -1, err_make(err_dom_http, 500)},
+	    {"all lack it", {not_found, not_found}, 0, false, {0, 1}, -1, err_make(err_dom_http, 404)},
 	};
 	for (const failover_case& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -167,8 +167,9 @@ TEST_F(driver_faults, only_a_download_no_mirror_sends_sound_fails_and_only_it)
 	EXPECT_EQ(installed_count(), count - 1);
 	EXPECT_NE(scratch_dir::read_file(dest_dir_path + name_of(hopeless)), content_of(hopeless));
 	for (int i = 0; i < 12; ++i) {
-		if (i != hopeless)
-			EXPECT_EQ(srv.request_count("/m/rel/" + name_of(i)), 2u) << i;
+		if (i == hopeless)
+			continue;
+		EXPECT_EQ(srv.request_count("/m/rel/" + name_of(i)), 2u) << i;
 	}
 	dl_stats s;
 	install_get_download_stats(s);

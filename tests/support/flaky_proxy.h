@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -16,7 +17,9 @@
 struct flaky_line {
 	int reset_percent = 0;
 	int cut_percent = 0;    // an orderly close part way
-	int stall_percent = 0;  // nothing more until the client gives up or the proxy stops
+	int stall_percent = 0;  // nothing more until the client gives up, the proxy stops or stall_ms pass
+	int stall_ms = -1;      // how long a stall lasts before the rest is relayed; -1 for ever
+	int max_faults = -1;    // faults in all, then a sound line; -1 no limit
 	size_t max_cut = 64 * 1024;  // the fault comes within this many of the server's bytes
 	unsigned seed = 1;
 };
@@ -38,7 +41,11 @@ private:
 	std::pair<fault, size_t> draw()
 	{
 		std::lock_guard<std::mutex> g(rng_mu_);
+		if (line_.max_faults >= 0 && drawn_faults_ >= line_.max_faults)
+			return {fault::none, 0};
 		const int roll = static_cast<int>(rng_() % 100);
+		const int all = line_.reset_percent + line_.cut_percent + line_.stall_percent;
+		drawn_faults_ += roll < all;
 		const size_t at = static_cast<size_t>(rng_() % (line_.max_cut + 1));
 		if (roll < line_.reset_percent)
 			return {fault::reset, at};
@@ -78,9 +85,23 @@ private:
 				ssize_t n = recv(up, buf, sizeof buf, 0);
 				if (n <= 0)
 					break;
-				if (f != fault::none && sent_down + static_cast<size_t>(n) >= at) {
+				const bool ends = f != fault::stall || line_.stall_ms < 0;
+				if (f != fault::none && ends && sent_down + static_cast<size_t>(n) >= at) {
 					n = static_cast<ssize_t>(at - sent_down);
 					failed = true;
+				}
+				if (f == fault::stall && !ends && sent_down + static_cast<size_t>(n) >= at) {
+					// A stall that ends: up to it now, then silence a while, then the rest.
+					const size_t first = at - sent_down;
+					if (!send_all(client, buf, first))
+						break;
+					sent_down += first;
+					down_bytes_.fetch_add(first);
+					faults_.fetch_add(1);
+					sleep_ms(line_.stall_ms);
+					f = fault::none;
+					n -= static_cast<ssize_t>(first);
+					std::memmove(buf, buf + first, static_cast<size_t>(n));
 				}
 				if (n > 0 && !send_all(client, buf, static_cast<size_t>(n)))
 					break;
@@ -112,4 +133,5 @@ private:
 	std::mt19937 rng_;
 	std::atomic<size_t> down_bytes_{0};
 	std::atomic<int> faults_{0};
+	int drawn_faults_ = 0;  // under rng_mu_
 };

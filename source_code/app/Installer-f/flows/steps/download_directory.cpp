@@ -219,6 +219,8 @@ void download_directory::ask_mirror(int index)
 	state = dld_manifest;
 }
 
+constexpr int k_manifest_rounds = 3;
+
 // A mirror that gave no readable manifest: the next one in turn (wrapping), and once every
 // mirror was asked, what the first one answered.
 void download_directory::mirror_failed(err_code_t err, bool new_format, const std::string& text)
@@ -234,7 +236,10 @@ void download_directory::mirror_failed(err_code_t err, bool new_format, const st
 		first_error_text_ = text;
 		first_new_format_ = new_format;
 	}
-	if (mirrors_asked_ < count) {
+	// A cut or reset line says nothing of the mirror's file list: every mirror gets three tries
+	// then, so one flaky line does not end the update before it starts.
+	line_failed_ |= UTL_http_is_error_bad_net(err) || UTL_http_is_error_try_later(err);
+	if (mirrors_asked_ < count * (line_failed_ ? k_manifest_rounds : 1)) {
 		sim_info.version = -1;  // being filled again
 		ask_mirror((mirror + 1) % count);
 		return;

@@ -57,6 +57,7 @@ private:
 	void manifest_arrived();
 
 	int mirrors_asked_ = 0;
+	bool line_failed_ = false;  // a mirror's line failed (not its answer): worth asking each once more
 	err_code_t first_error_ = 0;  // what the first mirror asked answered; reported when all fail
 	std::string first_error_text_;
 	bool first_new_format_ = false;
