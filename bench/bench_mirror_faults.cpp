@@ -59,7 +59,6 @@ int main(int argc, char** argv)
 		line.reset_percent = std::atoi(argv[3]);
 		line.cut_percent = std::atoi(argv[4]);
 		line.stall_percent = std::atoi(argv[5]);
-		line.max_cut = 4u << 20;
 		line.seed = argc > 6 ? static_cast<unsigned>(std::atoi(argv[6])) : 1;
 		line.stall_ms = argc > 7 ? std::atoi(argv[7]) : -1;
 		line.max_faults = argc > 8 ? std::atoi(argv[8]) : -1;

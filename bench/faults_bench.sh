@@ -6,16 +6,18 @@
 # then verifies (a second run through sound mirrors finds it up to date). Then kills at random
 # moments (the bytes fetched again), and two runs started at once on one installation.
 #
-# usage: bench/faults_bench.sh [--build DIR] [--work DIR] [--kills N]
+# usage: bench/faults_bench.sh [--build DIR] [--work DIR] [--kills N] [--size-mb N]
+#   --size-mb  bulk data of the sample release (default 480: about 488 MB on the mirrors)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$repo/build-bench work=${TMPDIR:-/tmp}/skyvane_faults_bench kills=10
+build=$repo/build-bench work=${TMPDIR:-/tmp}/skyvane_faults_bench kills=10 size_mb=480
 while [ $# -gt 0 ]; do
 	case $1 in
 	--build) build=$2; shift 2 ;;
 	--work) work=$2; shift 2 ;;
 	--kills) kills=$2; shift 2 ;;
-	*) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+	--size-mb) size_mb=$2; shift 2 ;;
+	*) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 	esac
 done
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
@@ -26,7 +28,7 @@ echo "== building skyvane-installer and bench_mirror_faults in $build"
 [ -f "$build/build.ninja" ] || cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target skyvane-installer bench_mirror_faults -j1 >"$work/build.log" 2>&1 ||
 	{ tail -30 "$work/build.log" >&2; exit 1; }
-installer=$build/skyvane-installer faults=$build/bench/bench_mirror_faults
+installer=$build/skyvane-installer faults_bin=$build/bench/bench_mirror_faults
 
 run_dir=$work/nginx
 pids=()
@@ -35,30 +37,32 @@ cleanup() {
 	"$repo/scripts/nginx_mirrors.sh" stop "$run_dir" >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
-rm -rf "$work/mirror" && mkdir -p "$work/mirror"
+mkdir -p "$work/mirror"
 mapfile -t ports < <("$repo/scripts/nginx_mirrors.sh" start "$run_dir" "$work/mirror" --count 2)
-if [ ! -f "$work/products.stamp" ] || [ ! -d "$work/products" ]; then
-	rm -rf "$work/products"
-	echo "== making the sample release"
+# The release names no mirror the runs use (they give --server), so it is kept between runs.
+if [ "$(cat "$work/release.stamp" 2>/dev/null)" != "$size_mb" ]; then
+	echo "== making the sample release with $size_mb MB of bulk data"
+	rm -rf "$work/products" "$work/mirror" && mkdir -p "$work/mirror"
+	"$repo/tools/make_sample_release.sh" "$work/products" "$work/mirror" --size-mb "$size_mb" \
+		>"$work/release.log" 2>&1 || { tail -20 "$work/release.log" >&2; exit 1; }
+	echo "$size_mb" >"$work/release.stamp"
 fi
-"$repo/tools/make_sample_release.sh" "$work/products" "$work/mirror" --mirror "127.0.0.1:${ports[0]}/" \
-	--mirror "127.0.0.1:${ports[1]}/" >"$work/release.log" 2>&1 || { tail -20 "$work/release.log" >&2; exit 1; }
-touch "$work/products.stamp"
 echo "== release: $(du -sh "$work/mirror" | cut -f1) on mirrors 127.0.0.1:${ports[0]} and :${ports[1]}"
 
-# A helper in the background; prints its port.
+# A helper in the background; its port in helper_port.
 start_helper() {
 	local out=$1
 	shift
-	"$faults" "$@" >"$out" 2>&1 &
+	"$faults_bin" "$@" >"$out" 2>&1 &
 	pids+=($!)
 	local i
 	for i in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
-	head -1 "$out"
+	helper_port=$(head -1 "$out")
 }
-# Stops the helpers started since pids was cleared; prints the bytes their lines carried.
+# Stops the helpers started since pids was cleared; the bytes their lines carried in bytes, the
+# faults they made in faults.
 stop_helpers() {
-	local p sum=0
+	local p sum=0 nf=0
 	for p in "${pids[@]:-}"; do [ -n "$p" ] && kill -TERM "$p" 2>/dev/null || true; done
 	for p in "${pids[@]:-}"; do [ -n "$p" ] && wait "$p" 2>/dev/null || true; done
 	pids=()
@@ -67,9 +71,12 @@ stop_helpers() {
 		local b
 		b=$(awk '/^bytes/ {print $2}' "$f" | tail -1)
 		sum=$((sum + ${b:-0}))
+		# A line's faults, or the requests an odd mirror answered oddly.
+		b=$(awk '/^bytes/ {print $4} /^connections/ {print $2}' "$f" | tail -1)
+		nf=$((nf + ${b:-0}))
 		rm -f "$f"
 	done
-	echo "$sum"
+	bytes=$sum faults=$nf
 }
 # One installer run into dest through the two mirror addresses given; prints "status seconds".
 install() {
@@ -91,32 +98,34 @@ verified() {
 }
 mkdir -p "$work/config" "$work/desktop"
 
-# case NAME ARGS-OF-PROXY-A -- ARGS-OF-PROXY-B: each "clean", "odd MODE", "direct" or proxy args.
+# The address of mirror i in addr: "direct" (nginx itself), "odd MODE" or a flaky line's arguments.
 helper_address() {
 	local i=$1 port=$2
 	shift 2
 	case $1 in
-	direct) echo "127.0.0.1:$port" ;;
-	odd) echo "127.0.0.1:$(start_helper "$work/helper-$i.out" odd "$2")" ;;
-	*) echo "127.0.0.1:$(start_helper "$work/helper-$i.out" proxy "$port" "$@")" ;;
+	direct) addr=127.0.0.1:$port ;;
+	odd) start_helper "$work/helper-$i.out" odd "$2" && addr=127.0.0.1:$helper_port ;;
+	*) start_helper "$work/helper-$i.out" proxy "$port" "$@" && addr=127.0.0.1:$helper_port ;;
 	esac
 }
 clean_bytes=0 clean_seconds=0
-printf '%-34s %6s %9s %9s %7s %s\n' case status seconds MB "x clean" verified
+printf '%-34s %6s %9s %7s %9s %7s %s\n' case status seconds faults MB "x clean" verified
 run_case() {
 	local name=$1 a_args=$2 b_args=$3
 	local dest="$work/inst/$name/" a b result status seconds bytes ratio
 	rm -rf "$work/inst/$name"
 	# shellcheck disable=SC2086
-	a=$(helper_address 1 "${ports[0]}" $a_args)
+	helper_address 1 "${ports[0]}" $a_args
+	a=$addr
 	# shellcheck disable=SC2086
-	b=$(helper_address 2 "${ports[1]}" $b_args)
+	helper_address 2 "${ports[1]}" $b_args
+	b=$addr
 	result=$(install "$dest" "$a" "$b" "$work/$name.out")
-	bytes=$(stop_helpers)
+	stop_helpers
 	status=${result% *} seconds=${result#* }
 	if [ "$name" = clean ]; then clean_bytes=$bytes clean_seconds=$seconds; fi
 	ratio=$( [ "$clean_bytes" -gt 0 ] && [ "$bytes" -gt 0 ] && echo "scale=3; $bytes / $clean_bytes" | bc || echo "-")
-	printf '%-34s %6s %9.1f %9.1f %7s %s\n' "$name" "$status" "$seconds" "$(echo "$bytes / 1000000" | bc -l)" \
+	printf '%-34s %6s %9.1f %7s %9.1f %7s %s\n' "$name" "$status" "$seconds" "$faults" "$(echo "$bytes / 1000000" | bc -l)" \
 		"$ratio" "$(verified "$dest")"
 }
 
@@ -124,7 +133,7 @@ run_case clean "0 0 0" "0 0 0"
 run_case "20% of answers reset" "20 0 0 11" "20 0 0 12"
 run_case "20% of answers cut short" "0 20 0 13" "0 20 0 14"
 run_case "10% reset, 10% cut" "10 10 0 15" "10 10 0 16"
-run_case "one 40 s stall" "0 0 100 17 40000 1" "0 0 0"
+run_case "one 40 s stall" "0 0 0" "0 0 100 17 40000 1"
 for mode in file_redirect redirect_loop not_http huge_header gzip huge_length; do
 	run_case "odd mirror: $mode" "odd $mode" "direct"
 done
@@ -134,9 +143,11 @@ total_ratio=0
 for k in $(seq "$kills"); do
 	dest="$work/inst/kill-$k/"
 	rm -rf "$dest"
-	a=$(helper_address 1 "${ports[0]}" 0 0 0)
-	b=$(helper_address 2 "${ports[1]}" 0 0 0)
-	delay=$(echo "scale=2; ($RANDOM % 1000) / 1000 * $clean_seconds * 0.9" | bc)
+	helper_address 1 "${ports[0]}" 0 0 0
+	a=$addr
+	helper_address 2 "${ports[1]}" 0 0 0
+	b=$addr
+	delay=$(echo "scale=3; $((RANDOM % 1000)) / 1000 * $clean_seconds * 0.9" | bc)
 	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop "$installer" -path "$dest" --unattended \
 		--lookup_host="127.0.0.1:${ports[0]}" --server="$a/" --add_server="$b/" --log_path="$work/kill.log" \
 		>"$work/kill.out" 2>&1 &
@@ -145,7 +156,7 @@ for k in $(seq "$kills"); do
 	kill -KILL "$victim" 2>/dev/null || true
 	wait "$victim" 2>/dev/null || true
 	result=$(install "$dest" "$a" "$b" "$work/kill-rerun.out")
-	bytes=$(stop_helpers)
+	stop_helpers
 	ratio=$(echo "scale=4; $bytes / $clean_bytes" | bc)
 	total_ratio=$(echo "$total_ratio + $ratio" | bc)
 	printf 'kill after %5.2f s: rerun status %s, bytes %.3f x clean, verified %s\n' "$delay" "${result% *}" "$ratio" \
@@ -156,14 +167,16 @@ echo "mean: $(echo "scale=4; $total_ratio / $kills" | bc) x clean"
 echo "== two runs started at once on one installation"
 dest="$work/inst/twice/"
 rm -rf "$dest"
-a=$(helper_address 1 "${ports[0]}" 0 0 0)
-b=$(helper_address 2 "${ports[1]}" 0 0 0)
+helper_address 1 "${ports[0]}" 0 0 0
+a=$addr
+helper_address 2 "${ports[1]}" 0 0 0
+b=$addr
 install "$dest" "$a" "$b" "$work/twice-1.out" >"$work/twice-1.result" &
 first=$!
 install "$dest" "$a" "$b" "$work/twice-2.out" >"$work/twice-2.result" &
 second=$!
 wait $first $second || true
-bytes=$(stop_helpers)
+stop_helpers
 for i in 1 2; do
 	echo "run $i: status $(cut -d' ' -f1 "$work/twice-$i.result"), $(grep -c "Another installer is updating" "$work/twice-$i.out" || true) refusal line(s)"
 done

@@ -48,12 +48,12 @@ run_asan() {
 run_tsan() {
 	echo "== ThreadSanitizer: base, network and engine layers ($tsan_build)"
 	export TSAN_OPTIONS="suppressions=$top/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66"
-	# The kill tests fork a child that runs an install and kill it half way, and the full-disk test
-	# forks one into a private mount: threads started after a multi-threaded fork are not
+	# The kill tests fork a child that runs an install and kill it half way, and the small-disk
+	# tests fork one into a private mount: threads started after a multi-threaded fork are not
 	# supported by ThreadSanitizer (its runtime may crash in the child), so those tests run only in
 	# the other suites. As a ctest regular expression, then as gtest's negative filter.
-	local no_fork_tests='driver_kill[.]|driver_spool[.]killed_while|driver_spool[.]a_full_disk'
-	local no_fork_filter='driver_kill.*:driver_spool.killed_while*:driver_spool.a_full_disk*'
+	local no_fork_tests='driver_kill[.]|driver_spool[.]killed_|driver_spool[.]a_full_disk|driver_spool[.]a_stored_download'
+	local no_fork_filter='driver_kill.*:driver_spool.killed_*:driver_spool.a_full_disk*:driver_spool.a_stored_download*'
 	configure "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer"
 	nice -n 10 cmake --build "$tsan_build" -j"$jobs" --target test_base test_net test_engine
 	(cd "$tsan_build" && nice -n 10 ctest --output-on-failure -j"$jobs" --timeout 1200 -L '^(base|net|engine)$' \

@@ -206,11 +206,10 @@ TEST_F(driver_faults, a_damaged_copy_is_blamed_on_its_mirror_once_another_sends_
 // the bytes on the line stay within a tenth above the release.
 TEST_F(driver_faults, a_flaky_line_completes_with_little_fetched_twice)
 {
-	serve_release(60, 80000);
+	serve_release(30, 80000);
 	flaky_line line;
 	line.reset_percent = 20;
 	line.cut_percent = 20;
-	line.max_cut = 100000;
 	line.seed = 11;
 	flaky_proxy a(srv.port(), line);
 	line.seed = 12;

@@ -1,16 +1,22 @@
 #pragma once
-// A line between a client and a real server that fails as real lines do: for a share of the
-// connections it resets, closes early (a short body without a reset) or stalls after a random
-// number of the server's bytes. Deterministic for a seed. Point a mirror's address at it.
+// A line between a client and a real HTTP server that fails as real lines do: for a share of the
+// server's answers it resets, closes early (a short body without a reset) or stalls after a
+// random number of the answer's bytes. Deterministic for a seed and one connection at a time.
+// Point a mirror's address at it.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "support/raw_tcp_server.h"
 
@@ -20,7 +26,6 @@ struct flaky_line {
 	int stall_percent = 0;  // nothing more until the client gives up, the proxy stops or stall_ms pass
 	int stall_ms = -1;      // how long a stall lasts before the rest is relayed; -1 for ever
 	int max_faults = -1;    // faults in all, then a sound line; -1 no limit
-	size_t max_cut = 64 * 1024;  // the fault comes within this many of the server's bytes
 	unsigned seed = 1;
 };
 
@@ -38,7 +43,8 @@ public:
 private:
 	enum class fault { none, reset, cut, stall };
 
-	std::pair<fault, size_t> draw()
+	// A fault for the next answer, and where in its body it strikes (a share of the body).
+	std::pair<fault, double> draw()
 	{
 		std::lock_guard<std::mutex> g(rng_mu_);
 		if (line_.max_faults >= 0 && drawn_faults_ >= line_.max_faults)
@@ -46,7 +52,7 @@ private:
 		const int roll = static_cast<int>(rng_() % 100);
 		const int all = line_.reset_percent + line_.cut_percent + line_.stall_percent;
 		drawn_faults_ += roll < all;
-		const size_t at = static_cast<size_t>(rng_() % (line_.max_cut + 1));
+		const double at = static_cast<double>(rng_() % 1000) / 1000.0;
 		if (roll < line_.reset_percent)
 			return {fault::reset, at};
 		if (roll < line_.reset_percent + line_.cut_percent)
@@ -55,6 +61,53 @@ private:
 			return {fault::stall, at};
 		return {fault::none, 0};
 	}
+
+	// Where the server's stream stands: a fault is drawn for each answer as its first byte passes,
+	// and an answer ends after its head and the body its Content-Length announces (a kept-alive
+	// connection carries many).
+	struct answer_stream {
+		std::string head;          // of the answer under way, until its blank line
+		bool in_body = false;
+		size_t body_left = 0;      // with in_body
+		size_t pos = 0;            // bytes of the answer so far
+		bool started = false;
+		fault f = fault::none;
+		double share = 0;          // of the body, where the fault strikes
+		size_t at = SIZE_MAX;      // the byte of the answer where it strikes, once the head is read
+
+		// How many of the n bytes at p belong to the answer under way.
+		size_t take(const char* p, size_t n)
+		{
+			if (in_body) {
+				const size_t k = std::min(n, body_left);
+				body_left -= k;
+				return k;
+			}
+			size_t k = 0;
+			while (k < n && head.find("\r\n\r\n") == std::string::npos)
+				head += p[k++];
+			if (head.find("\r\n\r\n") == std::string::npos)
+				return k;
+			in_body = true;
+			body_left = content_length();
+			at = head.size() + static_cast<size_t>(share * static_cast<double>(body_left));
+			const size_t more = std::min(n - k, body_left);
+			body_left -= more;
+			return k + more;
+		}
+		bool ended() const { return in_body && body_left == 0; }
+		size_t content_length() const
+		{
+			for (size_t at_line = 0; at_line < head.size();) {
+				const size_t end = head.find("\r\n", at_line);
+				const std::string line = head.substr(at_line, end - at_line);
+				if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0)
+					return static_cast<size_t>(std::strtoull(line.c_str() + 15, nullptr, 10));
+				at_line = end == std::string::npos ? head.size() : end + 2;
+			}
+			return 0;
+		}
+	};
 
 	void relay(int client)
 	{
@@ -68,12 +121,12 @@ private:
 			reset(client);
 			return;
 		}
-		auto [f, at] = draw();
-		size_t sent_down = 0;
+		answer_stream ans;
 		char buf[16384];
 		pollfd p[2] = {{client, POLLIN, 0}, {up, POLLIN, 0}};
-		bool failed = false;
-		while (!stopping() && !failed) {
+		fault ended_with = fault::none;
+		bool open = true;
+		while (open && !stopping() && ended_with == fault::none) {
 			if (poll(p, 2, 100) <= 0)
 				continue;
 			if (p[0].revents) {
@@ -81,38 +134,46 @@ private:
 				if (n <= 0 || !send_all(up, buf, static_cast<size_t>(n)))
 					break;
 			}
-			if (p[1].revents) {
-				ssize_t n = recv(up, buf, sizeof buf, 0);
-				if (n <= 0)
-					break;
-				const bool ends = f != fault::stall || line_.stall_ms < 0;
-				if (f != fault::none && ends && sent_down + static_cast<size_t>(n) >= at) {
-					n = static_cast<ssize_t>(at - sent_down);
-					failed = true;
+			if (!p[1].revents)
+				continue;
+			const ssize_t got = recv(up, buf, sizeof buf, 0);
+			if (got <= 0)
+				break;
+			for (size_t off = 0; open && off < static_cast<size_t>(got) && ended_with == fault::none;) {
+				if (!ans.started) {
+					ans = answer_stream();
+					ans.started = true;
+					std::tie(ans.f, ans.share) = draw();
 				}
-				if (f == fault::stall && !ends && sent_down + static_cast<size_t>(n) >= at) {
-					// A stall that ends: up to it now, then silence a while, then the rest.
-					const size_t first = at - sent_down;
-					if (!send_all(client, buf, first))
-						break;
-					sent_down += first;
-					down_bytes_.fetch_add(first);
+				size_t k = ans.take(buf + off, static_cast<size_t>(got) - off);
+				if (k == 0)
+					k = static_cast<size_t>(got) - off;  // past a body without a length: the rest of the stream
+				size_t send_n = k;
+				const bool hits = ans.f != fault::none && ans.at != SIZE_MAX && ans.pos + k >= ans.at;
+				if (hits)
+					send_n = ans.at - ans.pos;
+				if (send_n > 0 && !send_all(client, buf + off, send_n))
+					open = false;
+				down_bytes_.fetch_add(send_n);
+				ans.pos += send_n;
+				if (hits) {
 					faults_.fetch_add(1);
+					if (ans.f != fault::stall || line_.stall_ms < 0) {
+						ended_with = ans.f;
+						break;
+					}
+					// A stall that ends: silence a while, then the rest of the answer.
 					sleep_ms(line_.stall_ms);
-					f = fault::none;
-					n -= static_cast<ssize_t>(first);
-					std::memmove(buf, buf + first, static_cast<size_t>(n));
+					ans.f = fault::none;
+					k = send_n;  // the rest of this segment goes out on the next turn
 				}
-				if (n > 0 && !send_all(client, buf, static_cast<size_t>(n)))
-					break;
-				sent_down += static_cast<size_t>(n);
-				down_bytes_.fetch_add(static_cast<size_t>(n));
+				off += k;
+				if (ans.ended())
+					ans.started = false;
 			}
 		}
 		close(up);
-		if (failed)
-			faults_.fetch_add(1);
-		if (failed && f == fault::stall) {
+		if (ended_with == fault::stall) {
 			// Keep the connection open and silent until the client leaves.
 			char c;
 			while (sleep_ms(50)) {
@@ -121,7 +182,7 @@ private:
 					break;
 			}
 		}
-		if (failed && f == fault::reset)
+		if (ended_with == fault::reset)
 			reset(client);
 		else
 			close(client);
