@@ -125,7 +125,7 @@ TEST_F(driver_mirrors, with_every_mirror_down_calls_return_4_until_one_comes_bac
 	std::string text;
 	const err_code_t e = install_files_get_error(text, false);
 	EXPECT_TRUE(UTL_http_is_error_bad_net(e)) << std::hex << e;
-	EXPECT_EQ(text, error_str(e));
+	EXPECT_EQ(text.rfind(error_str(e) + ": http://", 0), 0u) << "names the address that failed: " << text;
 	EXPECT_EQ(expect_every_server_resting(3), 0);
 
 	// The readers wake after their first rest and take the retried requests again.

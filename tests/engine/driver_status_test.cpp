@@ -120,7 +120,7 @@ TEST_F(driver_status, every_mirror_saying_try_later_waits_like_an_outage)
 	ASSERT_EQ(run_while_going(60), install_files_retrying);
 	std::string text;
 	EXPECT_EQ(install_files_get_error(text, false), 0x200001F7u);
-	EXPECT_EQ(text, error_str(0x200001F7u));
+	EXPECT_EQ(text.rfind(error_str(0x200001F7u) + ": http://", 0), 0u) << "names the address that failed: " << text;
 	expect_every_server_resting(3);
 	// After their first rest the mirrors serve again.
 	ASSERT_NO_FATAL_FAILURE(run_to_end());

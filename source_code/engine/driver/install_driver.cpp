@@ -251,12 +251,15 @@ std::string spool_path_for(const install_run& run, int first)
 	return ins_spool_folder(run.dest) + ins_spool_name(sim_info.install_name, spool_key(run, first));
 }
 
-// Where a request's bytes go: a download that may be large is on disk from its first byte.
+// Where a request's bytes go: a download that may be large is on disk from its first byte. A
+// folder archive brings every member, wanted or not.
 void set_spool(const install_run& run, ins_req_file& req)
 {
-	req.spool_path = spool_path_for(run, first_slot(req.slots));
-	req.spool_from_start = !req.spool_path.empty() &&
-	                       slots_download_kb(req.slots) * 1000.0 > static_cast<double>(ins_spool_early_bytes);
+	const int first = first_slot(req.slots);
+	req.spool_path = spool_path_for(run, first);
+	const bool folder = valid_index(first) && cur(first).compression == ins_comp_folder_zip;
+	const double kb = slots_download_kb(folder ? folder_members(&run, first) : req.slots);
+	req.spool_from_start = !req.spool_path.empty() && kb * 1000.0 > static_cast<double>(ins_spool_early_bytes);
 }
 
 // Partial downloads of files this run still wants stay to be resumed; everything else in the
@@ -476,17 +479,29 @@ bool blame(install_run& run, int first, ins_fault fault, int mirror)
 
 enum class verdict { go_on, failed, resting };
 
+// Whoever reads a download's error must know which file and which server: an address names
+// both, a path gets the server that sent it.
+void set_download_error(const install_run& run, const ins_err& e, int mirror)
+{
+	set_error(e.code, e.what);
+	if (install_err_msg != error_str(e.code) || e.what.empty())
+		return;
+	install_err_msg += ": " + e.what;
+	if (e.what.compare(0, 4, "http") != 0 && mirror >= 0)
+		install_err_msg += " (server " + mirror_name(run, mirror) + ")";
+}
+
 // After a retry: the caller hears of it when no mirror that may serve it is awake.
-verdict after_retry(install_run& run, int first, err_code_t code, bool line)
+verdict after_retry(install_run& run, int first, const ins_err& e, int mirror, bool line)
 {
 	auto it = run.not_on.find(first);
 	if (every_reader_rests(run, it == run.not_on.end() ? std::set<int>() : it->second)) {
-		run.pending_rest_err = 0;
-		set_error(code);
+		run.pending_rest = ins_err();
+		set_download_error(run, e, mirror);
 		return verdict::resting;
 	}
 	if (line)
-		run.pending_rest_err = code;
+		run.pending_rest = e;
 	return verdict::go_on;
 }
 
@@ -501,14 +516,7 @@ verdict give_up(install_run& run, ins_file_result& r, const ins_err& e, int& don
 	else if (valid_index(first) && e.code != err_cancelled && run.net)
 		unlink(spool_path_for(run, first).c_str());
 	run.faults.erase(first);
-	set_error(e.code, e.what);
-	// Whoever reads it must know which file and which server: an address names both, a path
-	// gets the server that sent it.
-	if (install_err_msg == error_str(e.code) && !e.what.empty()) {
-		install_err_msg += ": " + e.what;
-		if (e.what.compare(0, 4, "http") != 0 && r.mirror >= 0)
-			install_err_msg += " (server " + mirror_name(run, r.mirror) + ")";
-	}
+	set_download_error(run, e, r.mirror);
 	return verdict::failed;
 }
 
@@ -527,7 +535,7 @@ verdict judge(install_run& run, ins_file_result& r, int& done_index)
 		count_written(run, r, done_index);
 		run.accounted_kb += slots_download_kb(r.slots);
 		name_the_bad_senders(run, first, r.mirror);
-		run.pending_rest_err = 0;
+		run.pending_rest = ins_err();
 		return verdict::go_on;
 	case ins_fault::passed_over:
 		retry(run, r);  // only went round: no error, nothing counted
@@ -542,7 +550,7 @@ verdict judge(install_run& run, ins_file_result& r, int& done_index)
 		skyvane_log_write(log_info, "INS", "%s is not on server %s; asking the others.\n", r.err.what.c_str(),
 		                  mirror_name(run, r.mirror).c_str());
 		retry(run, r);
-		return after_retry(run, first, r.err.code, false);
+		return after_retry(run, first, r.err, r.mirror, false);
 	}
 	case ins_fault::line:
 		log_err(r.err);
@@ -550,7 +558,7 @@ verdict judge(install_run& run, ins_file_result& r, int& done_index)
 		if (r.mirror >= 0)
 			run.faults[first].kept_from.insert(r.mirror);  // it may have kept what it sent
 		retry(run, r);
-		return after_retry(run, first, r.err.code, true);
+		return after_retry(run, first, r.err, r.mirror, true);
 	case ins_fault::answer:
 	case ins_fault::content: {
 		log_errors(r);
@@ -563,9 +571,9 @@ verdict judge(install_run& run, ins_file_result& r, int& done_index)
 		skyvane_log_write(log_error, "INS", "We will retry the file to see if we can get a clean download.\n");
 		if (fault == ins_fault::content)
 			run.accounted_kb += slots_download_kb(r.slots);  // its bytes came and are fetched again
-		const err_code_t code = e->code;
+		const ins_err err = *e;  // the retry takes what it needs of r
 		retry(run, r);
-		return after_retry(run, first, code, false);
+		return after_retry(run, first, err, r.mirror, false);
 	}
 	case ins_fault::cancelled:
 	case ins_fault::disk: break;
@@ -702,9 +710,9 @@ int install_files(int& next_index, int disk, int& done_index)
 	}
 	if (all_back && next_index < path_count() && wanted(next_index) && cur(next_index).disk != disk)
 		return install_files_next_disc;
-	if (run.pending_rest_err && every_reader_rests(run)) {
-		set_error(run.pending_rest_err);
-		run.pending_rest_err = 0;
+	if (run.pending_rest.code && every_reader_rests(run)) {
+		set_download_error(run, run.pending_rest, -1);
+		run.pending_rest = ins_err();
 		return install_files_retrying;
 	}
 	return install_files_going;

@@ -112,7 +112,7 @@ struct install_run {
 	int64_t start_us = 0;  // monotonic, when the run began
 	// A network failure was retried while some reader still worked; once every reader rests the
 	// caller hears of it, even when no further result comes in to show it.
-	err_code_t pending_rest_err = 0;
+	ins_err pending_rest;
 
 	// For the screen: the manifest sizes of the downloads whose bytes are accounted for (written,
 	// or thrown away as corrupt), whether every path has been asked for, and which are written.
