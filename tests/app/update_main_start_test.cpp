@@ -105,6 +105,13 @@ TEST(update_main_start, path_argument_os_and_launch_name)
 	EXPECT_EQ(main_path_argument(3, with_path), "/Apps/Sim/");
 	EXPECT_EQ(main_path_argument(2, path_last), "");
 	EXPECT_EQ(main_path_argument(4, path_second), "");
+	// Only where the start takes it is it quietly right; elsewhere the person hears of it.
+	const char* none[] = {"installer", "--unattended"};
+	EXPECT_EQ(main_misplaced_path_problem(3, with_path), "");
+	EXPECT_EQ(main_misplaced_path_problem(2, none), "");
+	for (auto [argc, argv] : {std::pair{2, path_last}, std::pair{4, path_second}})
+		EXPECT_NE(main_misplaced_path_problem(argc, argv).find("-path FOLDER/ must be the first two arguments"),
+		          std::string::npos);
 
 	// An unknown value keeps this system's own files (Linux here), and says so in the log.
 	ASSERT_EQ(main_host_target_os(), 3);

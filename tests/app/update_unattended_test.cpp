@@ -42,6 +42,20 @@ TEST(update_unattended, folder_that_matches_is_already_up_to_date)
 	EXPECT_EQ(rig.read_dest("Resources/obsolete.txt"), "soon gone");
 }
 
+// -path anywhere but first would be ignored and the menu would open instead: the run ends at
+// once with status 1 and says where it belongs, touching nothing.
+TEST(update_unattended, a_path_that_is_not_first_ends_the_run_and_says_where_it_belongs)
+{
+	update_run_rig rig;
+	rig.publish("skyvane11_r1", k_release1);
+	std::string out;
+	EXPECT_EQ(rig.run_installer({"--on_modified=keep", "-path", rig.dest}, out), 1) << out;
+	EXPECT_TRUE(has(rig.work.read("stderr.txt"), "-path FOLDER/ must be the first two arguments"))
+	    << rig.work.read("stderr.txt");
+	EXPECT_FALSE(has(out, "== ")) << "no step may open:\n" << out;
+	EXPECT_FALSE(rig.dest_has("Resources/a.txt"));
+}
+
 TEST(update_unattended, fetches_deletes_and_answers_the_changed_file_question)
 {
 	struct row {

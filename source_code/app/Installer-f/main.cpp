@@ -26,6 +26,11 @@ int main(int argc, char** argv)
 	// --help, --version and the other immediate options print and exit before anything else
 	// runs: no display is touched, no log written.
 	cmdline.init_unix(argc, argv);
+	const std::string misplaced = main_misplaced_path_problem(argc, argv);
+	if (!misplaced.empty()) {
+		std::fprintf(stderr, "Skyvane Installer: %s\n", misplaced.c_str());
+		return 1;
+	}
 	main_dvd_self_launch();
 	const bool wants_window = !cmdline.has_option(opt_unattended);
 	const bool window_ok = wants_window && ins_window_display_available();

@@ -137,6 +137,18 @@ std::string main_path_argument(int argc, const char* const* argv)
 	return std::string();
 }
 
+std::string main_misplaced_path_problem(int argc, const char* const* argv)
+{
+	for (int i = 1; i < argc; ++i) {
+		if (std::string(argv[i]) != "-path" || (i == 1 && argc >= 3))
+			continue;
+		// Ignored, it would open the menu instead of updating the folder the person named.
+		return "-path FOLDER/ must be the first two arguments, before any option (e.g. skyvane-installer -path "
+		       "\"/opt/Skyvane 11/\" --unattended).";
+	}
+	return std::string();
+}
+
 void main_log_os_folders()
 {
 	static const struct {

@@ -50,6 +50,9 @@ std::string main_launch_app_name(bool is_64bit);
 bool main_is_demo_install(const std::string& install_path);
 // The -path argument: argv[1] exactly "-path" with a value after it; else empty.
 std::string main_path_argument(int argc, const char* const* argv);
+// A "-path" the start would not take (anywhere but first, or without its folder): what to tell
+// the person; empty when there is none or it stands where it belongs.
+std::string main_misplaced_path_problem(int argc, const char* const* argv);
 
 // The operating-system folders, one log line each, then a flush.
 void main_log_os_folders();
