@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process_runner.h"
@@ -336,6 +338,18 @@ protected:
 		run_shell(env() + "xdotool getwindowgeometry " + window_, &geometry);
 		const size_t at = geometry.find("Geometry: ");
 		return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + 10);
+	}
+
+	// The window's top left on the screen as the X server has it; {-1, -1} when it cannot be read.
+	std::pair<int, int> window_position()
+	{
+		std::string geometry;
+		run_shell(env() + "xdotool getwindowgeometry " + window_, &geometry);
+		int x = -1, y = -1;
+		const size_t at = geometry.find("Position: ");
+		if (at != std::string::npos)
+			std::sscanf(geometry.c_str() + at + 10, "%d,%d", &x, &y);
+		return {x, y};
 	}
 
 	int quit_with_ctrl_q()

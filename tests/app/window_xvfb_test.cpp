@@ -227,11 +227,16 @@ TEST_F(installer_window, GearOpensTheSettingsWhoseChoicesLastAcrossARestart)
 }
 
 // Made smaller than its content needs, the window grows back to that minimum.
-TEST_F(installer_window, WindowKeepsTheMinimumSizeOfItsContent)
+// Opened centred on the 1280 x 1024 screen that holds the pointer (at its middle on a new
+// server); it keeps the smallest size its content needs.
+TEST_F(installer_window, WindowOpensCentredAndKeepsTheMinimumSizeOfItsContent)
 {
 	start();
 	std::string text;
 	ASSERT_TRUE(screen_shows("min_size_menu", {"Cancel Installation"}, &text)) << text;
+	const auto [x, y] = window_position();
+	EXPECT_NEAR(x, (1280 - 800) / 2, 2);
+	EXPECT_NEAR(y, (1024 - 600) / 2, 2);
 	xdo("windowsize W 400 300");
 	int width = 0;
 	EXPECT_TRUE(wait_until([&] { return (width = window_width()) > 600; }, std::chrono::seconds(20),

@@ -1,5 +1,7 @@
 #include "app/Installer-f/screens/ins_window.h"
 
+#include <algorithm>
+
 #include "app/Installer-f/screens/dialogs/ins_dialogs.h"
 #include "app/Installer-f/screens/bodies/ins_step_bodies.h"
 #include "app/Installer-f/screens/ins_loading.h"
@@ -20,6 +22,7 @@
 #include "core/platform/input/WIN_cursor.h"
 #include "core/platform/input/keys_class.h"
 #include "core/platform/window/WIN_app.h"
+#include "core/platform/window/WIN_monitors.h"
 #include "core/platform/window/WIN_window.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
@@ -38,9 +41,21 @@ void set_display()
 	keys.keys_io(0);
 }
 
+// Centred on the screen the pilot is looking at: the one that holds the pointer.
+void first_bounds(int bounds[4])
+{
+	int left = 0, top = 0, width = 0, height = 0;
+	UTL_get_monitor_res(UTL_monitor_under_pointer(), &left, &top, &width, &height, nullptr, nullptr);
+	bounds[0] = left + std::max(0, (width - k_first_w) / 2);
+	bounds[1] = top + std::max(0, (height - k_first_h) / 2);
+	bounds[2] = bounds[0] + k_first_w;
+	bounds[3] = bounds[1] + k_first_h;
+}
+
 void open_main_window()
 {
-	const int bounds[4] = {60, 60, 60 + k_first_w, 60 + k_first_h};
+	int bounds[4];
+	first_bounds(bounds);
 	skyvane_window* w =
 	    wmgr_create_new_window(wmgr_mode_window, wmgr_usage_normal_visuals, bounds, 0, nullptr, 0, 640, 480, 1);
 	if (!w)

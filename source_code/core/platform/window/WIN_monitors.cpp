@@ -73,6 +73,22 @@ void UTL_get_monitor_res(int index, int* left, int* top, int* width, int* height
 		*refresh = m.refresh_rate;
 }
 
+int UTL_monitor_under_pointer()
+{
+	if (!video_up())
+		return 0;
+	int x = 0, y = 0;
+	SDL_GetGlobalMouseState(&x, &y);
+	const SDL_Point p{x, y};
+	const int n = UTL_count_monitors();
+	for (int i = 0; i < n; ++i) {
+		SDL_Rect r{0, 0, 0, 0};
+		if (SDL_GetDisplayBounds(i, &r) == 0 && SDL_PointInRect(&p, &r))
+			return i;
+	}
+	return 0;
+}
+
 void UTL_get_all_monitor_modes(int index, void (*callback)(int, int, int, int, void*), void* ref)
 {
 	if (!callback || !video_up())

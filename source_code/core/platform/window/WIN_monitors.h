@@ -7,6 +7,8 @@
 int UTL_count_monitors();
 // Any output may be null. An index the system does not know reads the main display.
 void UTL_get_monitor_res(int index, int* left, int* top, int* width, int* height, int* depth, int* refresh);
+// The display the mouse pointer is on; the main display (0) when it cannot be told.
+int UTL_monitor_under_pointer();
 // Every display mode of the display, in the system's order.
 void UTL_get_all_monitor_modes(int index, void (*callback)(int width, int height, int depth, int refresh, void* ref),
                                void* ref);
