@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "sample_release_rig.h"
 #include "window_rig.h"
@@ -115,6 +116,10 @@ TEST_F(window_walk, FullNetworkInstallFromTheBrandNewMenu)
 	// screen reliably, so the walk waits for the end (the progress area has window tests of its own).
 	expect_screen("walk_full_done", {"Finished Installing Skyvane", "Installation was successful.", "Run Skyvane Now"},
 	              std::chrono::seconds(180));
+	// After a success neither Escape nor Back starts the purchase over: the screen stays.
+	xdo("key --window W Escape");
+	std::this_thread::sleep_for(std::chrono::seconds(1));  // frames enough to have acted on it
+	expect_screen("walk_full_done_escape", {"Finished Installing Skyvane", "Run Skyvane Now"});
 
 	const std::string dest = dir_ / "games/Sky Walk/";
 	for (const std::string& rel : core_files(1))
