@@ -199,4 +199,31 @@ TEST_F(questions_walk_slow, demo_install_cancelled_half_way)
 	EXPECT_NE(l.find("User decided to abort.", went_on), std::string::npos) << l;
 }
 
+// "Cancel Installation" during the install, then "Cancel" in the question: the installer quits,
+// the partial installation goes, and nothing of the run happens afterwards: no file (the
+// usage-data consent) is written into the removed folder, no alert about it.
+TEST_F(questions_walk_slow, cancel_installation_during_the_install_quits_and_leaves_nothing)
+{
+	start();
+	expect_screen("walk3_menu", {"Install a Free Demo of Skyvane"});
+	click(k_menu_row_1[0], k_menu_row_1[1]);
+	expect_screen("walk3_licence", {"End User License Agreement", "agree to the terms of the EULA"});
+	press_word("walk3_licence", "EULA");
+	xdo("key --window W Return");
+	expect_screen("walk3_location", {"Pick Install Destination", "will appear on your desktop"});
+	xdo("key --window W Return");
+	const std::string dest = dir_ / "desktop/Skyvane 11/";
+	expect_screen("walk3_installing", {"Installing Skyvane 11 Demo", "left in the install"});
+	press_word("walk3_installing", "Cancel");
+	expect_screen("walk3_cancel_question", {"CANCEL INSTALLATION IN PROGRESS?"});
+	press_word("walk3_cancel_question", "Cancel");
+	EXPECT_EQ(wait_for_exit(), 0) << log();
+	EXPECT_FALSE(std::filesystem::exists(dest)) << "the partial installation is still there";
+	const std::string l = log();
+	EXPECT_NE(l.find("User decided to abort."), std::string::npos) << l;
+	EXPECT_EQ(l.find("Skyvane Analytics.prf"), std::string::npos) << l;
+	EXPECT_EQ(l.find("BE ADVISED"), std::string::npos) << l;
+	EXPECT_EQ(l.find("Could not write"), std::string::npos) << "the run went on after the cancel\n" << l;
+}
+
 }  // namespace

@@ -356,12 +356,20 @@ TEST_F(wizard_driver_test, quit_and_run_sim_reach_the_host)
 	EXPECT_TRUE(wiz_lines().empty());
 }
 
-TEST_F(wizard_driver_test, cancel_closes_then_quits)
+// Once closed for quitting a step never runs again: the frames the loop still makes before it
+// ends must not restart a cancelled install in the folder its close removed.
+TEST_F(wizard_driver_test, cancel_closes_then_quits_and_the_step_never_runs_again)
 {
+	d_.run_frame();
+	const int gos = step(0)->gos;
 	d_.press_cancel();
 	EXPECT_EQ(step(0)->asked, std::vector<ins_btn_type>({ins_btn_cancel}));
 	EXPECT_EQ(step(0)->closes, 1);
 	EXPECT_EQ(host_.quits, 1);
+	d_.run_frame();
+	d_.run_frame();
+	EXPECT_EQ(step(0)->gos, gos);
+	EXPECT_EQ(step(0)->closes, 1);
 }
 
 TEST_F(wizard_driver_test, none_targets_and_faulty_steps_never_lose_the_current_step)

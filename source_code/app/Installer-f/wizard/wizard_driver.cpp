@@ -77,6 +77,7 @@ void wizard_driver::request_wizard_change(wizard_func* target, ins_btn_type caus
 		return;
 	}
 	if (target == wiz_target_quit) {
+		quitting_ = true;
 		if (host_)
 			host_->quit();
 		return;
@@ -88,7 +89,7 @@ void wizard_driver::request_wizard_change(wizard_func* target, ins_btn_type caus
 
 void wizard_driver::run_frame()
 {
-	if (!current_)
+	if (!current_ || quitting_)
 		return;
 	screen_.reset();
 	wizard_func* result = current_->go(screen_);
@@ -126,6 +127,7 @@ void wizard_driver::press_cancel()
 	if (!current_ || !current_->check_can_close(ins_btn_cancel))
 		return;
 	current_->close();
+	quitting_ = true;
 	if (host_)
 		host_->quit();
 }

@@ -35,6 +35,7 @@ public:
 	void request_wizard_change(wizard_func* target, ins_btn_type cause);
 
 	// One frame: reset the screen, let the current step fill it, apply what go() returned.
+	// Nothing once the step was closed for quitting.
 	void run_frame();
 
 	// User buttons, acting on the screen of the last frame.
@@ -53,5 +54,8 @@ private:
 
 	wizard_host* host_;
 	wizard_func* current_ = nullptr;
+	// The current step was closed for quitting: it never runs again, or a cancelled install
+	// would start over in the folder its close just removed.
+	bool quitting_ = false;
 	wizard_screen screen_;
 };
