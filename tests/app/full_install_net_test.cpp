@@ -1,5 +1,7 @@
 // A network full install in process: the full install wizard as a menu starts it, unattended,
-// against a loopback release with scenery inside and outside the default selection.
+// against a loopback release with scenery inside and outside the default selection, and the
+// usage-data answer it keeps.
+#include "app/Installer-f/analytics/analytics_recorder.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/new_install_fixture.h"
@@ -44,6 +46,28 @@ TEST_F(full_install_net, installs_the_simulator_and_the_selected_scenery)
 	for (const char* text : {"== Check Servers ==", "== Select Scenery ==", "Installing Skyvane",
 	                         "Finished Installing Skyvane", "Installation was successful."})
 		EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+}
+
+// Unattended, nobody sees the usage-data box: the option alone is the answer the new installation keeps.
+TEST_F(full_install_net, the_kept_consent_is_the_send_analytics_option)
+{
+	make_release(k_product);
+	const struct {
+		bool option;
+		const char* name;
+		const char* kept;
+	} cases[] = {{false, "Quiet", "_send_analytics 1\n"}, {true, "Sends", "_send_analytics 2\n"}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		options.send_analytics = c.option;
+		options.dest_name = c.name;
+		stg.send_analytics = ins_analytics_consent_at_start(true, c.option, "");
+		full_install_wizard w(nullptr, 1);
+		ASSERT_EQ(run(w.steps.front()), unattended_ok) << output;
+		const std::string kept = scratch_dir::read_file(dir / "inst/" + c.name + "/" INS_ANALYTICS_PREF_FOLDER
+		                                                INS_ANALYTICS_PREF_FILE);
+		EXPECT_NE(kept.find(c.kept), std::string::npos) << kept;
+	}
 }
 
 TEST_F(full_install_net, unreachable_mirror_is_reported_on_the_final_screen)

@@ -235,13 +235,15 @@ TEST_F(pick_step, free_space_gates_only_when_required)
 	}
 }
 
-TEST(licence, consent_at_construction_and_agreement_gate)
+TEST(licence, no_consent_at_construction_and_agreement_gate)
 {
 	const stg_record saved = stg;
 	stg.send_analytics = 0;
 	step_wizard w;
 	auto* eula = w.finish(new see_eula(&w));
-	EXPECT_EQ(stg.send_analytics, 1);
+	EXPECT_EQ(stg.send_analytics, 0) << "building the step is no consent";
+	EXPECT_EQ(eula->usage_data, 0) << "the usage-data box starts unticked";
+	EXPECT_EQ(eula->offer().usage_data, &eula->usage_data);
 	EXPECT_EQ(eula->name, "EULA");
 	wizard_screen s;
 	EXPECT_EQ(eula->go(s), eula);

@@ -70,9 +70,9 @@ int main(int argc, char** argv)
 	if (decision.kind == start_wizard_menu_brand_new)
 		wizard = new main_menu_brand_new_wizard();
 
-	// The person never sees the usage-data check box in this mode: only the option sends.
-	if (unattended)
-		stg.send_analytics = options.send_analytics ? 1 : 0;
+	// Nothing is sent before consent is known: the option unattended, else an earlier answer
+	// stored in the installation named at start; otherwise the licence step's box decides.
+	stg.send_analytics = ins_analytics_consent_at_start(unattended, options.send_analytics, decision.path);
 	main_set_analytics_hook(ins_analytics_start);
 	main_after_wizard_built();
 	int status = 0;

@@ -176,3 +176,24 @@ void ins_analytics_start_session()
 	if (g_analytics)
 		g_analytics->start_session(INS_ANALYTICS_APP_NAME, INS_ANALYTICS_APP_VERSION);
 }
+
+int ins_analytics_consent_at_start(bool unattended, bool send_option, const std::string& install_path)
+{
+	// The person never sees the usage-data box in this mode.
+	if (unattended)
+		return send_option ? 1 : 0;
+	if (install_path.empty())
+		return 0;
+	std::string folder = install_path;
+	if (folder.back() != '/')
+		folder += '/';
+	return read_analytics_pref(folder + INS_ANALYTICS_PREF_FOLDER) == 1 ? 1 : 0;
+}
+
+void ins_analytics_set_consent(int send)
+{
+	const int was = stg.send_analytics;
+	stg.send_analytics = send ? 1 : 0;
+	if (!was && stg.send_analytics)
+		ins_analytics_start_session();
+}

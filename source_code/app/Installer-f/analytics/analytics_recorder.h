@@ -105,5 +105,12 @@ extern ins_analytics_recorder* g_analytics;
 // Start-up: makes the recorder (once), sends every run's end to it, stops it at shutdown, and
 // starts a session when stg.send_analytics is set. Installed with main_set_analytics_hook.
 void ins_analytics_start();
+// The consent known before any step is shown, for stg.send_analytics: unattended, the option
+// alone; with the window, what a finished installation named at start stored (install_path, its
+// folder ending with "/" or empty), else none until the person leaves a licence step.
+int ins_analytics_consent_at_start(bool unattended, bool send_option, const std::string& install_path);
+// The person's answer, given on leaving a licence step forward or by clearing its box: sets
+// stg.send_analytics, and a session starts when it turns consent on.
+void ins_analytics_set_consent(int send);
 // A session under the installer's name and version, when the recorder exists and the user allows it.
 void ins_analytics_start_session();

@@ -15,7 +15,7 @@ public:
 	virtual ~step_bodies() = default;
 
 	// The licence text with the agreement and usage-data boxes, bound to step->agreed and
-	// stg.send_analytics.
+	// step->usage_data.
 	virtual gui_widget_controller* licence(see_eula* step) = 0;
 	// The new installation's name and parent folder with the space summary, bound to the step.
 	virtual gui_widget_controller* location(any_pick_install* step) = 0;

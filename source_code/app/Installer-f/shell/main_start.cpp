@@ -237,7 +237,6 @@ start_decision main_start_sequence(int argc, const char* const* argv)
 
 void main_after_wizard_built()
 {
-	// The licence step's constructor sets the flag, so this must follow the wizard's construction.
 	if (g_analytics_hook)
 		g_analytics_hook();
 	UTL_locate_all_skyvanes(all_skysuites);

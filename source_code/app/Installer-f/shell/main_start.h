@@ -67,8 +67,9 @@ void main_dvd_self_launch();
 // are set as a side effect.
 start_decision main_start_sequence(int argc, const char* const* argv);
 
-// After the chosen wizard exists: analytics (recorder and, when stg.send_analytics is set, the
-// session) through the hook, then a fresh list of installations for the first step.
+// After the chosen wizard exists and the consent known at start is in stg.send_analytics:
+// analytics (recorder and, when consent is given, the session) through the hook, then a fresh
+// list of installations for the first step.
 void main_after_wizard_built();
 
 // Analytics seam: called at the place where the recorder is created and a session may start.

@@ -229,6 +229,9 @@ bool unattended_session::act_on_offer(wizard_func* step)
 	case wiz_offers_licence:
 		if (opt_.accept_eula)
 			*offer.agreed = 1;
+		// The option is the answer the box would give; without it the box stays unticked.
+		if (opt_.send_analytics && offer.usage_data)
+			*offer.usage_data = 1;
 		return false;
 	case wiz_offers_location: return choose_location(offer);
 	case wiz_offers_install: return judge_install_wait(offer);

@@ -31,6 +31,7 @@ enum wizard_offer_kind {
 struct wizard_offer {
 	wizard_offer_kind kind = wiz_offers_screen;
 	int* agreed = nullptr;                  // licence
+	int* usage_data = nullptr;              // licence: the usage-data box
 	std::string* parent_folder = nullptr;   // location: ends with "/"
 	std::string* install_name = nullptr;    // location
 	int* recheck = nullptr;                 // location: set to 1 to validate a changed choice

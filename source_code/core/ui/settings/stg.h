@@ -11,7 +11,7 @@ struct stg_record {
 	int get_beta;
 	int require_signature;     // refuse unsigned releases (preference _require_signature)
 	int signed_final_version;  // highest FINAL_VERSION of a signed server list accepted here
-	int send_analytics;        // not persisted
+	int send_analytics;        // usage-data consent known and given; kept per installation, not in the preferences
 	double download_total_kb;  // of the files the current plan fetches
 	double install_total_kb;
 	// The largest archive (zip, 7z, folder zip) of the plan that lies whole in the download

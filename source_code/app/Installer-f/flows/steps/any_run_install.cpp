@@ -131,6 +131,23 @@ err_code_t write_analytics_pref(const std::string& folder, int send_analytics, c
 	return out.fail() ? err_from_errno(EIO) : 0;
 }
 
+int read_analytics_pref(const std::string& folder)
+{
+	std::ifstream in(folder + INS_ANALYTICS_PREF_FILE);
+	std::string line;
+	while (std::getline(in, line)) {
+		const std::string key = "_send_analytics ";
+		if (line.rfind(key, 0) != 0)
+			continue;
+		const std::string v = line.substr(key.size());
+		if (v == "2")
+			return 1;
+		// Anything else kept under the key is no consent.
+		return 0;
+	}
+	return -1;
+}
+
 any_run_install::any_run_install(wizard_collection* owner, int new_installation, const any_run_install_msgs& msgs,
                                  ins_install_type install_type)
     : wizard_func(owner, UTL_translate_string("Install"), "Run Install"), new_installation(new_installation),

@@ -87,6 +87,8 @@ bool UTIL_cancel_install(const std::string& lead_in, const std::string& options,
 // Writes the consent file of a new installation into folder (ending with "/"): "_send_analytics "
 // + (send_analytics + 1), and "_proxy_host " + host when there is one. 0 or the error.
 err_code_t write_analytics_pref(const std::string& folder, int send_analytics, const std::string& proxy_host);
+// The consent that file keeps in folder: 1 accepted, 0 declined, -1 no file or no readable line.
+int read_analytics_pref(const std::string& folder);
 
 // Every run's end goes to usage analytics through this (installed by the analytics recorder).
 typedef std::function<void(const dl_stats& stats, const sim_info_struct& info, bool complete, int fatal_errors,

@@ -1,15 +1,12 @@
 #include "app/Installer-f/flows/steps/see_eula.h"
 
+#include "app/Installer-f/analytics/analytics_recorder.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
 
-see_eula::see_eula(wizard_collection* owner) : wizard_func(owner, UTL_translate_string("License"), "EULA")
-{
-	stg.send_analytics = 1;
-}
+see_eula::see_eula(wizard_collection* owner) : wizard_func(owner, UTL_translate_string("License"), "EULA") {}
 
 wizard_func* see_eula::go(wizard_screen& screen)
 {
@@ -23,4 +20,11 @@ gui_widget_controller* see_eula::build_screen_body()
 {
 	step_bodies* bodies = installed_step_bodies();
 	return bodies ? bodies->licence(this) : nullptr;
+}
+
+bool see_eula::check_can_close(ins_btn_type cause)
+{
+	if (cause == ins_btn_next)
+		ins_analytics_set_consent(usage_data);
+	return true;
 }

@@ -1,15 +1,21 @@
 #pragma once
-// The licence agreement: Continue only once the agreement box is ticked.
+// The licence agreement: Continue only once the agreement box is ticked. Leaving it forward gives
+// the usage-data answer: nothing is sent before that.
 #include "app/Installer-f/wizard/wizard_func.h"
 
 class see_eula : public wizard_func {
 public:
-	// Also ticks the usage-data consent (stg.send_analytics = 1); the body's box may clear it.
 	explicit see_eula(wizard_collection* owner);
 
 	wizard_func* go(wizard_screen& screen) override;
 	gui_widget_controller* build_screen_body() override;
-	wizard_offer offer() override { return {.kind = wiz_offers_licence, .agreed = &agreed}; }
+	// Continue hands the usage-data box to analytics as the person's consent.
+	bool check_can_close(ins_btn_type cause) override;
+	wizard_offer offer() override
+	{
+		return {.kind = wiz_offers_licence, .agreed = &agreed, .usage_data = &usage_data};
+	}
 
-	int agreed = 0;  // bound to the body's check box; kept across visits
+	int agreed = 0;      // bound to the body's check box; kept across visits
+	int usage_data = 0;  // the usage-data box: unticked until the person ticks it; kept across visits
 };

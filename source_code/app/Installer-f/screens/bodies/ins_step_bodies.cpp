@@ -9,7 +9,7 @@
 #include "app/Installer-f/screens/bodies/ins_ui_show_disk_space.h"
 #include "engine/plan/install_dest.h"
 
-gui_widget_controller* ins_step_bodies::licence(see_eula* step) { return new ins_ui_eula(&step->agreed); }
+gui_widget_controller* ins_step_bodies::licence(see_eula* step) { return new ins_ui_eula(&step->agreed, &step->usage_data); }
 
 gui_widget_controller* ins_step_bodies::location(any_pick_install* step) { return new ins_ui_pick_install(step); }
 

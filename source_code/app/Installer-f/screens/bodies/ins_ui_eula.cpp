@@ -8,7 +8,6 @@
 #include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
-#include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
 #include "engine/product/vendor_hosts.h"
 
@@ -72,7 +71,8 @@ void bullet_point(gui_builder& b, const std::string& text)
 
 const meridian_terms& meridian_nav_data_terms() { return k_terms; }
 
-ins_ui_eula::ins_ui_eula(int* agreed) : gui_layout_widget_controller("EULA WC")
+ins_ui_eula::ins_ui_eula(int* agreed, int* usage_data)
+    : gui_layout_widget_controller("EULA WC"), usage_data_(usage_data)
 {
 	using H = ui_screen_helpers;
 	gui_builder b(this, &g_pln_theme, 1.0f);
@@ -134,16 +134,15 @@ ins_ui_eula::ins_ui_eula(int* agreed) : gui_layout_widget_controller("EULA WC")
 	b.finish();
 }
 
-float ins_ui_eula::get_control_value(int id) { return id == 0 && stg.send_analytics ? 1.0f : 0.0f; }
+float ins_ui_eula::get_control_value(int id) { return id == 0 && *usage_data_ ? 1.0f : 0.0f; }
 
 void ins_ui_eula::set_control_value(int id, float v)
 {
 	if (id != 0)
 		return;
-	const int was = stg.send_analytics;
-	stg.send_analytics = static_cast<int>(std::lround(v));
-	if (!was && stg.send_analytics)
-		ins_analytics_start_session();
+	*usage_data_ = std::lround(v) != 0 ? 1 : 0;
+	if (!*usage_data_)
+		ins_analytics_set_consent(0);
 }
 
 void ins_ui_eula::btn_command_received(int) { body_open_vendor_page(VENDOR_PAGE_ABOUT_ANALYTICS); }
