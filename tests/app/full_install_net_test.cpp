@@ -42,7 +42,7 @@ TEST_F(full_install_net, installs_the_simulator_and_the_selected_scenery)
 
 	// A network install offers no update at the end: only the run row.
 	EXPECT_EQ(last_screen.choice_labels, std::vector<std::string>{"Run Skyvane Now"});
-	EXPECT_EQ(last_screen.back_step, w.steps.front());
+	EXPECT_EQ(last_screen.back_step, wiz_target_none) << "after a success nothing to go back to";
 	for (const char* text : {"== Check Servers ==", "== Select Scenery ==", "Installing Skyvane",
 	                         "Finished Installing Skyvane", "Installation was successful."})
 		EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;

@@ -135,14 +135,25 @@ protected:
 	WIN_ogl_window_delegate delegate;
 };
 
-TEST_F(EventLoop, OneEventPerTurn)
+// A path typed faster than frames are drawn is whole after one turn, not one key a frame.
+TEST_F(EventLoop, EveryWaitingEventInOneTurnInOrder)
 {
 	push(button(true, SDL_BUTTON_LEFT, 1, 2));
 	push(button(false, SDL_BUTTON_LEFT, 1, 2));
+	const std::string typed = "/home/pilot/Skyvane 11/";
+	for (char c : typed) {
+		push(key(true, SDL_SCANCODE_A, c));
+		push(text(std::string(1, c).c_str()));
+		push(key(false, SDL_SCANCODE_A, c));
+	}
 	WIN_event_loop_once(nullptr, nullptr);
-	EXPECT_EQ(calls_of({"down", "up"}), (std::vector<call>{{"down", {1, 2, 0}}}));
-	WIN_event_loop_once(nullptr, nullptr);
-	EXPECT_EQ(calls_of({"down", "up"}), (std::vector<call>{{"down", {1, 2, 0}}, {"up", {1, 2, 0}}}));
+	EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+	const std::vector<call> got = calls_of({"down", "up", "key_down"});
+	ASSERT_EQ(got.size(), 2 + typed.size());
+	EXPECT_EQ(got[0], (call{"down", {1, 2, 0}}));
+	EXPECT_EQ(got[1], (call{"up", {1, 2, 0}}));
+	for (size_t i = 0; i < typed.size(); ++i)
+		EXPECT_EQ(got[2 + i].args[0], static_cast<unsigned char>(typed[i])) << i;
 }
 
 TEST_F(EventLoop, ARunOfMovesIsTakenAsItsLastInOneTurn)
@@ -161,7 +172,7 @@ TEST_F(EventLoop, ARunOfMovesIsTakenAsItsLastInOneTurn)
 	move(50, 60);
 	move(51, 61);
 	push(button(false, SDL_BUTTON_LEFT, 51, 61));
-	EXPECT_EQ(drain(), 4);
+	EXPECT_EQ(drain(), 1);
 	EXPECT_EQ(calls_of({"down", "up", "move"}),
 	          (std::vector<call>{{"move", {39, 78}}, {"down", {39, 78, 0}}, {"move", {51, 61}}, {"up", {51, 61, 0}}}));
 }
@@ -211,7 +222,7 @@ TEST_F(EventLoop, TypedTextJoinsItsKeyDown)
 	push(key(true, SDL_SCANCODE_A, 'a'));
 	push(text("a"));
 	push(key(false, SDL_SCANCODE_A, 'a'));
-	EXPECT_EQ(drain(), 2);  // the text went with its key
+	EXPECT_EQ(drain(), 1);
 	EXPECT_EQ(WIN_events_dispatched() - dispatched, 2u);
 	EXPECT_EQ(calls_of({"key_down", "key_up"}),
 	          (std::vector<call>{{"key_down", {'a', 65, 8}}, {"key_up", {'a', 65, 16}}}));

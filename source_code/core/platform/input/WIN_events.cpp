@@ -235,8 +235,8 @@ skyvane_app_delegate* WIN_default_app_delegate()
 }
 
 namespace {
-// A turn takes one event, and X reports every step of a moving mouse: a run of moves is taken as
-// its last, or the window falls further behind the pointer with every frame.
+// X reports every step of a moving mouse: a run of moves is taken as its last, or the window
+// falls further behind the pointer.
 void skip_to_latest_move(SDL_Event& ev)
 {
 	SDL_Event next;
@@ -249,6 +249,8 @@ void skip_to_latest_move(SDL_Event& ev)
 
 namespace {
 unsigned long s_events_dispatched = 0;
+// More than anyone types or clicks between two frames; a flood still leaves room for the frame.
+constexpr int k_events_per_turn = 512;
 }
 
 unsigned long WIN_events_dispatched() { return s_events_dispatched; }
@@ -258,9 +260,14 @@ int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 	if (pre)
 		pre();
 	poll_device_notifications();
+	// Every waiting event goes before the frame, in order: keys typed or clicks made while a
+	// frame was drawn are never held back one a frame.
+	// An event that asks to quit ends the turn; a loop that runs while quitting (an alert as the
+	// program ends) still takes its events.
 	if (SDL_WasInit(SDL_INIT_EVENTS)) {
+		const bool quitting = sim_is_done;
 		SDL_Event ev;
-		if (SDL_PollEvent(&ev)) {
+		for (int n = 0; n < k_events_per_turn && (quitting || !sim_is_done) && SDL_PollEvent(&ev); ++n) {
 			skip_to_latest_move(ev);
 			store_modifier_snapshot();
 			++s_events_dispatched;

@@ -23,8 +23,8 @@ extern int g_new_joy_flag;   // raised only; nothing reads it
 
 typedef int (*WIN_loop_fn)();
 
-// One turn: pre, at most one event taken without waiting and dispatched, post. Returns
-// post's result (0 without post).
+// One turn: pre, every event waiting taken without waiting and dispatched in order (a run of
+// mouse moves as its last; at most a few hundred), post. Returns post's result (0 without post).
 int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post);
 // How many events turns have taken from the queue and dispatched so far.
 unsigned long WIN_events_dispatched();
