@@ -298,10 +298,11 @@ TEST_F(full_install_steps, final_screen)
 		dest_dir_path = "/Apps/Sim A/";
 		ASSERT_EQ(w.done->open(), w.done);
 		EXPECT_EQ(w.done->update_wizard != nullptr, c.error == 0);
-		// Back tries a failed install again from the start; a successful one has no Back.
-		const wizard_screen s = final_screen(w.done, "Finished Installing Skyvane", c.message,
-		                                     c.error ? w.steps.front() : wiz_target_none,
-		                                     c.error ? "Back goes to the wizard's first step" : "no Back after a success");
+		// Back from a failure goes to the menu of a menu flow (its network step would fail again at
+		// once) or to the start of a disc install; a successful install has no Back.
+		wizard_func* back = !c.error ? wiz_target_none : c.from_menu ? menu_step : w.steps.front();
+		const wizard_screen s = final_screen(w.done, "Finished Installing Skyvane", c.message, back,
+		                                     c.error ? "Back after a failure" : "no Back after a success");
 		EXPECT_EQ(s.choice_labels, c.rows);
 		if (!c.rows.empty()) {
 			EXPECT_EQ(s.choice_steps.back(), wiz_target_run_sim);

@@ -157,6 +157,9 @@ TEST_F(window_walk, EveryMirrorRefusingTheManifestEndsWithContactSupport)
 	expect_screen("walk_refused_done", {"Finished Installing Skyvane", "There was a problem installing Skyvane 11.",
 	                                    "Contact Support"});
 	EXPECT_FALSE(fs::exists(dir_ / "desktop/Skyvane 11"));
+	// Back is no dead end: the menu the flow came from, not the step that failed at once again.
+	xdo("key --window W Escape");
+	expect_screen("walk_refused_back_to_menu", {"Install an Skyvane Product Purchase"});
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
 }
 

@@ -114,9 +114,10 @@ std::string dvd_done_error_message(err_code_t code, const std::string& error_tex
 wizard_func* dvd_done_install::go(wizard_screen& screen)
 {
 	screen.title = tr("Finished Installing Skyvane");
-	// Back from a failed install tries again from the start; after a success there is nothing
-	// to go back to (Escape included): it would start the purchase over.
-	screen.back_step = owner->error_code ? owner->steps.front() : wiz_target_none;
+	// Back from a failure goes to the menu the flow came from (its first step would only fail
+	// again at once when the network is down), or to the start of a disc install; after a
+	// success there is nothing to go back to (Escape included): it would start the purchase over.
+	screen.back_step = !owner->error_code ? wiz_target_none : owner->parent ? owner->parent : owner->steps.front();
 	screen.next_step = wiz_target_quit;
 	if (owner->error_code) {
 		screen.message = dvd_done_error_message(owner->error_code, owner->error_text);
