@@ -97,6 +97,13 @@ bool can_unshare_mounts()
 		fail("second mount");
 	if (!w.poll_new_mount())
 		fail("second mount not noticed");
+	// A disc swapped between two looks: out and in again at the same place.
+	if (umount2(disc.c_str(), 0) != 0 || mount("tmpfs", disc.c_str(), "tmpfs", 0, "size=1m") != 0)
+		fail("swap");
+	if (!w.poll_new_mount())
+		fail("swap not noticed");
+	if (w.poll_new_mount())
+		fail("swap raised twice");
 	umount2(disc.c_str(), 0);
 	rmdir(disc.c_str());
 	rmdir(tmpl);

@@ -29,8 +29,10 @@ std::set<std::string> WIN_mountinfo_keys(const std::string& text)
 WIN_mount_watch::WIN_mount_watch(const std::string& path)
 {
 	fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd_ >= 0)
-		mounts_ = WIN_mountinfo_keys(read_all());
+	if (fd_ >= 0) {
+		table_ = read_all();
+		mounts_ = WIN_mountinfo_keys(table_);
+	}
 }
 
 WIN_mount_watch::~WIN_mount_watch()
@@ -68,13 +70,16 @@ bool WIN_mount_watch::poll_new_mount()
 	if (r <= 0 || !(p.revents & (POLLPRI | POLLERR)))
 		return false;
 	// Reading the table again is what clears the kernel's change flag.
-	std::set<std::string> now = WIN_mountinfo_keys(read_all());
-	bool added = false;
+	std::string table = read_all();
+	std::set<std::string> now = WIN_mountinfo_keys(table);
+	// The kernel saw a change, yet the table reads as before: something went and came back.
+	bool added = table == table_;
 	for (const std::string& m : now)
 		if (!mounts_.count(m)) {
 			added = true;
 			break;
 		}
 	mounts_ = std::move(now);
+	table_ = std::move(table);
 	return added;
 }
