@@ -74,7 +74,7 @@ protected:
 	gui_scroller* s = nullptr;
 };
 
-TEST_F(gui_scroll, WheelStepsTenUnitsAndHandsUpAtEitherEnd)
+TEST_F(gui_scroll, WheelStepsThreeLinesAndHandsUpAtEitherEnd)
 {
 	struct wheel_case {
 		float start;
@@ -83,13 +83,13 @@ TEST_F(gui_scroll, WheelStepsTenUnitsAndHandsUpAtEitherEnd)
 		int not_consumed;
 	} cases[] = {
 	    {0, 1, 0, 1},       // at the top, towards the top
-	    {0, -1, 10, 0},     // one notch down
-	    {0, -3, 30, 0},     // three notches
-	    {50, 2, 30, 0},     // towards the top
+	    {0, -1, 48, 0},     // one notch down: three lines of 16
+	    {0, -3, 144, 0},    // three notches
+	    {150, 2, 54, 0},    // towards the top
 	    {5, 1, 0, 0},       // part of a notch left
 	    {300, -1, 300, 1},  // at the bottom, further down
 	    {295, -1, 300, 0},  // clamped at the bottom
-	    {300, 1, 290, 0},   // back up from the bottom
+	    {300, 1, 252, 0},   // back up from the bottom
 	};
 	make(0, 1);
 	new board(s, 50, 400);
@@ -119,13 +119,13 @@ TEST_F(gui_scroll, InnerScrollerAtItsEndLeavesTheWheelToTheOuterOne)
 	frame100();
 	ASSERT_EQ(rect(inner), (std::array<int, 4>{0, 0, 50, 100}));
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_wheel(20, 50, -1), 0);
-	EXPECT_EQ(inner->get_content_area()->get_y_offset(), 10);
+	EXPECT_EQ(inner->get_content_area()->get_y_offset(), 48);
 	EXPECT_EQ(s->get_y_offset(), 50);
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_wheel(20, 50, 1), 0);
 	EXPECT_EQ(inner->get_content_area()->get_y_offset(), 0);
 	EXPECT_EQ(gui_event_dispatcher::event_mouse_wheel(20, 50, 1), 0);  // inner at its top
 	EXPECT_EQ(inner->get_content_area()->get_y_offset(), 0);
-	EXPECT_EQ(s->get_y_offset(), 40);
+	EXPECT_EQ(s->get_y_offset(), 2);
 }
 
 TEST_F(gui_scroll, ZoomKeepsTheContentPointUnderThePointer)

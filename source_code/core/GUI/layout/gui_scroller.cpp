@@ -8,8 +8,9 @@
 #include "core/OGL/gl/OGL_resource.h"
 
 namespace {
-// One wheel notch, in units.
-const float k_wheel_step = 10;
+// One wheel notch, in units: three lines of the interface's body text (16 units a line), as
+// desktop text views scroll; ten units made a long licence a chore to read.
+const float k_wheel_step = 3 * 16;
 // Stands in for a missing corner image.
 const int k_corner_color = 59;
 
