@@ -25,7 +25,7 @@ constexpr installer_option k_table[] = {
     {opt_send_analytics, k_unattended, "--send_analytics", "", "send anonymous usage data (not sent without it)"},
     {opt_disc_wait, k_unattended, "--disc_wait", "SECONDS", "longest wait for a requested disc (default 600)"},
     {opt_net_wait, k_unattended, "--net_wait", "SECONDS",
-     "longest wait while every download server fails (default 600)"},
+     "longest time in which no download server delivers a byte (default 600)"},
     {opt_lookup_host, k_hosts, "--lookup_host", "HOST[:PORT]", "the lookup server (server list, web pages)"},
     {opt_analytics_host, k_hosts, "--analytics_host", "HOST[:PORT]", "where usage data is sent"},
     {opt_analytics_id, k_hosts, "--analytics_id", "ID", "the usage data's tracking id"},
