@@ -113,6 +113,20 @@ protected:
 		mirror_rate = "6k";
 		questions_walk::SetUp();
 	}
+	// From the menu into the demo's install, shots named after walk; the installation folder.
+	std::string start_demo_install(const std::string& walk)
+	{
+		start();
+		expect_screen(walk + "_menu", {"Install a Free Demo of Skyvane"});
+		click(k_menu_row_1[0], k_menu_row_1[1]);
+		expect_screen(walk + "_licence", {"End User License Agreement", "agree to the terms of the EULA"});
+		press_word(walk + "_licence", "EULA");
+		xdo("key --window W Return");
+		expect_screen(walk + "_location", {"Pick Install Destination", "will appear on your desktop"});
+		xdo("key --window W Return");
+		expect_screen(walk + "_installing", {"Installing Skyvane 11 Demo", "left in the install"});
+		return dir_ / "desktop/Skyvane 11/";
+	}
 };
 
 const std::string k_user_bytes = "changed by the pilot\n";
@@ -156,16 +170,7 @@ TEST_F(questions_walk, update_keeps_a_changed_file_then_overwrites_a_folder_of_t
 
 TEST_F(questions_walk_slow, demo_install_cancelled_half_way)
 {
-	start();
-	expect_screen("walk2_menu", {"Install a Free Demo of Skyvane"});
-	click(k_menu_row_1[0], k_menu_row_1[1]);
-	expect_screen("walk2_licence", {"End User License Agreement", "agree to the terms of the EULA"});
-	press_word("walk2_licence", "EULA");
-	xdo("key --window W Return");
-	expect_screen("walk2_location", {"Pick Install Destination", "will appear on your desktop"});
-	xdo("key --window W Return");
-	const std::string dest = dir_ / "desktop/Skyvane 11/";
-	expect_screen("walk2_installing", {"Installing Skyvane 11 Demo", "left in the install"});
+	const std::string dest = start_demo_install("walk2");
 	ASSERT_TRUE(std::filesystem::exists(dest));
 
 	// Back asks; "Continue" goes on with the install, which kept downloading behind the question.
@@ -204,16 +209,7 @@ TEST_F(questions_walk_slow, demo_install_cancelled_half_way)
 // usage-data consent) is written into the removed folder, no alert about it.
 TEST_F(questions_walk_slow, cancel_installation_during_the_install_quits_and_leaves_nothing)
 {
-	start();
-	expect_screen("walk3_menu", {"Install a Free Demo of Skyvane"});
-	click(k_menu_row_1[0], k_menu_row_1[1]);
-	expect_screen("walk3_licence", {"End User License Agreement", "agree to the terms of the EULA"});
-	press_word("walk3_licence", "EULA");
-	xdo("key --window W Return");
-	expect_screen("walk3_location", {"Pick Install Destination", "will appear on your desktop"});
-	xdo("key --window W Return");
-	const std::string dest = dir_ / "desktop/Skyvane 11/";
-	expect_screen("walk3_installing", {"Installing Skyvane 11 Demo", "left in the install"});
+	const std::string dest = start_demo_install("walk3");
 	press_word("walk3_installing", "Cancel");
 	expect_screen("walk3_cancel_question", {"CANCEL INSTALLATION IN PROGRESS?"});
 	press_word("walk3_cancel_question", "Cancel");
