@@ -12,6 +12,11 @@
 #include "support/private_registry.h"
 #include "engine/registry/install_registry.h"
 #include "core/ui/settings/stg.h"
+#include "support/state_guard.h"
+#include "support/sim_info_builder.h"
+#include "core/ui/shell/app_clock.h"
+#include "core/platform/window/WIN_app.h"
+#include "engine/disc/dvd_locate.h"
 
 namespace {
 
@@ -211,6 +216,36 @@ TEST_F(install_step, fatal_error_stops_or_goes_on)
 			EXPECT_FALSE(dir.exists("go_on"));
 		}
 	}
+}
+
+// The disc prompt does not rely on the mount watch alone: a disc put in without a change the
+// watch could see is found within a few seconds.
+TEST_F(install_step, the_disc_prompt_looks_again_every_few_seconds)
+{
+	sim_info.clear();
+	sim_info_add("Resources/a.txt").disk = -1;  // a file any disc serves: the look finds it
+	step_wizard w;
+	auto* run = w.finish(new any_run_install(&w, 0, k_msgs, ins_install_update));
+	state_guard<int> flag{g_new_disc_flag};
+	state_guard<int> wanted{want_file_disk};
+	g_new_disc_flag = 0;
+	want_file_disk = 0;
+	run->running = 1;
+	run->waiting_for_disc = 1;
+	const struct {
+		double clock;
+		int waiting;
+	} looks[] = {{100, 1}, {102, 1}, {103.5, 0}};
+	for (const auto& l : looks) {
+		app_clock_set(l.clock);
+		wizard_screen s;
+		EXPECT_EQ(run->go(s), run);
+		EXPECT_EQ(run->waiting_for_disc, l.waiting) << l.clock;
+		if (l.waiting) {
+			EXPECT_EQ(s.title, "Insert a disc");
+		}
+	}
+	run->running = 0;
 }
 
 TEST(run_sim, launches_the_only_copy_or_waits_for_a_choice)

@@ -20,12 +20,16 @@
 #include "engine/product/sim_info.h"
 #include "core/platform/window/WIN_app.h"
 #include "core/ui/log/log.h"
+#include "core/ui/shell/app_clock.h"
 #include "core/ui/settings/proxy_setting.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
 
 namespace {
 finished_download_fn s_finished_download;
+
+// How often the disc prompt looks for the wanted disc without being told of a mount.
+constexpr double k_disc_look_seconds = 3;
 
 // A cancelled new installation is removed whole; never a folder that cannot be one.
 void delete_new_installation()
@@ -226,10 +230,18 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 		    UTL_string_sub(UTL_translate_string("Please insert DVD number %1:disk number%, then wait a few "
 		                                        "moments for the DVD to be recognized by your computer."),
 		                   std::to_string(disc + 1));
-		if (g_new_disc_flag) {
+		// A mount is noticed at once; a disc the watch could not tell apart is found within a few
+		// seconds anyway, so the prompt never stays up for a disc that is in.
+		const double now = xtim.real_time;
+		if (disc_looked_at < 0)
+			disc_looked_at = now;
+		if (g_new_disc_flag || now - disc_looked_at >= k_disc_look_seconds) {
 			g_new_disc_flag = 0;
-			if (UTIL_verify_disk())
+			disc_looked_at = now;
+			if (UTIL_verify_disk()) {
 				waiting_for_disc = 0;
+				disc_looked_at = -1;
+			}
 		}
 		return this;
 	}
@@ -254,6 +266,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	case install_files_next_disc:
 		want_file_disk = wanted_file;
 		waiting_for_disc = 1;
+		disc_looked_at = xtim.real_time;
 		if (!sim_info.dvd_root.empty()) {
 			eject_dvd(sim_info.dvd_root);
 			sim_info.dvd_root.clear();

@@ -57,6 +57,7 @@ public:
 	int current_file = 0;
 	int running = 0;
 	int waiting_for_disc = 0;
+	double disc_looked_at = -1;  // application clock of the last look for the wanted disc
 	float net_silent_seconds = -1;  // no server has delivered a byte for this long; -1 nothing owed
 	int new_installation;
 	any_run_install_msgs msgs;
