@@ -25,9 +25,9 @@ public:
 	{
 		return note("run_choice", step, {prompt});
 	}
-	gui_widget_controller* scenery_map(const std::string& enough, const std::string& not_enough) override
+	gui_widget_controller* scenery_map(const std::string& enough, const std::string& not_enough, int* changed) override
 	{
-		return note("scenery_map", nullptr, {enough, not_enough});
+		return note("scenery_map", changed, {enough, not_enough});
 	}
 	gui_widget_controller* disk_space(const std::string& enough, const std::string& not_enough) override
 	{

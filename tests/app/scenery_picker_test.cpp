@@ -314,4 +314,56 @@ TEST(ins_ui_world_map_test, flags_start_from_the_selection_and_go_back_every_fra
 	std::memcpy(stg.wrl_sel, saved, sizeof saved);
 }
 
+// The map tells its step when the person changed the regions: being shown is no change (though
+// the cover of a lone block writes its whole region back), nor a click undone before the next
+// frame; a click is, at the next frame or when the body goes before one.
+TEST(ins_ui_world_map_test, tells_when_the_person_changed_the_regions)
+{
+	files_set_resource_folder(std::string(SKY_BINARY_DIR) + "/resources/");
+	int saved[stg_wrl_lon_count][stg_wrl_lat_count];
+	std::memcpy(saved, stg.wrl_sel, sizeof saved);
+	if (s_10x10_tiles_for_region.empty())
+		initialize_10x10_tiles();
+	const float mx = (50.f + 180) * 1.5f, my = (63.f + 60) * 1.4f;  // western Russia
+	auto one_block = [] {
+		std::memset(stg.wrl_sel, 0, sizeof stg.wrl_sel);
+		stg.wrl_sel[19][15] = 1;  // in Scandinavia
+	};
+	auto click = [&](ins_ui_world_map* map) {
+		map->picker()->set_bounds(0, 0, scn_map_width, scn_map_height);
+		map->picker()->click_down(mx, my, 0, 1);
+		map->picker()->click_up(mx, my, 0);
+	};
+	{
+		one_block();
+		int changed = 0;
+		ins_ui_scenery_picker body("Enough.", "Not enough.", &changed);
+		ins_ui_world_map* map = body.world_map();
+		map->pre_per_frame();
+		map->pre_per_frame();
+		EXPECT_NE(stg.wrl_sel[20][16], 0) << "the cover did not write its region back";
+		EXPECT_EQ(changed, 0) << "shown only";
+		click(map);
+		click(map);
+		map->pre_per_frame();
+		EXPECT_EQ(changed, 0) << "a click undone";
+		click(map);
+		map->pre_per_frame();
+		EXPECT_EQ(changed, 1);
+		click(map);
+		map->pre_per_frame();
+		EXPECT_EQ(changed, 1) << "undone after a frame: the step keeps what it was told";
+	}
+	{
+		one_block();
+		int changed = 0;
+		{
+			ins_ui_scenery_picker body("Enough.", "Not enough.", &changed);
+			body.world_map()->btn_command_received(ins_ui_world_map::cmd_select_all);
+		}
+		EXPECT_EQ(changed, 1) << "Select All with no frame before the body went";
+	}
+	std::memcpy(stg.wrl_sel, saved, sizeof saved);
+}
+
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(step_bodies_test, each_step_asks_for_its_own_body)
 	    {"full: map",
 	     full.scenery,
 	     "scenery_map",
-	     nullptr,
+	     &full.scenery->selection_changed,
 	     {"You have enough free disk space to install Skyvane 11 with the selected scenery.",
 	      "You do not have enough free disk space to install Skyvane 11 with the selected scenery; change the "
 	      "install location to another hard drive or select less scenery."}},
@@ -81,7 +81,7 @@ TEST_F(step_bodies_test, each_step_asks_for_its_own_body)
 	    {"scenery: map",
 	     scenery.edit,
 	     "scenery_map",
-	     nullptr,
+	     &scenery.edit->selection_changed,
 	     {"You have enough free disk space to install this scenery.",
 	      "You do not have enough free disk space to install this scenery."}},
 	    {"scenery: finish", scenery.done, "", nullptr, {}},

@@ -93,6 +93,60 @@ TEST_F(installer_window, CancelInstallationOnTheMenuQuits)
 	EXPECT_EQ(wait_for_exit(), 0);
 }
 
+// With the licence ticked, Cancel Installation asks first; Escape answers "stay": the licence
+// screen is back with its box still ticked and the program still runs.
+TEST_F(installer_window, CancelInstallationAfterTickingTheLicenceAsksAndEscapeStays)
+{
+	start();
+	std::string text;
+	ASSERT_TRUE(screen_shows("cancel_ask_menu", {"Install a Free Demo of Skyvane"}, &text)) << text;
+	xdo(std::string("mousemove --window W") + k_demo_row + "click 1");
+	const std::string away = "mousemove 1270 1010";
+	xdo(away);
+	ASSERT_TRUE(screen_shows("cancel_ask_unticked", {"End User License Agreement", "agree to the terms of the EULA"},
+	                         &text))
+	    << text;
+	int x = 0, y = 0;
+	ASSERT_TRUE(locate("cancel_ask_unticked", "EULA", &x, &y)) << "no label of the agreement box";
+	click(x, y);
+	xdo(away);
+	ASSERT_TRUE(shot_settles("cancel_ask_ticked", "cancel_ask_unticked", false)) << "the box did not tick";
+	// The box and its label, in both shots, the way a person sees them.
+	const std::string box = std::to_string(x + 20 - 230) + "x20+230+" + std::to_string(y - 10);
+	auto crop = [&](const std::string& shot) {
+		run_shell("/usr/bin/convert " + shell_quote(window_shots_dir() + shot + ".png") + " -crop " + box +
+		          " +repage " + shell_quote(window_shots_dir() + shot + "_box.png"));
+		return shot + "_box";
+	};
+	ASSERT_GT(differing_pixels(crop("cancel_ask_ticked"), crop("cancel_ask_unticked")), 0)
+	    << "the box looks the same ticked and unticked";
+
+	xdo(std::string("mousemove --window W") + k_cancel + "click 1");
+	xdo(away);
+	ASSERT_TRUE(screen_shows("cancel_ask_question",
+	                         {"CANCEL INSTALLATION?", "choices you have made", "quit the installer"}, &text))
+	    << text << "\nlog:\n" << log();
+	EXPECT_EQ(text.find("CANCEL INSTALLATION IN PROGRESS?"), std::string::npos) << text;
+
+	xdo("key --window W Escape");
+	ASSERT_TRUE(wait_until(
+	    [&] {
+		    text = shoot("cancel_ask_stayed");
+		    return text.find("End User License Agreement") != std::string::npos &&
+		           text.find("CANCEL INSTALLATION?") == std::string::npos;
+	    },
+	    std::chrono::seconds(20), std::chrono::milliseconds(200)))
+	    << text;
+	EXPECT_EQ(differing_pixels(crop("cancel_ask_stayed"), crop("cancel_ask_ticked")), 0) << "the box lost its tick";
+	EXPECT_EQ(wait_for_exit(std::chrono::milliseconds(500)), -1) << "Escape quit the program";
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+	// The log is complete once the program has ended.
+	const std::string l = log();
+	const size_t asked = l.find("\tCANCEL INSTALLATION?");
+	ASSERT_NE(asked, std::string::npos) << l;
+	EXPECT_NE(l.find("User decided to continue.", asked), std::string::npos) << l;
+}
+
 TEST_F(installer_window, RegisteredInstallationsShowTheExistingInstallationMenu)
 {
 	dir_.mkdirs("one/Skyvane 11");

@@ -1,6 +1,8 @@
 #include "app/Installer-f/flows/questions.h"
 
+#include "app/Installer-f/wizard/wizard_collection.h"
 #include "core/ui/log/log.h"
+#include "core/ui/text/translate.h"
 
 bool file_modified_apply_to_all = false;
 
@@ -38,6 +40,18 @@ bool abort_alert(const std::string& title, const std::string& message, const std
 	}
 	skyvane_log_write(log_info, "DLG", "\tUser decided to %s.", abort ? "abort" : "continue");
 	return abort;
+}
+
+bool confirm_cancel_before_install(const wizard_collection& flow)
+{
+	if (!flow.holds_choices())
+		return true;
+	return abort_alert(
+	    UTL_translate_string("CANCEL INSTALLATION?"),
+	    UTL_translate_string("Are you sure you want to cancel the installation? The installer will quit, "
+	                         "and the choices you have made so far will be lost."),
+	    UTL_translate_string("Cancel"), UTL_translate_string("the installation and quit the installer."),
+	    UTL_translate_string("Continue"), UTL_translate_string("the installation process."), question_cancel_choices);
 }
 
 file_conflict_answer_t file_modified_answer(int command, bool apply_to_all)

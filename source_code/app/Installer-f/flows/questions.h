@@ -14,7 +14,8 @@ enum question_kind {
 	question_other = 0,
 	question_cancel_install = 1,  // "CANCEL INSTALLATION IN PROGRESS?" from a button
 	question_install_error = 2,   // a fatal error during an install: stop or go on
-	question_huge_download = 3    // "LONG INSTALLATION TIME EXPECTED"
+	question_huge_download = 3,   // "LONG INSTALLATION TIME EXPECTED"
+	question_cancel_choices = 4   // Cancel Installation before the install, with choices to lose
 };
 
 struct abort_question {
@@ -37,6 +38,13 @@ void set_abort_answerer(abort_answerer_t fn);
 bool abort_alert(const std::string& title, const std::string& message, const std::string& abort_label,
                  const std::string& abort_detail, const std::string& continue_label, const std::string& continue_detail,
                  question_kind kind = question_other);
+
+class wizard_collection;
+
+// Cancel Installation before an install runs: true to quit. Quits at once unless the person typed
+// or ticked something in flow (wizard_collection::holds_choices); then asks, and the continue
+// choice (Escape too) stays.
+bool confirm_cancel_before_install(const wizard_collection& flow);
 
 // The changed-file question is asked through the plan's own seam: its answerer is installed with
 // set_file_conflict_answerer. One that answers for a person logs the question with

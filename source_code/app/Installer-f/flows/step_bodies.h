@@ -25,8 +25,10 @@ public:
 	                                                   const std::string& pick_one) = 0;
 	// The choice of the installation to run, under prompt.
 	virtual gui_widget_controller* run_choice(pick_run_sim* step, const std::string& prompt) = 0;
-	// The world map above the disk-space summary, given the summary's two texts.
-	virtual gui_widget_controller* scenery_map(const std::string& enough, const std::string& not_enough) = 0;
+	// The world map above the disk-space summary, given the summary's two texts; *changed is set
+	// to 1 once the person switches a region.
+	virtual gui_widget_controller* scenery_map(const std::string& enough, const std::string& not_enough,
+	                                           int* changed) = 0;
 	// The disk-space summary, given its two texts.
 	virtual gui_widget_controller* disk_space(const std::string& enough, const std::string& not_enough) = 0;
 	// The update's welcome: the beta check box, bound to *get_beta.

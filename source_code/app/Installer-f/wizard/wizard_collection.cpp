@@ -8,6 +8,20 @@ wizard_collection::~wizard_collection()
 		delete s;
 }
 
+// Here rather than inline: Cancel asks the whole wizard.
+bool wizard_func::check_can_close(ins_btn_type cause)
+{
+	return cause != ins_btn_cancel || !owner || owner->confirm_cancel();
+}
+
+bool wizard_collection::holds_choices() const
+{
+	for (const wizard_func* s : steps)
+		if (s->holds_choices())
+			return true;
+	return false;
+}
+
 int wizard_collection::index_of(const wizard_func* step) const
 {
 	for (size_t i = 0; i < steps.size(); ++i)

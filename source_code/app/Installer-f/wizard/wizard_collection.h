@@ -32,6 +32,11 @@ public:
 	wizard_func* final_step() const { return steps.empty() ? nullptr : steps.back(); }
 	// Position of step in steps, or -1.
 	int index_of(const wizard_func* step) const;
+	// Some step holds what the person typed or ticked in this wizard.
+	bool holds_choices() const;
+	// Cancel Installation on one of this wizard's steps that has no question of its own: true to
+	// quit. Flows in which the person types or ticks ask first when something would be lost.
+	virtual bool confirm_cancel() { return true; }
 	// A final step forgets the failure it showed when it closes.
 	void clear_error()
 	{

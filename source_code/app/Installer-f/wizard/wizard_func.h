@@ -60,8 +60,10 @@ public:
 	// About to become current: this to accept, or the step to show instead.
 	virtual wizard_func* open() { return this; }
 	virtual void close() {}
-	// Asked before a user button leaves this step.
-	virtual bool check_can_close(ins_btn_type cause) { return true; }
+	// Asked before a user button leaves this step. Cancel defers to the wizard (confirm_cancel).
+	virtual bool check_can_close(ins_btn_type cause);
+	// The person typed or ticked something here that quitting would throw away.
+	virtual bool holds_choices() const { return false; }
 	// Back from a later step passes over this one (automatic work steps).
 	virtual bool skip_back() { return false; }
 	// The step's wizard_offer; a plain screen unless the step says more.

@@ -4,6 +4,7 @@
 // files only, and a final screen that offers to fly the demo.
 #include <string>
 
+#include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
 #include "core/ui/errors/err_code.h"
@@ -25,6 +26,8 @@ public:
 class demo_install_wizard : public wizard_collection {
 public:
 	explicit demo_install_wizard(wizard_func* parent);
+	// Asks when a location or the licence was chosen.
+	bool confirm_cancel() override { return confirm_cancel_before_install(*this); }
 
 	see_eula* eula = nullptr;
 	any_get_install_info_net* get_info = nullptr;

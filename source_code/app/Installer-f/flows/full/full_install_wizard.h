@@ -4,6 +4,7 @@
 // map, install, finish; the finish step offers an update of the new installation.
 #include <string>
 
+#include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "app/Installer-f/flows/steps/scenery_map_step.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
@@ -45,6 +46,8 @@ class full_install_wizard : public wizard_collection {
 public:
 	// from_menu 0: started by main, with a welcome step; 1: the menu row is the welcome.
 	full_install_wizard(wizard_func* parent, int from_menu);
+	// Asks when a location, the licence or the scenery was chosen.
+	bool confirm_cancel() override { return confirm_cancel_before_install(*this); }
 
 	int from_menu;
 	dvd_start* start = nullptr;  // only when from_menu is 0

@@ -6,6 +6,7 @@
 // install, finish.
 #include <string>
 
+#include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/pick_installation.h"
 #include "app/Installer-f/flows/steps/scenery_map_step.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
@@ -42,6 +43,8 @@ public:
 class add_remove_scenery_wizard : public wizard_collection {
 public:
 	add_remove_scenery_wizard(const std::string& path, int force_update, wizard_func* parent);
+	// Asks when the selection on the map was changed.
+	bool confirm_cancel() override { return confirm_cancel_before_install(*this); }
 
 	std::string install_path;  // empty: the user picks the installation
 

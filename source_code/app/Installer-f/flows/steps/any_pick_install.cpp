@@ -58,6 +58,7 @@ any_pick_install::any_pick_install(wizard_collection* owner, int demo, int requi
 	// Without a desktop folder the home folder is the start, not a location that cannot be used.
 	if (parent_folder.empty() || !dir_exists(parent_folder))
 		get_OS_abs_path(os_dir_home, parent_folder);
+	first_parent_folder = parent_folder;
 	install_name = msgs.default_name;
 }
 

@@ -40,12 +40,18 @@ public:
 		        .recheck = &recheck};
 	}
 	void ReceiveMessage(long message, long param) override;
+	// A name or parent folder other than the ones offered at first.
+	bool holds_choices() const override
+	{
+		return install_name != msgs.default_name || parent_folder != first_parent_folder;
+	}
 
 	// full_path = parent folder + name + "/". Creates and removes a test folder there.
 	static int analyze_install_location(const std::string& install_name, const std::string& full_path);
 
 	std::string desktop_folder;
 	std::string parent_folder;
+	std::string first_parent_folder;  // offered before the person chose
 	std::string install_name;
 	int recheck = 1;
 	int demo;

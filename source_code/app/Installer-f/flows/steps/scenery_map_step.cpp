@@ -26,6 +26,7 @@ wizard_func* any_scenery_map::open()
 		}
 	} else {
 		scenery_from_install(0);
+		selection_changed = 0;
 	}
 	recalc_disk_sizes();
 	return this;
@@ -45,11 +46,11 @@ wizard_func* any_scenery_map::go(wizard_screen& screen)
 
 bool any_scenery_map::check_can_close(ins_btn_type cause)
 {
-	return cause == ins_btn_next ? UTIL_question_huge_dls() : true;
+	return cause == ins_btn_next ? UTIL_question_huge_dls() : wizard_func::check_can_close(cause);
 }
 
 gui_widget_controller* any_scenery_map::build_screen_body()
 {
 	step_bodies* bodies = installed_step_bodies();
-	return bodies ? bodies->scenery_map(msgs.enough_space, msgs.not_enough_space) : nullptr;
+	return bodies ? bodies->scenery_map(msgs.enough_space, msgs.not_enough_space, &selection_changed) : nullptr;
 }

@@ -23,9 +23,13 @@ public:
 	wizard_func* open() override;
 	wizard_func* go(wizard_screen& screen) override;
 	bool check_can_close(ins_btn_type cause) override;
+	bool holds_choices() const override { return selection_changed != 0; }
 	gui_widget_controller* build_screen_body() override;
 	wizard_offer offer() override { return {.kind = wiz_offers_map}; }
 
 	int new_installation;
 	any_scenery_map_msgs msgs;
+	// Set by the map when the person switches a region; cleared when the selection is read again
+	// from the installation.
+	int selection_changed = 0;
 };

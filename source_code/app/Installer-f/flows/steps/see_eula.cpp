@@ -24,7 +24,8 @@ gui_widget_controller* see_eula::build_screen_body()
 
 bool see_eula::check_can_close(ins_btn_type cause)
 {
-	if (cause == ins_btn_next)
-		ins_analytics_set_consent(usage_data);
+	if (cause != ins_btn_next)
+		return wizard_func::check_can_close(cause);
+	ins_analytics_set_consent(usage_data);
 	return true;
 }

@@ -11,6 +11,7 @@ public:
 	gui_widget_controller* build_screen_body() override;
 	// Continue hands the usage-data box to analytics as the person's consent.
 	bool check_can_close(ins_btn_type cause) override;
+	bool holds_choices() const override { return agreed || usage_data; }
 	wizard_offer offer() override
 	{
 		return {.kind = wiz_offers_licence, .agreed = &agreed, .usage_data = &usage_data};

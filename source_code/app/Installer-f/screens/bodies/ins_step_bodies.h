@@ -11,7 +11,7 @@ public:
 	                                           const std::string& pick_one) override;
 	gui_widget_controller* run_choice(pick_run_sim* step, const std::string& prompt) override;
 	// In scenery_map_body.cpp, so the map can take its place on its own.
-	gui_widget_controller* scenery_map(const std::string& enough, const std::string& not_enough) override;
+	gui_widget_controller* scenery_map(const std::string& enough, const std::string& not_enough, int* changed) override;
 	gui_widget_controller* disk_space(const std::string& enough, const std::string& not_enough) override;
 	gui_widget_controller* update_welcome(int* get_beta) override;
 	gui_widget_controller* contact_support() override;

@@ -7,7 +7,8 @@
 #include "core/GUI/theme/gui_theme.h"
 #include "core/ui/text/translate.h"
 
-ins_ui_world_map::ins_ui_world_map() : gui_layout_widget_controller("World map WC")
+ins_ui_world_map::ins_ui_world_map(int* changed)
+    : gui_layout_widget_controller("World map WC"), changed_(changed), first_shown_(regions_.selected_regions())
 {
 	gui_builder b(this, &g_pln_theme, 1.0f);
 	b.START_packer("Map scenery picker container");
@@ -25,16 +26,27 @@ ins_ui_world_map::ins_ui_world_map() : gui_layout_widget_controller("World map W
 }
 
 // The region flags die after the widget tree (the base class deletes it), which never reads
-// them while dying.
-ins_ui_world_map::~ins_ui_world_map() = default;
+// them while dying. A click in the turn that left the step has seen no frame yet.
+ins_ui_world_map::~ins_ui_world_map() { note_change(); }
 
-void ins_ui_world_map::pre_per_frame() { regions_.pre_per_frame(); }
+void ins_ui_world_map::note_change()
+{
+	if (changed_ && regions_.selected_regions() != first_shown_)
+		*changed_ = 1;
+}
+
+void ins_ui_world_map::pre_per_frame()
+{
+	regions_.pre_per_frame();
+	note_change();
+}
 
 void ins_ui_world_map::btn_command_received(int cmd) { regions_.btn_command_received(cmd); }
 
 bool ins_ui_world_map::is_cmnd_btn_enabled(int cmd) { return regions_.is_cmnd_btn_enabled(cmd); }
 
-ins_ui_scenery_picker::ins_ui_scenery_picker(const std::string& enough_text, const std::string& too_little_text)
+ins_ui_scenery_picker::ins_ui_scenery_picker(const std::string& enough_text, const std::string& too_little_text,
+                                             int* changed)
     : gui_layout_widget_controller("Scenery picker WC")
 {
 	gui_builder b(this, &g_pln_theme, 1.0f);
@@ -46,6 +58,6 @@ ins_ui_scenery_picker::ins_ui_scenery_picker(const std::string& enough_text, con
 	b.END_packer();
 	b.finish();
 	add_sub_widget_controller(1, new ins_ui_show_disk_space(enough_text, too_little_text));
-	map_ = new ins_ui_world_map();
+	map_ = new ins_ui_world_map(changed);
 	add_sub_widget_controller(0, map_);
 }
