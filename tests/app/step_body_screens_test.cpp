@@ -10,10 +10,14 @@
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/steps_fixture.h"
 #include "core/files/file_ops.h"
+#include "core/platform/window/WIN_app.h"
 #include "engine/registry/install_registry.h"
 #include "support/state_guard.h"
+#include "support/wait_until.h"
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -122,8 +126,18 @@ TEST_F(location_body, change_destination_tells_no_chooser_from_cancelled)
 	EXPECT_EQ(body.get_control_value(ins_ui_pick_install::id_note), 1.0f);
 	EXPECT_EQ(step->parent_folder, start);
 
+	// The chooser runs beside the window; its answer arrives in a later frame.
+	auto frames_until = [&](const std::function<bool()>& done) {
+		return wait_until(
+		    [&] {
+			    body.pre_per_frame();
+			    return done();
+		    },
+		    std::chrono::seconds(20), std::chrono::milliseconds(5));
+	};
 	fake_zenity("", 1);  // the person closed the chooser
 	body.btn_command_received(ins_ui_pick_install::cmd_change);
+	EXPECT_TRUE(frames_until([] { return !WIN_input_held(); }));
 	EXPECT_EQ(body.note(), "");
 	EXPECT_EQ(body.get_control_value(ins_ui_pick_install::id_note), 0.0f);
 	EXPECT_EQ(step->parent_folder, start);
@@ -132,7 +146,7 @@ TEST_F(location_body, change_destination_tells_no_chooser_from_cancelled)
 	fake_zenity(dir / "elsewhere", 0);
 	step->recheck = 0;
 	body.btn_command_received(ins_ui_pick_install::cmd_change);
-	EXPECT_EQ(step->parent_folder, dir / "elsewhere/");
+	EXPECT_TRUE(frames_until([&] { return step->parent_folder == dir / "elsewhere/"; })) << step->parent_folder;
 	EXPECT_EQ(step->recheck, 1);
 }
 

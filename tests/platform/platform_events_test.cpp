@@ -156,6 +156,22 @@ TEST_F(EventLoop, EveryWaitingEventInOneTurnInOrder)
 		EXPECT_EQ(got[2 + i].args[0], static_cast<unsigned char>(typed[i])) << i;
 }
 
+// While a chooser is open over the window its keys and clicks are dropped, not kept for after
+// it (a Back clicked meanwhile left the flow once the chooser closed); window events still pass.
+TEST_F(EventLoop, HeldInputIsDroppedNotQueued)
+{
+	WIN_hold_input(true);
+	push(button(true, SDL_BUTTON_LEFT, 1, 2));
+	push(key(true, SDL_SCANCODE_A, 'a'));
+	push(window_event(SDL_WINDOWEVENT_CLOSE));
+	WIN_event_loop_once(nullptr, nullptr);
+	WIN_hold_input(false);
+	push(button(false, SDL_BUTTON_LEFT, 3, 4));
+	drain();
+	EXPECT_EQ(calls_of({"down", "up", "key_down"}), (std::vector<call>{{"up", {3, 4, 0}}}));
+	EXPECT_EQ(calls_of({"close"}).size(), 1u);
+}
+
 TEST_F(EventLoop, ARunOfMovesIsTakenAsItsLastInOneTurn)
 {
 	auto move = [&](int x, int y) {

@@ -16,8 +16,10 @@
 #include "core/platform/system/WIN_launch_app.h"
 #include "core/platform/system/WIN_pick_folder.h"
 #include "core/platform/system/WIN_spawn.h"
+#include "core/platform/window/WIN_app.h"
 #include "support/scratch_dir.h"
 #include "support/state_guard.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -184,6 +186,35 @@ TEST_F(HelperPrograms, FolderChooserAnswers)
 		}
 		free(got);
 	}
+}
+
+// The chooser runs beside the window: starting it returns at once, the window's input is held
+// while it is open, and its answer comes to a later poll. Closing the holder closes a chooser.
+TEST_F(HelperPrograms, FolderChooserRunsWithoutBlocking)
+{
+	const std::string chosen = dir + "/Chosen Folder";
+	ASSERT_EQ(mkdir(chosen.c_str(), 0755), 0);
+	ASSERT_EQ(mkfifo((dir + "/go").c_str(), 0600), 0);
+	// Answers only once the test says the person has chosen.
+	script("zenity", "read line < '" + dir + "/go'; printf '%s\\n' '" + chosen + "'");
+	{
+		WIN_folder_chooser chooser;
+		ASSERT_TRUE(chooser.start("Pick", nullptr));
+		EXPECT_TRUE(chooser.running());
+		EXPECT_TRUE(WIN_input_held());
+		EXPECT_FALSE(chooser.poll());  // the person has not answered yet
+		std::ofstream(dir + "/go") << "now\n";
+		EXPECT_TRUE(wait_until([&] { return chooser.poll(); }, std::chrono::seconds(20), std::chrono::milliseconds(5)));
+		EXPECT_EQ(chooser.answer(), chosen);
+		EXPECT_FALSE(WIN_input_held());
+		EXPECT_FALSE(chooser.poll());  // once
+	}
+	{
+		WIN_folder_chooser open_one;
+		ASSERT_TRUE(open_one.start("Pick", nullptr));
+		EXPECT_TRUE(WIN_input_held());
+	}
+	EXPECT_FALSE(WIN_input_held()) << "a chooser closed with its holder lets the input go";
 }
 
 TEST_F(HelperPrograms, FolderChooserArguments)

@@ -11,6 +11,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -249,11 +250,31 @@ void skip_to_latest_move(SDL_Event& ev)
 
 namespace {
 unsigned long s_events_dispatched = 0;
+int s_input_holds = 0;
+
+bool is_input(const SDL_Event& ev)
+{
+	switch (ev.type) {
+	case SDL_KEYDOWN:
+	case SDL_KEYUP:
+	case SDL_TEXTINPUT:
+	case SDL_TEXTEDITING:
+	case SDL_MOUSEMOTION:
+	case SDL_MOUSEBUTTONDOWN:
+	case SDL_MOUSEBUTTONUP:
+	case SDL_MOUSEWHEEL: return true;
+	default: return false;
+	}
+}
 // More than anyone types or clicks between two frames; a flood still leaves room for the frame.
 constexpr int k_events_per_turn = 512;
 }
 
 unsigned long WIN_events_dispatched() { return s_events_dispatched; }
+
+void WIN_hold_input(bool hold) { s_input_holds = std::max(0, s_input_holds + (hold ? 1 : -1)); }
+
+bool WIN_input_held() { return s_input_holds > 0; }
 
 int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 {
@@ -268,6 +289,8 @@ int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post)
 		const bool quitting = sim_is_done;
 		SDL_Event ev;
 		for (int n = 0; n < k_events_per_turn && (quitting || !sim_is_done) && SDL_PollEvent(&ev); ++n) {
+			if (s_input_holds > 0 && is_input(ev))
+				continue;
 			skip_to_latest_move(ev);
 			store_modifier_snapshot();
 			++s_events_dispatched;

@@ -1,7 +1,10 @@
 #include "core/platform/system/WIN_pick_folder.h"
 #include "core/platform/system/WIN_spawn.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,26 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/window/WIN_app.h"
 #include "core/ui/log/log.h"
 
 namespace {
-
-std::string read_to_end(int fd)
-{
-	std::string out;
-	char buf[4096];
-	for (;;) {
-		ssize_t n = read(fd, buf, sizeof buf);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		out.append(buf, static_cast<size_t>(n));
-		if (out.size() > 65536)
-			break;  // no folder path is this long
-	}
-	return out;
-}
 
 std::vector<std::string> chooser_command(const std::string& exe, bool is_zenity, const std::string& title,
                                          const std::string& start)
@@ -62,39 +49,87 @@ const char* WIN_folder_chooser_name()
 	return WIN_find_in_path("kdialog").empty() ? nullptr : "kdialog";
 }
 
-char* WIN_pick_folder(const char* title, const char* message, const char* prompt, const char* initial_folder)
+WIN_folder_chooser::~WIN_folder_chooser()
 {
+	if (pid_ > 0) {
+		kill(pid_, SIGTERM);
+		WIN_reap_in_background(pid_);
+		end(-1);
+	}
+}
+
+bool WIN_folder_chooser::start(const char* title, const char* initial_folder)
+{
+	if (pid_ > 0)
+		return true;
+	answer_.clear();
+	out_.clear();
 	std::string exe = WIN_find_in_path("zenity");
-	bool is_zenity = !exe.empty();
+	const bool is_zenity = !exe.empty();
 	if (!is_zenity)
 		exe = WIN_find_in_path("kdialog");
 	if (exe.empty()) {
 		skyvane_log_write(log_warn, "GUI", "No folder chooser (zenity or kdialog) is installed");
-		return nullptr;
+		return false;
 	}
-
 	const std::string start = initial_folder ? WIN_url_to_local_path(initial_folder) : std::string();
-	const std::vector<std::string> argv = chooser_command(exe, is_zenity, title ? title : "", start);
-
-	int out_fd = -1, err = 0;
+	int err = 0;
 	WIN_spawn_options opt;
-	opt.stdout_pipe = &out_fd;
-	pid_t pid = WIN_spawn(exe, argv, opt, &err);
-	if (pid < 0) {
+	opt.stdout_pipe = &out_fd_;
+	pid_ = WIN_spawn(exe, chooser_command(exe, is_zenity, title ? title : "", start), opt, &err);
+	if (pid_ < 0) {
 		skyvane_log_write(log_error, "GUI", "Could not start %s: %s", exe.c_str(), strerror(err));
-		return nullptr;
+		return false;
 	}
-	std::string answer = read_to_end(out_fd);
-	close(out_fd);
-	const int status = WIN_wait_child(pid);
-	if (status != 0)
-		return nullptr;  // cancelled
+	fcntl(out_fd_, F_SETFL, fcntl(out_fd_, F_GETFL) | O_NONBLOCK);
+	WIN_hold_input(true);
+	return true;
+}
 
-	while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
-		answer.pop_back();
+bool WIN_folder_chooser::poll()
+{
+	if (pid_ <= 0)
+		return false;
+	char buf[4096];
+	for (ssize_t n; (n = read(out_fd_, buf, sizeof buf)) > 0 && out_.size() <= 65536;)
+		out_.append(buf, static_cast<size_t>(n));  // no folder path is longer
+	int status = 0;
+	const pid_t r = waitpid(pid_, &status, WNOHANG);
+	if (r == 0 || (r < 0 && errno == EINTR))
+		return false;
+	// What it wrote just before it ended.
+	for (ssize_t n; (n = read(out_fd_, buf, sizeof buf)) > 0 && out_.size() <= 65536;)
+		out_.append(buf, static_cast<size_t>(n));
+	end(r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+	return true;
+}
+
+void WIN_folder_chooser::end(int status)
+{
+	pid_ = -1;
+	if (out_fd_ >= 0)
+		close(out_fd_);
+	out_fd_ = -1;
+	WIN_hold_input(false);
+	answer_.clear();
+	if (status != 0)
+		return;  // cancelled
+	std::string a = out_;
+	while (!a.empty() && (a.back() == '\n' || a.back() == '\r'))
+		a.pop_back();
 	struct stat st;
-	if (answer.empty() || answer[0] != '/' || answer.find('\n') != std::string::npos ||
-	    stat(answer.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+	if (a.empty() || a[0] != '/' || a.find('\n') != std::string::npos || stat(a.c_str(), &st) != 0 ||
+	    !S_ISDIR(st.st_mode))
+		return;
+	answer_ = a;
+}
+
+char* WIN_pick_folder(const char* title, const char* message, const char* prompt, const char* initial_folder)
+{
+	WIN_folder_chooser chooser;
+	if (!chooser.start(title, initial_folder))
 		return nullptr;
-	return strdup(answer.c_str());
+	while (!chooser.poll())
+		usleep(10000);
+	return chooser.answer().empty() ? nullptr : strdup(chooser.answer().c_str());
 }

@@ -26,6 +26,10 @@ typedef int (*WIN_loop_fn)();
 // One turn: pre, every event waiting taken without waiting and dispatched in order (a run of
 // mouse moves as its last; at most a few hundred), post. Returns post's result (0 without post).
 int WIN_event_loop_once(WIN_loop_fn pre, WIN_loop_fn post);
+// While held (calls nest), keys, typed text and mouse events are taken from the queue and
+// dropped, never dispatched: a window with a chooser open over it ignores what it is given.
+void WIN_hold_input(bool hold);
+bool WIN_input_held();
 // How many events turns have taken from the queue and dispatched so far.
 unsigned long WIN_events_dispatched();
 // Turns until sim_is_done is set (tested before each turn); returns it.

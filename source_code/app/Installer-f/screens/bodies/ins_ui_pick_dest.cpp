@@ -99,6 +99,8 @@ float ins_ui_pick_dest::get_control_value(int id)
 
 void ins_ui_pick_dest::pre_per_frame()
 {
+	if (chooser_.poll() && !chooser_.answer().empty())
+		found_folder(chooser_.answer().c_str());
 	for (int i = 0; i < id_rows; ++i) {
 		std::string label;
 		if (static_cast<size_t>(i) < all_skysuites.size()) {
@@ -139,10 +141,8 @@ void ins_ui_pick_dest::btn_command_received(int id)
 	if (!body_folder_chooser_ready(note_, tr("A copy that is not listed can also be named on the command line: "
 	                                          "skyvane-installer -path FOLDER")))
 		return;
-	char* chosen = WIN_pick_folder(tr("Select Skyvane 11").c_str(), tr("Select Your Copy of Skyvane 11.").c_str(),
-	                               tr("Select").c_str(), selected_->c_str());
-	found_folder(chosen);
-	std::free(chosen);
+	// Its own process: the window keeps drawing, and the answer arrives in a later frame.
+	chooser_.start(tr("Select Skyvane 11").c_str(), selected_->c_str());
 }
 
 void ins_ui_pick_dest::found_folder(const char* chosen)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GUI/control/gui_widget_controller.h"
+#include "core/platform/system/WIN_pick_folder.h"
 
 class gui_basic_button;
 
@@ -39,4 +40,5 @@ private:
 	std::string note_;
 	gui_basic_button* rows_[id_rows] = {};
 	std::string labels_[id_rows];
+	WIN_folder_chooser chooser_;  // open while the person picks; its answer comes in a frame
 };

@@ -120,6 +120,10 @@ void ins_ui_pick_install::scan_disk_space()
 
 void ins_ui_pick_install::pre_per_frame()
 {
+	if (chooser_.poll() && !chooser_.answer().empty()) {
+		step_->parent_folder = typed_parent_folder(chooser_.answer());
+		changed();
+	}
 	if (scanned_for_ != step_->parent_folder + step_->install_name || ++frames_since_scan_ >= k_rescan_frames)
 		scan_disk_space();
 }
@@ -130,11 +134,7 @@ void ins_ui_pick_install::btn_command_received(int id)
 		return;
 	if (!body_folder_chooser_ready(note_, tr("You can also type the folder's path above.")))
 		return;
-	char* picked = WIN_pick_folder(tr("Select Destination").c_str(), step_->msgs.folder_prompt.c_str(),
-	                               tr("Select").c_str(), step_->parent_folder.c_str());
-	if (!picked)
-		return;  // cancelled: the folder stays
-	step_->parent_folder = typed_parent_folder(picked);
-	std::free(picked);
-	changed();
+	// Its own process: the window keeps drawing, and the answer arrives in a later frame (a
+	// cancel leaves the folder as it was).
+	chooser_.start(tr("Select Destination").c_str(), step_->parent_folder.c_str());
 }

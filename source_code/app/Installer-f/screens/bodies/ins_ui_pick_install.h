@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GUI/control/gui_widget_controller.h"
+#include "core/platform/system/WIN_pick_folder.h"
 
 class any_pick_install;
 
@@ -35,6 +36,7 @@ private:
 	std::string typed_parent_;
 	std::string scanned_for_;
 	int frames_since_scan_ = 0;
+	WIN_folder_chooser chooser_;  // open while the person picks; its answer comes in a frame
 };
 
 // A typed parent folder in the program's form: separators mended, "~" for the home folder, "/"
