@@ -156,8 +156,6 @@ TEST_F(driver_spool, a_cut_download_resumes_from_its_bytes_on_disk_within_a_run_
 	}
 }
 
-// The archive is sound (its CRC matches) but holds a damaged block: the checksum refuses the
-// content before the rename, every try; the old file stays whole and nothing is left behind.
 // A download that may pass a quarter of a megabyte is on disk from its first byte, far below the
 // threshold where memory would give out: a run killed part way loses nothing it received, and
 // the next run asks only for the rest.
@@ -202,6 +200,8 @@ TEST_F(driver_spool, killed_mid_download_the_next_run_asks_only_for_the_rest)
 	EXPECT_EQ(leftovers(), std::vector<std::string>());
 }
 
+// The archive is sound (its CRC matches) but holds a damaged block: the checksum refuses the
+// content before the rename, every try; the old file stays whole and nothing is left behind.
 TEST_F(driver_spool, a_corrupt_block_in_a_large_zipped_file_never_replaces_the_old_file)
 {
 	const std::string good = noise(2000000, 5);

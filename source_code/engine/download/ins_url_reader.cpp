@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
@@ -31,6 +32,18 @@ int64_t now_usec()
 bool is_absolute_url(const std::string& u)
 {
 	return strncasecmp(u.c_str(), "http://", 7) == 0 || strncasecmp(u.c_str(), "https://", 8) == 0;
+}
+
+// The value of a header line of the given name (any case), without its surrounding blanks.
+bool header_value(const std::string& line, const char* name, std::string& value)
+{
+	const size_t n = std::strlen(name);
+	if (line.size() <= n || strncasecmp(line.c_str(), name, n) != 0 || line[n] != ':')
+		return false;
+	value = line.substr(n + 1);
+	value.erase(0, value.find_first_not_of(" \t"));
+	value.erase(value.find_last_not_of(" \t\r\n") + 1);
+	return true;
 }
 
 // What the manifest says a download may weigh, times this, plus the floor.
@@ -164,42 +177,36 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 			                  self->base_url.c_str());
 			self->restart_pending = true;
 		}
-	} else if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0 && self->body_is_file) {
+		return bytes;
+	}
+	std::string v;
+	if (self->body_is_file && header_value(line, "Content-Length", v)) {
 		// A length that cannot be right is refused before a byte of it is taken.
-		const unsigned long long length = std::strtoull(line.c_str() + 15, nullptr, 10);
+		const unsigned long long length = std::strtoull(v.c_str(), nullptr, 10);
 		const uint64_t before = self->answer_status == 206 ? self->resume_from : 0;
-		if (length > self->body_limit || length + before > self->body_limit) {
+		if (length > self->body_limit || before > self->body_limit - length) {
 			self->over_limit = true;
 			return 0;
 		}
-	} else if (strncasecmp(line.c_str(), "Content-Encoding:", 17) == 0 && self->answer_status / 100 == 2) {
+	} else if (self->answer_status / 100 == 2 && header_value(line, "Content-Encoding", v)) {
 		// Nothing is ever asked in an encoding: one that comes anyway is not the file's bytes.
-		std::string v = line.substr(17);
-		v.erase(0, v.find_first_not_of(" \t"));
-		v.erase(v.find_last_not_of(" \t\r\n") + 1);
 		if (!v.empty() && strcasecmp(v.c_str(), "identity") != 0) {
 			self->encoded = true;
 			return 0;
 		}
-	} else if (self->answer_status == 416 && strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
-		// "bytes */N": the file is N bytes long. When that is what we hold, we hold all of it.
-		const char* v = line.c_str() + 14;
-		while (*v == ' ')
-			++v;
-		if (strncasecmp(v, "bytes */", 8) == 0) {
-			char* end = nullptr;
-			const unsigned long long length = std::strtoull(v + 8, &end, 10);
-			self->complete_at_resume = end != v + 8 && self->resume_from > 0 && length == self->resume_from;
-		}
-	} else if (self->answer_status == 206 && strncasecmp(line.c_str(), "Content-Range:", 14) == 0) {
-		const char* v = line.c_str() + 14;
-		while (*v == ' ')
-			++v;
+	} else if (header_value(line, "Content-Range", v)) {
+		const bool in_bytes = strncasecmp(v.c_str(), "bytes ", 6) == 0;
 		char* end = nullptr;
-		const unsigned long long from = strncasecmp(v, "bytes ", 6) == 0 ? std::strtoull(v + 6, &end, 10) : 0;
-		if (!end || *end != '-' || from != self->resume_from) {
-			self->range_mismatch = true;
-			return 0;  // not the rest of what we hold: abort, the caller fetches the file whole
+		if (self->answer_status == 416 && in_bytes && v.compare(6, 2, "*/") == 0) {
+			// "bytes */N": the file is N bytes long. When that is what we hold, we hold all of it.
+			const unsigned long long length = std::strtoull(v.c_str() + 8, &end, 10);
+			self->complete_at_resume = end != v.c_str() + 8 && self->resume_from > 0 && length == self->resume_from;
+		} else if (self->answer_status == 206) {
+			const unsigned long long from = in_bytes ? std::strtoull(v.c_str() + 6, &end, 10) : 0;
+			if (!end || *end != '-' || from != self->resume_from) {
+				self->range_mismatch = true;
+				return 0;  // not the rest of what we hold: abort, the caller fetches the file whole
+			}
 		}
 	}
 	return bytes;
