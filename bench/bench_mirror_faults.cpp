@@ -3,7 +3,7 @@
 // request oddly. Prints its port, then runs until SIGTERM or SIGINT; SIGUSR1 prints the bytes
 // sent to clients and the faults so far ("bytes N faults F"), as does the end.
 //
-//   bench_mirror_faults proxy UPSTREAM_PORT RESET% CUT% STALL% [SEED [STALL_MS [MAX_FAULTS]]]
+//   bench_mirror_faults proxy UPSTREAM_PORT RESET% CUT% STALL% [SEED [STALL_MS [MAX_FAULTS [RATE_KB]]]]
 //   bench_mirror_faults odd file_redirect|redirect_loop|not_http|huge_header|gzip|huge_length
 #include <csignal>
 #include <cstdio>
@@ -34,7 +34,7 @@ odd_answer odd_answer_for(const std::string& mode, const std::string& path)
 
 int usage()
 {
-	std::fprintf(stderr, "usage: bench_mirror_faults proxy UPSTREAM_PORT RESET%% CUT%% STALL%% [SEED [STALL_MS [MAX_FAULTS]]]\n"
+	std::fprintf(stderr, "usage: bench_mirror_faults proxy UPSTREAM_PORT RESET%% CUT%% STALL%% [SEED [STALL_MS [MAX_FAULTS [RATE_KB]]]]\n"
 	                     "       bench_mirror_faults odd file_redirect|redirect_loop|not_http|huge_header|gzip|"
 	                     "huge_length\n");
 	return 2;
@@ -62,6 +62,7 @@ int main(int argc, char** argv)
 		line.seed = argc > 6 ? static_cast<unsigned>(std::atoi(argv[6])) : 1;
 		line.stall_ms = argc > 7 ? std::atoi(argv[7]) : -1;
 		line.max_faults = argc > 8 ? std::atoi(argv[8]) : -1;
+		line.rate_kb = argc > 9 ? std::atoi(argv[9]) : 0;
 		proxy = std::make_unique<flaky_proxy>(std::atoi(argv[2]), line);
 		std::printf("%d\n", proxy->port());
 	} else if (argc == 3 && std::strcmp(argv[1], "odd") == 0) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The installer on the networks pilots have: the sample release from two nginx mirrors on
-# loopback, each behind a flaky line (bench_mirror_faults proxy) or replaced by a mirror that
-# answers oddly, installed unattended into a new folder. For each case it prints the exit status,
-# the wall time, the bytes the lines carried beside a clean run's and whether the installed tree
-# then verifies (a second run through sound mirrors finds it up to date). Then kills at random
-# moments (the bytes fetched again), and two runs started at once on one installation.
+# The installer on the networks pilots have: the sample release from three nginx mirrors on
+# loopback, each behind a flaky line (bench_mirror_faults proxy: resets, early closes, stalls, a
+# slow line) or beside a mirror that answers oddly, installed unattended into a new folder. For
+# each case it prints the exit status, the wall time, the faults made, the bytes the lines carried
+# beside a clean run's and whether the installed tree then verifies (a second run through a sound
+# mirror finds it up to date). Then kills at random moments (the bytes fetched again), and two
+# runs started at once on one installation.
 #
 # usage: bench/faults_bench.sh [--build DIR] [--work DIR] [--kills N] [--size-mb N]
 #   --size-mb  bulk data of the sample release (default 480: about 488 MB on the mirrors)
@@ -38,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/mirror"
-mapfile -t ports < <("$repo/scripts/nginx_mirrors.sh" start "$run_dir" "$work/mirror" --count 2)
+mapfile -t ports < <("$repo/scripts/nginx_mirrors.sh" start "$run_dir" "$work/mirror" --count 3)
 # The release names no mirror the runs use (they give --server), so it is kept between runs.
 if [ "$(cat "$work/release.stamp" 2>/dev/null)" != "$size_mb" ]; then
 	echo "== making the sample release with $size_mb MB of bulk data"
@@ -47,7 +48,7 @@ if [ "$(cat "$work/release.stamp" 2>/dev/null)" != "$size_mb" ]; then
 		>"$work/release.log" 2>&1 || { tail -20 "$work/release.log" >&2; exit 1; }
 	echo "$size_mb" >"$work/release.stamp"
 fi
-echo "== release: $(du -sh "$work/mirror" | cut -f1) on mirrors 127.0.0.1:${ports[0]} and :${ports[1]}"
+echo "== release: $(du -sh "$work/mirror" | cut -f1) on mirrors 127.0.0.1:${ports[*]}"
 
 # A helper in the background; its port in helper_port.
 start_helper() {
@@ -78,14 +79,35 @@ stop_helpers() {
 	done
 	bytes=$sum faults=$nf
 }
-# One installer run into dest through the two mirror addresses given; prints "status seconds".
+# The mirrors of a run, one argument each, into servers (--server= then --add_server= options):
+# "direct" (nginx itself), "odd MODE" (a mirror answering every request oddly, beside the
+# others), or a flaky line's arguments "RESET% CUT% STALL% [SEED [STALL_MS [MAX_FAULTS [RATE_KB]]]]".
+use_mirrors() {
+	servers=()
+	local i=0 spec addr
+	for spec in "$@"; do
+		# shellcheck disable=SC2086
+		set -- $spec
+		case $1 in
+		direct) addr=127.0.0.1:${ports[i]} ;;
+		odd) start_helper "$work/helper-$i.out" odd "$2" && addr=127.0.0.1:$helper_port ;;
+		*) start_helper "$work/helper-$i.out" proxy "${ports[i]}" "$@" && addr=127.0.0.1:$helper_port ;;
+		esac
+		servers+=("$([ $i -eq 0 ] && echo --server || echo --add_server)=$addr/")
+		i=$((i + 1))
+	done
+}
+installer_run() {  # dest log [extra...]: the installer on dest through the mirrors of servers
+	local dest=$1 log=$2
+	shift 2
+	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop timeout 900 "$installer" -path "$dest" --unattended \
+		--lookup_host="127.0.0.1:${ports[0]}" "${servers[@]}" --log_path="$log.log" "$@" >"$log" 2>&1
+}
+# One run to its end; prints "status seconds".
 install() {
-	local dest=$1 a=$2 b=$3 log=$4
 	local t0 t1 status=0
 	t0=$(date +%s.%N)
-	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop timeout 900 "$installer" -path "$dest" --unattended \
-		--lookup_host="127.0.0.1:${ports[0]}" --server="$a/" --add_server="$b/" --log_path="$log.log" \
-		>"$log" 2>&1 || status=$?
+	installer_run "$1" "$2" || status=$?
 	t1=$(date +%s.%N)
 	echo "$status $(echo "$t1 - $t0" | bc)"
 }
@@ -98,44 +120,31 @@ verified() {
 }
 mkdir -p "$work/config" "$work/desktop"
 
-# The address of mirror i in addr: "direct" (nginx itself), "odd MODE" or a flaky line's arguments.
-helper_address() {
-	local i=$1 port=$2
-	shift 2
-	case $1 in
-	direct) addr=127.0.0.1:$port ;;
-	odd) start_helper "$work/helper-$i.out" odd "$2" && addr=127.0.0.1:$helper_port ;;
-	*) start_helper "$work/helper-$i.out" proxy "$port" "$@" && addr=127.0.0.1:$helper_port ;;
-	esac
-}
 clean_bytes=0 clean_seconds=0
-printf '%-34s %6s %9s %7s %9s %7s %s\n' case status seconds faults MB "x clean" verified
-run_case() {
-	local name=$1 a_args=$2 b_args=$3
-	local dest="$work/inst/$name/" a b result status seconds bytes ratio
-	rm -rf "$work/inst/$name"
-	# shellcheck disable=SC2086
-	helper_address 1 "${ports[0]}" $a_args
-	a=$addr
-	# shellcheck disable=SC2086
-	helper_address 2 "${ports[1]}" $b_args
-	b=$addr
-	result=$(install "$dest" "$a" "$b" "$work/$name.out")
+printf '%-44s %6s %9s %7s %9s %7s %s\n' case status seconds faults MB "x clean" verified
+run_case() {  # name, then one mirror spec each (use_mirrors)
+	local name=$1 dest="$work/inst/$1/" result status seconds ratio
+	shift
+	rm -rf "$dest"
+	use_mirrors "$@"
+	result=$(install "$dest" "$work/$name.out")
 	stop_helpers
 	status=${result% *} seconds=${result#* }
 	if [ "$name" = clean ]; then clean_bytes=$bytes clean_seconds=$seconds; fi
 	ratio=$( [ "$clean_bytes" -gt 0 ] && [ "$bytes" -gt 0 ] && echo "scale=3; $bytes / $clean_bytes" | bc || echo "-")
-	printf '%-34s %6s %9.1f %7s %9.1f %7s %s\n' "$name" "$status" "$seconds" "$faults" "$(echo "$bytes / 1000000" | bc -l)" \
-		"$ratio" "$(verified "$dest")"
+	printf '%-44s %6s %9.1f %7s %9.1f %7s %s\n' "$name" "$status" "$seconds" "$faults" \
+		"$(echo "$bytes / 1000000" | bc -l)" "$ratio" "$(verified "$dest")"
 }
 
-run_case clean "0 0 0" "0 0 0"
-run_case "20% of answers reset" "20 0 0 11" "20 0 0 12"
-run_case "20% of answers cut short" "0 20 0 13" "0 20 0 14"
-run_case "10% reset, 10% cut" "10 10 0 15" "10 10 0 16"
-run_case "one 40 s stall" "0 0 0" "0 0 100 17 40000 1"
+run_case clean "0 0 0" "0 0 0" "0 0 0"
+run_case "20% of answers reset" "20 0 0 11" "20 0 0 12" "20 0 0 13"
+run_case "20% of answers cut short" "0 20 0 14" "0 20 0 15" "0 20 0 16"
+run_case "10% reset, 10% cut" "10 10 0 17" "10 10 0 18" "10 10 0 19"
+run_case "one 40 s stall" "0 0 0" "0 0 100 20 40000 1" "0 0 0"
+run_case "one mirror at 300 KB/s" "0 0 0" "0 0 0" "0 0 0 21 -1 -1 300"
+run_case "mixed: faults, a 40 s stall, one at 300 KB/s" "10 10 0 22" "0 0 100 23 40000 1" "0 0 0 24 -1 -1 300"
 for mode in file_redirect redirect_loop not_http huge_header gzip huge_length; do
-	run_case "odd mirror: $mode" "odd $mode" "direct"
+	run_case "odd mirror: $mode, beside two flaky lines" "odd $mode" "10 10 0 25" "10 10 0 26"
 done
 
 echo "== $kills kills at random moments, each followed by a run to the end (bytes of both runs)"
@@ -143,19 +152,14 @@ total_ratio=0
 for k in $(seq "$kills"); do
 	dest="$work/inst/kill-$k/"
 	rm -rf "$dest"
-	helper_address 1 "${ports[0]}" 0 0 0
-	a=$addr
-	helper_address 2 "${ports[1]}" 0 0 0
-	b=$addr
+	use_mirrors "0 0 0" "0 0 0" "0 0 0"
 	delay=$(echo "scale=3; $((RANDOM % 1000)) / 1000 * $clean_seconds * 0.9" | bc)
-	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop "$installer" -path "$dest" --unattended \
-		--lookup_host="127.0.0.1:${ports[0]}" --server="$a/" --add_server="$b/" --log_path="$work/kill.log" \
-		>"$work/kill.out" 2>&1 &
+	installer_run "$dest" "$work/kill.out" &
 	victim=$!
 	sleep "$delay"
 	kill -KILL "$victim" 2>/dev/null || true
 	wait "$victim" 2>/dev/null || true
-	result=$(install "$dest" "$a" "$b" "$work/kill-rerun.out")
+	result=$(install "$dest" "$work/kill-rerun.out")
 	stop_helpers
 	ratio=$(echo "scale=4; $bytes / $clean_bytes" | bc)
 	total_ratio=$(echo "$total_ratio + $ratio" | bc)
@@ -167,13 +171,10 @@ echo "mean: $(echo "scale=4; $total_ratio / $kills" | bc) x clean"
 echo "== two runs started at once on one installation"
 dest="$work/inst/twice/"
 rm -rf "$dest"
-helper_address 1 "${ports[0]}" 0 0 0
-a=$addr
-helper_address 2 "${ports[1]}" 0 0 0
-b=$addr
-install "$dest" "$a" "$b" "$work/twice-1.out" >"$work/twice-1.result" &
+use_mirrors "0 0 0" "0 0 0" "0 0 0"
+install "$dest" "$work/twice-1.out" >"$work/twice-1.result" &
 first=$!
-install "$dest" "$a" "$b" "$work/twice-2.out" >"$work/twice-2.result" &
+install "$dest" "$work/twice-2.out" >"$work/twice-2.result" &
 second=$!
 wait $first $second || true
 stop_helpers

@@ -26,6 +26,7 @@ struct flaky_line {
 	int stall_percent = 0;  // nothing more until the client gives up, the proxy stops or stall_ms pass
 	int stall_ms = -1;      // how long a stall lasts before the rest is relayed; -1 for ever
 	int max_faults = -1;    // faults in all, then a sound line; -1 no limit
+	int rate_kb = 0;        // the server's bytes at most this many kilobytes a second; 0 no limit
 	unsigned seed = 1;
 };
 
@@ -156,6 +157,8 @@ private:
 					open = false;
 				down_bytes_.fetch_add(send_n);
 				ans.pos += send_n;
+				if (line_.rate_kb > 0 && send_n > 0)
+					sleep_ms(static_cast<int>(send_n / static_cast<size_t>(line_.rate_kb)));  // a slow line
 				if (hits) {
 					faults_.fetch_add(1);
 					if (ans.f != fault::stall || line_.stall_ms < 0) {
