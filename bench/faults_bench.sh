@@ -36,6 +36,8 @@ pids=()
 cleanup() {
 	for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
 	"$repo/scripts/nginx_mirrors.sh" stop "$run_dir" >/dev/null 2>&1 || true
+	[ -f "${server_list:-}.release" ] && cp "$server_list.release" "$server_list"
+	true
 }
 trap cleanup EXIT
 mkdir -p "$work/mirror"
@@ -79,12 +81,14 @@ stop_helpers() {
 	done
 	bytes=$sum faults=$nf
 }
-# The mirrors of a run, one argument each, into servers (--server= then --add_server= options):
+# The mirrors of a run, one argument each, written into the server list the lookup server gives:
 # "direct" (nginx itself), "odd MODE" (a mirror answering every request oddly, beside the
 # others), or a flaky line's arguments "RESET% CUT% STALL% [SEED [STALL_MS [MAX_FAULTS [RATE_KB]]]]".
+server_list=$work/mirror/_lookup_11_/server_list_11.txt
+[ -f "$server_list.release" ] || cp "$server_list" "$server_list.release"
 use_mirrors() {
-	servers=()
 	local i=0 spec addr
+	sed '/^SERVER /,$d' "$server_list.release" >"$server_list"
 	for spec in "$@"; do
 		# shellcheck disable=SC2086
 		set -- $spec
@@ -93,21 +97,22 @@ use_mirrors() {
 		odd) start_helper "$work/helper-$i.out" odd "$2" && addr=127.0.0.1:$helper_port ;;
 		*) start_helper "$work/helper-$i.out" proxy "${ports[i]}" "$@" && addr=127.0.0.1:$helper_port ;;
 		esac
-		servers+=("$([ $i -eq 0 ] && echo --server || echo --add_server)=$addr/")
+		printf 'SERVER %s\n/\nMirror %d\n' "$addr" $((i + 1)) >>"$server_list"
 		i=$((i + 1))
 	done
+	echo ENDOFLIST >>"$server_list"
 }
-installer_run() {  # dest log [extra...]: the installer on dest through the mirrors of servers
-	local dest=$1 log=$2
-	shift 2
-	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop timeout 900 "$installer" -path "$dest" --unattended \
-		--lookup_host="127.0.0.1:${ports[0]}" "${servers[@]}" --log_path="$log.log" "$@" >"$log" 2>&1
+# The installer's arguments for a run on dest with its output in log, in args.
+installer_args() {
+	args=(-path "$1" --unattended --lookup_host="127.0.0.1:${ports[0]}" --log_path="$2.log")
 }
 # One run to its end; prints "status seconds".
 install() {
-	local t0 t1 status=0
+	local t0 t1 status=0 args
+	installer_args "$1" "$2"
 	t0=$(date +%s.%N)
-	installer_run "$1" "$2" || status=$?
+	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop timeout 900 "$installer" "${args[@]}" >"$2" 2>&1 ||
+		status=$?
 	t1=$(date +%s.%N)
 	echo "$status $(echo "$t1 - $t0" | bc)"
 }
@@ -141,8 +146,8 @@ run_case "20% of answers reset" "20 0 0 11" "20 0 0 12" "20 0 0 13"
 run_case "20% of answers cut short" "0 20 0 14" "0 20 0 15" "0 20 0 16"
 run_case "10% reset, 10% cut" "10 10 0 17" "10 10 0 18" "10 10 0 19"
 run_case "one 40 s stall" "0 0 0" "0 0 100 20 40000 1" "0 0 0"
-run_case "one mirror at 300 KB/s" "0 0 0" "0 0 0" "0 0 0 21 -1 -1 300"
-run_case "mixed: faults, a 40 s stall, one at 300 KB/s" "10 10 0 22" "0 0 100 23 40000 1" "0 0 0 24 -1 -1 300"
+run_case "one mirror at 300 KB a second" "0 0 0" "0 0 0" "0 0 0 21 -1 -1 300"
+run_case "faults, a 40 s stall, one at 300 KB a second" "10 10 0 22" "0 0 100 23 40000 1" "0 0 0 24 -1 -1 300"
 for mode in file_redirect redirect_loop not_http huge_header gzip huge_length; do
 	run_case "odd mirror: $mode, beside two flaky lines" "odd $mode" "10 10 0 25" "10 10 0 26"
 done
@@ -154,7 +159,8 @@ for k in $(seq "$kills"); do
 	rm -rf "$dest"
 	use_mirrors "0 0 0" "0 0 0" "0 0 0"
 	delay=$(echo "scale=3; $((RANDOM % 1000)) / 1000 * $clean_seconds * 0.9" | bc)
-	installer_run "$dest" "$work/kill.out" &
+	installer_args "$dest" "$work/kill.out"
+	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop "$installer" "${args[@]}" >"$work/kill.out" 2>&1 &
 	victim=$!
 	sleep "$delay"
 	kill -KILL "$victim" 2>/dev/null || true

@@ -22,12 +22,6 @@
 
 namespace {
 
-int64_t now_usec()
-{
-	using namespace std::chrono;
-	return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // Only a scheme makes a URL absolute: a relative name such as "httpdocs/a.txt" goes after the base.
 bool is_absolute_url(const std::string& u)
 {
@@ -77,7 +71,7 @@ ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* requests, UTL_ato
 {
 	sleep_inhibitor_acquire();
 	meter.add_rate_sample(0, 0);
-	window.start(now_usec());
+	window.start(wall_rate_now_us());
 	start();
 }
 
@@ -101,9 +95,9 @@ void ins_url_reader::cancel()
 	end_pauses();
 }
 
-float ins_url_reader::get_dl_rate_now() { return window.kb_per_sec(now_usec()); }
+float ins_url_reader::get_dl_rate_now() { return window.kb_per_sec(wall_rate_now_us()); }
 
-float ins_url_reader::get_quiet_seconds() { return window.quiet_seconds(now_usec()); }
+float ins_url_reader::get_quiet_seconds() { return window.quiet_seconds(wall_rate_now_us()); }
 
 void ins_url_reader::get_totals(float& kb, float& seconds)
 {
@@ -134,7 +128,7 @@ size_t ins_url_reader::on_write(char* p, size_t size, size_t n, void* self_v)
 		self->restart_pending = false;
 		self->start_over(*self->receive_buffer);
 	}
-	self->last_data_time = now_usec();
+	self->last_data_time = wall_rate_now_us();
 	self->window.add(self->last_data_time, bytes);
 	self->received += bytes;
 	// An error page is read to its end (the connection stays usable) but never kept; it is
@@ -215,14 +209,14 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t, int64_t, int64_t)
 {
 	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
-	self->window.in_transfer(now_usec());
+	self->window.in_transfer(wall_rate_now_us());
 	const uint64_t before = self->body_is_file && self->answer_status == 206 ? self->resume_from : 0;
 	if (total > 0 && static_cast<uint64_t>(total) + before > self->body_limit) {
 		// The announced length alone is too much: no need to receive it first.
 		self->over_limit = true;
 		return 1;
 	}
-	if (now_usec() - self->last_data_time <= self->limits_.stall_us)
+	if (wall_rate_now_us() - self->last_data_time <= self->limits_.stall_us)
 		return self->cancel_flag.load();
 	self->stalled = 1;
 	return 1;
@@ -315,10 +309,10 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 	body_is_file = false;
 	received = 0;
 	receive_buffer = &buf;
-	int64_t start = now_usec();
+	int64_t start = wall_rate_now_us();
 	last_data_time = start;
 	CURLcode result = curl_easy_perform(h);
-	int64_t elapsed = now_usec() - start;
+	int64_t elapsed = wall_rate_now_us() - start;
 	receive_buffer = nullptr;
 	int r = static_cast<int>(result);
 	if (r == CURLE_ABORTED_BY_CALLBACK && stalled)

@@ -6,6 +6,7 @@
 // spent connecting or waiting counts, and bytes count as they arrive, not when a file ends.
 // Both are written by the reader's worker and read by the main thread.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "core/thread/UTL_threads.h"
@@ -50,6 +51,13 @@ struct rate_meter {
 		out_m2 = m2;
 	}
 };
+
+// The window's time base: monotonic microseconds.
+inline int64_t wall_rate_now_us()
+{
+	using namespace std::chrono;
+	return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 struct wall_rate_window {
 	static constexpr int k_slots = 16;

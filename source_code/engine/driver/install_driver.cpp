@@ -1,7 +1,6 @@
 #include "engine/driver/install_driver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -43,12 +42,6 @@ constexpr int k_request_room = 32;  // free places kept in the request queue
 constexpr double k_in_flight_budget_kb = 48.0 * 1000.0;
 double s_in_flight_budget_kb = k_in_flight_budget_kb;
 ins_url_reader_limits s_reader_limits;
-
-int64_t now_us()
-{
-	return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-	    .count();
-}
 
 constexpr err_code_t err_no_server = err_make(err_dom_ins, ins_err_no_server);
 
@@ -619,7 +612,7 @@ std::unique_ptr<install_run> start_run()
 			total += cur(i).download_kb;
 	run->down_tot = static_cast<float>(total);
 	run->start_time = static_cast<float>(xtim.real_time);
-	run->start_us = now_us();
+	run->start_us = wall_rate_now_us();
 	return run;
 }
 
@@ -773,7 +766,7 @@ void install_get_progress(install_progress& p)
 	if (!s_run)
 		return;
 	install_run& run = *s_run;
-	const int64_t now = now_us();
+	const int64_t now = wall_rate_now_us();
 	int64_t last_byte = run.start_us;
 	uint64_t received = 0;
 	int processed = 0;

@@ -137,10 +137,11 @@ bool adopt_stored(const std::string& dest, one_decoded_file& f, ins_spool& spool
 		return false;
 	const file_version_struct& v = file_of(f.index);
 	md5_stream md5;
-	if (err_code_t e = copy_blocks(spool, [&](const char* p, size_t n) {
+	// A read that fails leaves it to the copy, which reports the error.
+	if (copy_blocks(spool, [&](const char* p, size_t n) {
 		    md5.add(p, n);
 		    return err_code_t(0);
-	    }))
+	    }) != 0)
 		return false;
 	const std::string have = md5.text();
 	if (have != v.sig_want) {
