@@ -72,6 +72,9 @@ inline wizard_func* run_until_moved(wizard_func* step, wizard_screen& screen, in
 		r = step->go(screen);
 		if (r == step && each)
 			each();
+		// As a host without a window: a failure waiting to be tried again is given up on.
+		if (const wizard_offer o = step->offer(); o.kind == wiz_offers_retry && r == step)
+			*o.give_up = 1;
 		return r != step;
 	    },
 	    std::chrono::seconds(seconds), std::chrono::milliseconds(2));

@@ -219,8 +219,8 @@ TEST_F(install_step, fatal_error_stops_or_goes_on)
 }
 
 // The disc prompt does not rely on the mount watch alone: a disc put in without a change the
-// watch could see is found within a few seconds.
-TEST_F(install_step, the_disc_prompt_looks_again_every_few_seconds)
+// watch could see is found within a few seconds, or at once on "Check Again".
+TEST_F(install_step, the_disc_prompt_looks_again_every_few_seconds_or_when_asked)
 {
 	sim_info.clear();
 	sim_info_add("Resources/a.txt").disk = -1;  // a file any disc serves: the look finds it
@@ -230,19 +230,27 @@ TEST_F(install_step, the_disc_prompt_looks_again_every_few_seconds)
 	state_guard<int> wanted{want_file_disk};
 	g_new_disc_flag = 0;
 	want_file_disk = 0;
-	run->running = 1;
-	run->waiting_for_disc = 1;
 	const struct {
 		double clock;
+		bool check_again;  // pressed before this frame
 		int waiting;
-	} looks[] = {{100, 1}, {102, 1}, {103.5, 0}};
+	} looks[] = {{100, false, 1}, {102, false, 1}, {103.5, false, 0},  // the next look, 3 s on
+	             {200, false, 1}, {200.5, true, 0}};                   // asked after half a second
 	for (const auto& l : looks) {
+		if (!run->waiting_for_disc) {
+			run->running = 1;
+			run->waiting_for_disc = 1;
+			run->disc_looked_at = -1;
+		}
 		app_clock_set(l.clock);
+		if (l.check_again)
+			run->act();
 		wizard_screen s;
 		EXPECT_EQ(run->go(s), run);
 		EXPECT_EQ(run->waiting_for_disc, l.waiting) << l.clock;
 		if (l.waiting) {
 			EXPECT_EQ(s.title, "Insert a disc");
+			EXPECT_EQ(s.action_label, "Check Again");
 		}
 	}
 	run->running = 0;

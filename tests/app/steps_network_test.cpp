@@ -5,6 +5,7 @@
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
 #include "engine/readers/new_format.h"
 #include "core/ui/shell/alert.h"
+#include "core/ui/shell/app_clock.h"
 #include "app/steps_fixture.h"
 #include "support/mirror_fixture.h"
 
@@ -269,6 +270,55 @@ TEST_F(network_step, failures_reach_the_report_step)
 		EXPECT_EQ(sim_info.install_name == "kept", c.keeps_sim_info) << c.name;
 		EXPECT_EQ(s->job, nullptr);
 	}
+}
+
+// A failed fetch stays on its screen: what failed, a countdown that runs out by itself (and grows
+// with each failure), "Try Again" at once, and Back to the step before. Once the lookup host
+// answers again the flow goes on.
+TEST_F(network_step, a_failed_fetch_counts_down_and_tries_again)
+{
+	make_release(k_product);
+	server.serve(server_list_route, http_route{.fault = http_fault::status_500});
+	state_guard<double> saved_clock{xtim.real_time};
+	step_wizard w;
+	auto* s = w.finish(new any_get_install_info_net(&w, false, false, false, k_msgs));
+	ASSERT_EQ(s->open(), s);
+	wizard_screen screen;
+	auto wait_for_retry = [&](size_t lists) {
+		EXPECT_EQ(go_until(s, screen,
+		                   [&] {
+			                   return server.request_count(server_list_route) == lists &&
+			                          s->offer().kind == wiz_offers_retry;
+		                   }),
+		          s);
+		screen.reset();
+		EXPECT_EQ(s->go(screen), s);
+	};
+	app_clock_set(1000);
+	wait_for_retry(1);
+	const std::string failed = error_str(err_make(err_dom_http, 500));
+	EXPECT_NE(screen.message.find(failed), std::string::npos) << screen.message;
+	EXPECT_NE(screen.message.find("Trying again in 10 seconds."), std::string::npos) << screen.message;
+	EXPECT_EQ(screen.action_label, "Try Again");
+	EXPECT_EQ(screen.back_step, w.start);
+	EXPECT_EQ(screen.next_step, wiz_target_none);
+
+	app_clock_set(1009.5);
+	screen.reset();
+	ASSERT_EQ(s->go(screen), s);
+	EXPECT_NE(screen.message.find("Trying again in 1 second."), std::string::npos) << screen.message;
+	EXPECT_EQ(server.request_count(server_list_route), 1u);
+	app_clock_set(1010.5);
+	wait_for_retry(2);
+	EXPECT_NE(screen.message.find("Trying again in 20 seconds."), std::string::npos) << screen.message;
+
+	serve_release();
+	s->act();
+	EXPECT_EQ(run_until_moved(s, screen), w.after);
+	EXPECT_EQ(server.request_count(server_list_route), 1u) << "served anew: the count starts over";
+	EXPECT_EQ(w.error_code, 0u);
+	EXPECT_EQ(sim_info.files.size(), k_product.size());
+	s->close();
 }
 
 // The manifest from the other mirrors in turn when the one in use is down or answers an error;

@@ -180,6 +180,7 @@ TEST_F(english_texts, install_progress_messages)
 		std::vector<std::pair<std::string, float>> servers;
 		float done, total;
 		const char* want;
+		run_install_outage outage = {};
 	};
 	const msg_case cases[] = {
 	    {{{"A", 100}, {"B", -1}, {"C", 0}},
@@ -193,6 +194,17 @@ TEST_F(english_texts, install_progress_messages)
 	     "Unable to download. Please check your internet connection.\nThe installer will try to download again "
 	     "shortly.\nPress the Back button to cancel installation.\n\nUnable to download from server A.\n\nUnable "
 	     "to download from server B."},
+	    {{{"A", -1}, {"B", -1}},
+	     10,
+	     100,
+	     "Unable to download. Please check your internet connection.\nConnection refused (server A)\nTrying again in "
+	     "1 second.\nPress the Back button to cancel installation.\n\nUnable to download from server A.\n\nUnable "
+	     "to download from server B.",
+	     {"Connection refused (server A)", 0.2f}},
+	    {{{"A", -1}}, 10, 100,
+	     "Unable to download. Please check your internet connection.\nTrying again in 27 seconds.\nPress the Back "
+	     "button to cancel installation.\n\nUnable to download from server A.",
+	     {"", 26.5f}},
 	    {{}, 5, 10, "Installing files from DVD."},
 	    {{{"Solo", 50}},
 	     10,
@@ -211,7 +223,7 @@ TEST_F(english_texts, install_progress_messages)
 	     "\n\nDownloading at 30 kilobytes/second from A.\n\nDownloading at 30 kilobytes/second from B."},
 	};
 	for (const msg_case& c : cases)
-		EXPECT_EQ(run_install_message(c.servers, c.done, c.total), c.want);
+		EXPECT_EQ(run_install_message(c.servers, c.done, c.total, c.outage), c.want);
 }
 
 }  // namespace

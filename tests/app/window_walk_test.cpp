@@ -1,7 +1,7 @@
 // Whole flows walked in the window as a pilot would, against a loopback nginx serving the sample
 // release: the full network install from the brand-new menu, the demo install, every mirror
-// refusing the manifest, and the update choosing one of two installations. Screenshots of each
-// screen stay in build/test_shots/walk_*.png.
+// lacking the manifest until asked again, and the update choosing one of two installations.
+// Screenshots of each screen stay in build/test_shots/walk_*.png.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -147,19 +147,30 @@ TEST_F(window_walk, DemoInstallToItsEnd)
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
 }
 
-TEST_F(window_walk, EveryMirrorRefusingTheManifestEndsWithContactSupport)
+// No dead end when every mirror lacks the file list: the step says what failed, counts down to
+// its next try, and goes on at once on "Try Again" once the mirrors have it; Back goes to the menu.
+TEST_F(window_walk, EveryMirrorLackingTheManifestCountsDownAndTriesAgain)
 {
-	for (const char* release : {"skyvane11_r1", "skyvane11_r2"})
-		fs::remove(rig->root + release + "/directory.txt.zip");
+	std::vector<std::pair<std::string, std::string>> hidden;
+	for (const char* release : {"skyvane11_r1", "skyvane11_r2"}) {
+		const std::string manifest = rig->root + release + "/directory.txt.zip";
+		hidden.emplace_back(manifest, manifest + ".away");
+		fs::rename(hidden.back().first, hidden.back().second);
+	}
 	start();
 	expect_screen("walk_refused_menu", {"Install an Skyvane Product Purchase"});
 	press(k_menu_row_2);
-	expect_screen("walk_refused_done", {"Finished Installing Skyvane", "There was a problem installing Skyvane 11.",
-	                                    "Contact Support"});
+	expect_screen("walk_refused_wait", {"Unable to download", "404", "Trying again in", "Try Again"});
 	EXPECT_FALSE(fs::exists(dir_ / "desktop/Skyvane 11"));
-	// Back is no dead end: the menu the flow came from, not the step that failed at once again.
 	xdo("key --window W Escape");
 	expect_screen("walk_refused_back_to_menu", {"Install an Skyvane Product Purchase"});
+
+	press(k_menu_row_2);
+	expect_screen("walk_refused_wait_again", {"Trying again in", "Try Again"});
+	for (const auto& [manifest, away] : hidden)
+		fs::rename(away, manifest);
+	press_word("walk_refused_wait_again", "Again");
+	expect_screen("walk_refused_tried_again", {"Pick Install Destination", "Installation Name"});
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
 }
 

@@ -1,7 +1,10 @@
 // Installs of the sample release from three loopback mirrors when one answers with an HTTP error
 // status: "try later" rests that mirror, "not here" skips it for that file only; the others
 // carry the install. When every mirror says "not here" the file fails; when every mirror says
-// "try later" the install waits as for a network outage.
+// "try later" the install waits as for a network outage, and trying again ends its rests at once.
+#include <algorithm>
+#include <chrono>
+
 #include "engine/driver_fixture.h"
 #include "support/mirror_fixture.h"
 
@@ -124,6 +127,40 @@ TEST_F(driver_status, every_mirror_saying_try_later_waits_like_an_outage)
 	expect_every_server_resting(3);
 	// After their first rest the mirrors serve again.
 	ASSERT_NO_FATAL_FAILURE(run_to_end());
+	expect_installation_matches();
+}
+
+// Eight failures in a row rest a mirror for over 60 seconds; asked to try again whenever every
+// mirror rests, the install ends in a few. The screen learns what began each rest and how long
+// it has left.
+TEST_F(driver_status, trying_again_ends_the_rests_of_an_outage)
+{
+	mirror_fixture m(root, {{}, {}});
+	for (size_t i = 0; i < m.size(); ++i) {
+		m.server(i).fail_next(8, 503);
+		add_server(m.host(i), m.path(), "Mirror " + std::to_string(i));
+	}
+	install_progress first_outage;
+	const auto start = std::chrono::steady_clock::now();
+	ASSERT_TRUE(run([&](int r) {
+		install_progress p;
+		install_get_progress(p);
+		if (!p.servers.empty() &&
+		    std::all_of(p.servers.begin(), p.servers.end(), [](const auto& sv) { return sv.resting; })) {
+			if (first_outage.servers.empty())
+				first_outage = p;
+			install_files_try_now();
+		}
+		return r == install_files_failed;
+	}));
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+	ASSERT_EQ(first_outage.servers.size(), 2u);
+	for (const install_progress::server& sv : first_outage.servers) {
+		EXPECT_EQ(sv.rest_cause, 0x200001F7u) << sv.name;
+		EXPECT_GE(sv.rest_left_seconds, 0.0f) << sv.name;
+		EXPECT_LE(sv.rest_left_seconds, 30.0f) << sv.name;
+	}
+	EXPECT_EQ(results[install_files_failed], 0);
 	expect_installation_matches();
 }
 

@@ -70,10 +70,10 @@ struct reader_rig {
 		return take();
 	}
 	bool resting() const { return reader->sleeping.load() == 1; }
-	// Cuts a rest short, the way the stage's own wake-up does.
+	// Cuts a rest short, as "Try Again" does.
 	void wake()
 	{
-		UTL_semaphore_inc(reader->sleep_sem);
+		reader->cut_pause();
 		EXPECT_TRUE(wait_until([&] { return !resting(); }));
 	}
 

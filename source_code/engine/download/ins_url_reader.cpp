@@ -472,13 +472,14 @@ float ins_url_reader::back_off(const ins_err& err)
 		return 0;
 	// Runs on this reader's thread: the main thread's frame clock is written while it reads.
 	float now = static_cast<float>(app_clock_real_time_any_thread());
-	if (error_count > 0 && now - timeout_until > 300) {
+	if (error_count > 0 && now - timeout_until.load() > 300) {
 		skyvane_log_write(log_info, "INS", "Server %s had its last error %f seconds ago; resetting error counter.\n",
-		                  base_url.c_str(), now - timeout_until);
+		                  base_url.c_str(), now - timeout_until.load());
 		error_count = 0;
 	}
 	float pause = ins_url_reader_rest_seconds(error_count);
 	error_count += 1;
+	rest_cause = err.code;
 	timeout_until = now + pause;
 	skyvane_log_write(log_error, "INS",
 	                  "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",

@@ -83,9 +83,10 @@ public:
 	const int mirror;
 	rate_meter<20> meter;
 	wall_rate_window window;  // every byte as it arrives
-	// Back-off state, worker thread only (tests read them while the worker rests).
-	int error_count = 0;       // consecutive network errors of this server
-	float timeout_until = -1;  // application clock until which the server rests
+	// Back-off state, written by the worker thread only; the screen reads the rest and its cause.
+	int error_count = 0;                        // consecutive network errors of this server
+	std::atomic<float> timeout_until{-1};       // application clock until which the server rests
+	std::atomic<err_code_t> rest_cause{0};      // the failure that began the rest
 
 private:
 	static size_t on_write(char* p, size_t size, size_t n, void* self);

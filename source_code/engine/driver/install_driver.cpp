@@ -758,6 +758,14 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 	kb_total = run.down_tot;
 }
 
+void install_files_try_now()
+{
+	if (!s_run)
+		return;
+	for (const auto& r : net_readers(*s_run))
+		r->cut_pause();
+}
+
 void install_get_progress(install_progress& p)
 {
 	p = install_progress();
@@ -767,6 +775,7 @@ void install_get_progress(install_progress& p)
 		return;
 	install_run& run = *s_run;
 	const int64_t now = wall_rate_now_us();
+	const float app_now = static_cast<float>(app_clock_real_time_any_thread());
 	int64_t last_byte = run.start_us;
 	uint64_t received = 0;
 	int processed = 0;
@@ -777,6 +786,10 @@ void install_get_progress(install_progress& p)
 		sv.kb_per_sec = r.window.kb_per_sec(now);
 		sv.resting = r.sleeping.load() == 1;
 		sv.quiet_seconds = r.window.quiet_seconds(now);
+		if (sv.resting) {
+			sv.rest_left_seconds = std::max(0.0f, r.timeout_until.load() - app_now);
+			sv.rest_cause = r.rest_cause.load();
+		}
 		p.servers.push_back(sv);
 		received += r.window.bytes();
 		last_byte = std::max(last_byte, r.window.last_byte());

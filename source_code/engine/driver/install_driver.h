@@ -61,6 +61,8 @@ struct install_progress {
 		float kb_per_sec = 0;      // delivered over the last few seconds of wall-clock time
 		bool resting = false;      // after network errors (the engine's back-off)
 		float quiet_seconds = -1;  // the transfer under way has waited this long for a byte; -1 none
+		float rest_left_seconds = -1;  // while resting: until it asks again
+		err_code_t rest_cause = 0;     // while resting: the failure that sent it to rest
 	};
 	std::vector<server> servers;  // network sources, in server-list order
 	// Kilobytes received of what this run downloads, written yet or not (a file counts as it
@@ -74,6 +76,9 @@ struct install_progress {
 	int first_unwritten = -1;  // the lowest path still to be written; -1 when none
 };
 void install_get_progress(install_progress& p);
+
+// Ends the rests of every resting download server now, so each asks again at once.
+void install_files_try_now();
 
 // Cancels a running install: every request still under way ends, then the pipeline is torn down.
 void install_files_kill();

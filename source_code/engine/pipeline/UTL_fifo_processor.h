@@ -89,6 +89,13 @@ public:
 
 	int get_thread_count() const { return thread_count_; }
 
+	// Ends a pause under way now (the person asked to try again); later pauses are kept.
+	void cut_pause()
+	{
+		if (sleeping.load() == 1)
+			UTL_semaphore_inc(sleep_sem);
+	}
+
 	std::string name;
 	UTL_atomic_fifo<In>* in_fifo;
 	UTL_atomic_fifo<Out>* out_fifo;

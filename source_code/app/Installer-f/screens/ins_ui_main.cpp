@@ -112,6 +112,11 @@ void ins_ui_main::build()
 		b.END_frame();
 		b.END_squisher();
 	}
+	b.START_squisher(ins_id_action);
+	b.START_frame(align_left, align_v_fill, 0, 8, 0, 0, 0, "Action frame");
+	H::add_minor_btn_dynamic_text(b, ins_id_action, false, 170, 10);
+	b.END_frame();
+	b.END_squisher();
 	b.END_col();
 	b.pack_bottom();
 	b.START_squisher(ins_id_progress_area);
@@ -230,6 +235,8 @@ void ins_ui_main::get_text(int id, std::string& out)
 		const size_t i = static_cast<size_t>(id - ins_id_menu_row);
 		if (i < screen_.choice_labels.size())
 			out = screen_.choice_labels[i];
+	} else if (id == ins_id_action) {
+		out = screen_.action_label;
 	}
 }
 
@@ -249,6 +256,7 @@ float ins_ui_main::get_control_value(int id)
 	if (id >= ins_id_menu_row && id < ins_id_menu_row + k_rows)
 		return id - ins_id_menu_row < static_cast<int>(screen_.choice_labels.size()) ? 1.0f : 0.0f;
 	switch (id) {
+	case ins_id_action: return screen_.action_label.empty() ? 0.0f : 1.0f;
 	case ins_id_progress: return screen_.progress;
 	case ins_id_progress_area: return screen_.progress > 0 ? 1.0f : 0.0f;
 	case ins_id_cancel: return quit_next ? 0.0f : 1.0f;
@@ -290,6 +298,7 @@ void ins_ui_main::btn_command_received(int id)
 		break;
 	case ins_id_back: driver_.press_back(); break;
 	case ins_id_continue: driver_.press_continue(); break;
+	case ins_id_action: driver_.press_action(); break;
 	default: break;
 	}
 }

@@ -29,7 +29,8 @@ enum ins_ui_main_id {
 	ins_id_back_inactive = 77,
 	ins_id_continue_look = 78,
 	ins_id_continue = 79,
-	ins_id_continue_inactive = 80
+	ins_id_continue_inactive = 80,
+	ins_id_action = 82  // the step's own button under its message
 };
 
 class ins_ui_main : public gui_layout_widget_controller, private wizard_host {

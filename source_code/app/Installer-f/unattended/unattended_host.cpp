@@ -152,6 +152,9 @@ void unattended_session::print_screen()
 	// The screen of the last frame belongs to printed_step_ even when go() moved on.
 	const wizard_screen& s = driver_.screen();
 	wizard_func* cur = printed_step_;
+	// A countdown this mode never waits out: the failure is reported by the step given up on.
+	if (cur && cur->offer().kind == wiz_offers_retry)
+		return;
 	double now = unattended_session_now(clock);
 	bool may_repeat = now - last_repeat_ >= k_repeat_seconds;
 	bool printed = false;
@@ -235,6 +238,10 @@ bool unattended_session::act_on_offer(wizard_func* step)
 		return false;
 	case wiz_offers_location: return choose_location(offer);
 	case wiz_offers_install: return judge_install_wait(offer);
+	case wiz_offers_retry:
+		// Its own tries are over; no one is there to wait for a countdown.
+		*offer.give_up = 1;
+		return true;
 	default: return false;
 	}
 }

@@ -122,6 +122,12 @@ void wizard_driver::press_choice(int row)
 		request_wizard_change(screen_.choice_steps[row], ins_btn_next);
 }
 
+void wizard_driver::press_action()
+{
+	if (current_ && !quitting_ && !screen_.action_label.empty())
+		current_->act();
+}
+
 void wizard_driver::press_cancel()
 {
 	if (!current_ || !current_->check_can_close(ins_btn_cancel))

@@ -43,6 +43,7 @@ public:
 	void press_continue();
 	void press_choice(int row);  // rows that are not shown or have no target do nothing
 	void press_cancel();
+	void press_action();  // the step's own button, when the last frame showed one
 
 	wizard_func* current() const { return current_; }
 	const wizard_screen& screen() const { return screen_; }

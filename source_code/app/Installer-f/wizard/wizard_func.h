@@ -24,7 +24,8 @@ enum wizard_offer_kind {
 	wiz_offers_location = 2,  // a new installation's parent folder and name
 	wiz_offers_map = 3,       // the scenery map, over stg.wrl_sel
 	wiz_offers_work = 4,      // work that moves on by itself; Continue stays disabled meanwhile
-	wiz_offers_install = 5    // such work that may also wait for a disc or for a download server
+	wiz_offers_install = 5,   // such work that may also wait for a disc or for a download server
+	wiz_offers_retry = 6      // a failure it will try again after a countdown, or give up on
 };
 
 // The step's own fields behind what it offers; only those of its kind are set.
@@ -38,6 +39,7 @@ struct wizard_offer {
 	const int* waiting_for_disc = nullptr;  // install
 	// install: seconds since any download server delivered a byte while downloads are owed; -1 none
 	const float* net_silent_seconds = nullptr;
+	int* give_up = nullptr;  // retry: set to 1 to report the failure instead of waiting
 
 	bool runs_work() const { return kind == wiz_offers_work || kind == wiz_offers_install; }
 };
@@ -68,6 +70,8 @@ public:
 	virtual bool skip_back() { return false; }
 	// The step's wizard_offer; a plain screen unless the step says more.
 	virtual wizard_offer offer() { return wizard_offer(); }
+	// The button of the screen's action_label was pressed.
+	virtual void act() {}
 
 	wizard_collection* const owner;
 	std::string title;  // translated; shown in the step list and in step-change log lines

@@ -18,6 +18,7 @@ struct wizard_screen {
 	int show_settings = 0;                   // and next_step is not wiz_target_quit
 	std::vector<std::string> choice_labels;  // menu rows; the first wiz_max_choice_rows are shown
 	std::vector<wizard_func*> choice_steps;  // the target of each row
+	std::string action_label;                // the step's own button ("Try Again"); hidden when empty
 
 	void reset() { *this = wizard_screen(); }
 };

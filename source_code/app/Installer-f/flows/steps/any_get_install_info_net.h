@@ -1,6 +1,8 @@
 #pragma once
 // Work step: fetch the server list and the release manifest (download_directory), then move on
-// by itself. A failure goes to the wizard's last step; Back passes over this step.
+// by itself. A failed fetch stays on the screen with what failed, tries again after a countdown
+// or at once on "Try Again", and goes to the wizard's last step only when the host gives up (or
+// when trying again cannot help: a refused signature). Back passes over this step.
 #include <string>
 
 #include "app/Installer-f/flows/steps/download_directory.h"
@@ -23,9 +25,19 @@ public:
 	wizard_func* open() override;
 	void close() override;
 	bool skip_back() override { return true; }
-	wizard_offer offer() override { return {.kind = wiz_offers_work}; }
+	wizard_offer offer() override;
+	void act() override;  // Try Again
+
+	// Seconds before the next try after this many failed ones in a row.
+	static double retry_wait_seconds(int failed_tries);
 
 	download_directory* job = nullptr;
+	// While waiting to try again: what failed and when the next try starts (application clock).
+	err_code_t failed_error = 0;
+	std::string failed_server;
+	double retry_at = -1;
+	int failed_tries = 0;
+	int give_up = 0;
 	bool full;
 	bool demo;
 	bool beta_allowed;

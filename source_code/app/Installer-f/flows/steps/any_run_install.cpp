@@ -11,6 +11,7 @@
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/claim_installation.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
+#include "app/Installer-f/flows/steps/retry_countdown.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "core/files/file_ops.h"
@@ -56,7 +57,23 @@ bool every_server_failing(const std::vector<std::pair<std::string, float>>& serv
 	return !servers.empty();
 }
 
-std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float done, float total)
+run_install_outage run_install_outage_of(const install_progress& p, const std::string& last_error)
+{
+	run_install_outage o;
+	o.what_failed = last_error;
+	for (const install_progress::server& sv : p.servers) {
+		if (!sv.resting)
+			continue;
+		if (o.next_try_seconds < 0 || sv.rest_left_seconds < o.next_try_seconds)
+			o.next_try_seconds = sv.rest_left_seconds;
+		if (o.what_failed.empty() && sv.rest_cause)
+			o.what_failed = error_str(sv.rest_cause) + " (server " + sv.name + ")";
+	}
+	return o;
+}
+
+std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float done, float total,
+                                const run_install_outage& outage)
 {
 	float sum = 0;
 	const bool all_failing = every_server_failing(servers);
@@ -69,9 +86,12 @@ std::string run_install_message(const std::vector<std::pair<std::string, float>>
 	if (servers.empty()) {
 		m = UTL_translate_string("Installing files from DVD.");
 	} else if (all_failing) {
-		m = UTL_translate_string("Unable to download. Please check your internet connection.") + "\n" +
-		    UTL_translate_string("The installer will try to download again shortly.") + "\n" +
-		    UTL_translate_string("Press the Back button to cancel installation.");
+		m = UTL_translate_string("Unable to download. Please check your internet connection.") + "\n";
+		if (!outage.what_failed.empty())
+			m += outage.what_failed + "\n";
+		m += (outage.next_try_seconds >= 0 ? retry_countdown_text(outage.next_try_seconds)
+		                                   : UTL_translate_string("The installer will try to download again shortly.")) +
+		     "\n" + UTL_translate_string("Press the Back button to cancel installation.");
 	} else {
 		const int n = static_cast<int>(servers.size());
 		m = UTL_string_sub(
@@ -232,11 +252,13 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 		                   std::to_string(disc + 1));
 		// A mount is noticed at once; a disc the watch could not tell apart is found within a few
 		// seconds anyway, so the prompt never stays up for a disc that is in.
+		screen.action_label = UTL_translate_string("Check Again");
 		const double now = xtim.real_time;
 		if (disc_looked_at < 0)
 			disc_looked_at = now;
-		if (g_new_disc_flag || now - disc_looked_at >= k_disc_look_seconds) {
+		if (g_new_disc_flag || look_now || now - disc_looked_at >= k_disc_look_seconds) {
 			g_new_disc_flag = 0;
+			look_now = false;
 			disc_looked_at = now;
 			if (UTIL_verify_disk()) {
 				waiting_for_disc = 0;
@@ -306,6 +328,22 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	                           ? UTL_string_sub(UTL_translate_string("Installing: %1:file%"),
 	                                            sim_info.files[shown_file].cur().path)
 	                           : UTL_translate_string("Finishing up...");
-	screen.message = run_install_message(shown_server_rates(p), p.kb_done, p.kb_total);
+	const auto shown = shown_server_rates(p);
+	run_install_outage outage;
+	if (every_server_failing(shown)) {
+		std::string last_error;
+		install_files_get_error(last_error, false);
+		outage = run_install_outage_of(p, last_error);
+		screen.action_label = UTL_translate_string("Try Again");
+	}
+	screen.message = run_install_message(shown, p.kb_done, p.kb_total, outage);
 	return this;
+}
+
+void any_run_install::act()
+{
+	if (waiting_for_disc)
+		look_now = true;
+	else if (running)
+		install_files_try_now();
 }

@@ -12,6 +12,7 @@
 #include "core/ui/text/translate.h"
 
 struct dl_stats;
+struct install_progress;
 struct sim_info_struct;
 
 enum ins_install_type { ins_install_new = 0, ins_install_update = 1, ins_install_scenery = 2 };
@@ -51,6 +52,8 @@ public:
 		return {.kind = wiz_offers_install, .waiting_for_disc = &waiting_for_disc, .net_silent_seconds = &net_silent_seconds};
 	}
 	void dump_stats(bool complete);
+	// "Check Again" on the disc prompt, "Try Again" while no download server delivers.
+	void act() override;
 
 	int fatal_errors = 0;
 	int wanted_file = 0;
@@ -58,6 +61,7 @@ public:
 	int running = 0;
 	int waiting_for_disc = 0;
 	double disc_looked_at = -1;  // application clock of the last look for the wanted disc
+	bool look_now = false;       // the person asked to look for the disc again
 	float net_silent_seconds = -1;  // no server has delivered a byte for this long; -1 nothing owed
 	int new_installation;
 	any_run_install_msgs msgs;
@@ -68,14 +72,21 @@ public:
 // positive delivering, negative failing, 0 being contacted) and kilobytes done and in all.
 // True when there are servers and every one of them rests (rate -1).
 bool every_server_failing(const std::vector<std::pair<std::string, float>>& servers);
+// While every server fails: what failed, and the seconds until the first of them asks again
+// (negative when none rests).
+struct run_install_outage {
+	std::string what_failed;
+	float next_try_seconds = -1;
+};
 std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
-                                float kb_total);
+                                float kb_total, const run_install_outage& outage = {});
+// The outage the driver's progress shows: the run's last download error, or the cause of a rest.
+run_install_outage run_install_outage_of(const install_progress& p, const std::string& last_error);
 
 // The per-server rates the screen shows: a server resting after errors, or one whose transfer
 // has waited this long for a byte, shows as failing (-1). Display only: the engine's own stall
 // rule decides when the request goes elsewhere.
 constexpr float k_quiet_shown_failing_s = 5.0f;
-struct install_progress;
 std::vector<std::pair<std::string, float>> shown_server_rates(const install_progress& p);
 
 // "%1:rate% kilobyte/second" or "... kilobytes/second" with the whole number.

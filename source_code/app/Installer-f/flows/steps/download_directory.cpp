@@ -120,6 +120,7 @@ void download_directory::server_list_arrived()
 	const release_sig_answer sig = take_sig_answer(server_list_sig_transfer);
 	if (!ok) {
 		error = transfer_error;
+		error_server = vendor_lookup_host();
 		state = dld_failed;
 		return;
 	}
@@ -234,6 +235,7 @@ void download_directory::mirror_failed(err_code_t err, bool new_format, const st
 	if (mirrors_asked_++ == 0) {
 		first_error_ = err;
 		first_error_text_ = text;
+		first_error_server_ = server_list.servers[mirror].name;
 		first_new_format_ = new_format;
 	}
 	// A cut or reset line says nothing of the mirror's file list: every mirror gets three tries
@@ -249,6 +251,7 @@ void download_directory::mirror_failed(err_code_t err, bool new_format, const st
 	} else {
 		error = first_error_;
 		error_text = first_error_text_;
+		error_server = first_error_server_;
 		state = dld_failed;
 	}
 }

@@ -45,6 +45,7 @@ public:
 	int state = dld_start;
 	err_code_t error = 0;
 	std::string error_text;  // what the final step reports; error_str(error) when empty
+	std::string error_server;  // the server whose answer was the error: the lookup host or a mirror
 	bool demo;
 	bool full;
 	bool beta;
@@ -60,5 +61,6 @@ private:
 	bool line_failed_ = false;  // a mirror's line failed (not its answer): worth asking each once more
 	err_code_t first_error_ = 0;  // what the first mirror asked answered; reported when all fail
 	std::string first_error_text_;
+	std::string first_error_server_;
 	bool first_new_format_ = false;
 };
