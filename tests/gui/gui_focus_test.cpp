@@ -1,14 +1,16 @@
 // Keyboard focus by geometry and by order: the directional map's nodes and links, the arrows
-// through a navigation root and the window's key hook, navigation groups, and Tab; nothing that
-// cannot be seen is ever focused.
+// through a navigation root and the window's key hook, navigation groups, and Tab (in reading
+// order through a packer); nothing that cannot be seen is ever focused.
 #include <array>
 #include <functional>
 #include <vector>
 
 #include "core/GUI/controls/gui_switcher.h"
+#include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/event/gui_focus_map.h"
 #include "core/GUI/event/gui_focus_subgroup.h"
 #include "core/GUI/bridge/gui_wmgr_bridge.h"
+#include "core/GUI/layout/gui_packer.h"
 #include "core/GUI/tree/gui_containers.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "gui_fixture.h"
@@ -335,6 +337,59 @@ TEST_F(gui_focus, TabWrapsBothWaysOverAFocusBarrier)
 		EXPECT_EQ(tab(s.backwards), 1);
 		EXPECT_EQ(focus(), s.want) << s.backwards;
 	}
+}
+
+TEST_F(gui_focus, TabRunsThroughAPackerInReadingOrderAndThroughPartsInTheOrderGiven)
+{
+	typedef gui_packer::side_t side;
+	// Children packed in index order; want: the indices in the order Tab visits them.
+	const struct {
+		const char* what;
+		std::vector<side> sides;
+		std::vector<int> want;
+	} cases[] = {
+	    {"a row of buttons: one left, two right (the second left of the first)",
+	     {gui_packer::side_left, gui_packer::side_right, gui_packer::side_right},
+	     {0, 2, 1}},
+	    {"a column: top, bottom, then the fill between them",
+	     {gui_packer::side_top, gui_packer::side_bottom, gui_packer::side_fill},
+	     {0, 2, 1}},
+	    {"a box with its button packed right of it", {gui_packer::side_right, gui_packer::side_fill}, {1, 0}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		gui_packer* p = new gui_packer("", bkgnd_stretch_both, root, "");
+		std::vector<gui_widget*> kids;
+		for (side sd : c.sides) {
+			p->set_cur_pack_position(sd);
+			kids.push_back(new fixed_widget(p, 20, 10, true));
+		}
+		p->set_bounds(0, 0, 200, 100);
+		p->repack();
+		nav->try_take_focus();
+		for (size_t i = 0; i <= c.want.size(); ++i) {  // once round, and the wrap
+			EXPECT_EQ(tab(false), 1);
+			EXPECT_EQ(focus(), kids[c.want[i % c.want.size()]]) << "stop " << i;
+		}
+		delete p;
+	}
+
+	// Parts: the second given comes first, each in its own order.
+	spot* first = new spot(root, {0, 0, 10, 10}, false);
+	spot* a = new spot(first, {0, 0, 10, 10});
+	spot* second = new spot(root, {20, 0, 30, 10}, false);
+	spot* b1 = new spot(second, {20, 0, 25, 10});
+	spot* b2 = new spot(second, {25, 0, 30, 10});
+	nav->try_take_focus();
+	const std::vector<gui_widget*> parts = {second, first};
+	std::vector<gui_commander*> visited;
+	for (int i = 0; i < 4; ++i) {
+		EXPECT_TRUE(gui_tab_std_nav_handler(false, parts));
+		visited.push_back(focus());
+	}
+	EXPECT_EQ(visited, (std::vector<gui_commander*>{b1, b2, a, b1}));
+	EXPECT_TRUE(gui_tab_std_nav_handler(true, parts));
+	EXPECT_EQ(focus(), a);
 }
 
 // Its widgets may not enter the focus chain, as a controller that is switched off answers.

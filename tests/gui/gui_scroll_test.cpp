@@ -1,6 +1,7 @@
-// Scrolling: wheel steps and the hand-up at both ends, zoom around the pointer, focus revealed
-// once per newly focused widget, scroll bars only on overflow, the scroll bar's regions and
-// thumb drag, and a press on a button inside a scroller becoming a scroll.
+// Scrolling: wheel steps and the hand-up at both ends, a focused box of text scrolled by keys,
+// zoom around the pointer, focus revealed once per newly focused widget, scroll bars only on
+// overflow, the scroll bar's regions and thumb drag, and a press on a button inside a scroller
+// becoming a scroll.
 #include <cmath>
 
 #include "core/GUI/builder/gui_builder.h"
@@ -105,6 +106,68 @@ TEST_F(gui_scroll, WheelStepsThreeLinesAndHandsUpAtEitherEnd)
 		// The content's top sits the offset above the scroller's top.
 		EXPECT_EQ(s->content()->bounds()[3], 100 + static_cast<int>(k.after));
 	}
+}
+
+TEST_F(gui_scroll, TextBoxScrollsByPageHomeEndAndArrowsWhileFocused)
+{
+	const int page_up = 33, page_down = 34, end = 35, home = 36, left = 37, up = 38, down = 40;
+	const int repeat = 0;  // a held key's repeats carry neither flag
+	struct key_case {
+		float start;
+		int vkey, flags;
+		float after;
+		int handled;
+	} cases[] = {
+	    {0, down, gui_key_down, 16, 1},          // a line
+	    {100, up, gui_key_down, 84, 1},          //
+	    {0, down, repeat, 16, 1},                // held down, it goes on
+	    {0, down, gui_key_up, 0, 1},             // the release only ends it
+	    {0, page_down, gui_key_down, 84, 1},     // a page less the line read last
+	    {300, page_up, gui_key_down, 216, 1},    //
+	    {250, page_down, gui_key_down, 300, 1},  // clamped at the bottom
+	    {150, home, gui_key_down, 0, 1},         //
+	    {150, end, gui_key_down, 300, 1},        //
+	    {0, up, gui_key_down, 0, 1},             // at an end the arrow is still its own
+	    {300, down, gui_key_down, 300, 1},       //
+	    {100, left, gui_key_down, 100, 0},       // no sideways scrolling here: not its key
+	    {100, 'A', gui_key_down, 100, 0},        //
+	};
+	make(0, 1);
+	new board(s, 50, 400);
+	sc->set_keyboard_scrolling("focus_res_square.png");
+	frame100();
+	ASSERT_EQ(s->get_range(1), 300);
+	ASSERT_TRUE(sc->try_take_focus());
+	for (const key_case& k : cases) {
+		SCOPED_TRACE(testing::Message() << "start " << k.start << " key " << k.vkey << " flags " << k.flags);
+		s->scroll_to(0, k.start);
+		frame100();
+		EXPECT_EQ(gui_commander::dispatch_keyboard_input(0, k.vkey, k.flags), k.handled);
+		EXPECT_EQ(s->get_y_offset(), k.after);
+		frame100();
+		EXPECT_EQ(s->content()->bounds()[3], 100 + static_cast<int>(k.after));
+	}
+}
+
+TEST_F(gui_scroll, TextBoxTakesFocusOnlyWithSomethingToScroll)
+{
+	make(0, 1);
+	board* text = new board(s, 50, 80);
+	frame100();
+	EXPECT_FALSE(sc->can_take_focus()) << "a plain scroll area is no stop of its own";
+	sc->set_keyboard_scrolling("focus_res_square.png");
+	EXPECT_FALSE(sc->can_take_focus()) << "the text fits";
+	delete text;
+	new board(s, 50, 400);
+	frame100();
+	EXPECT_TRUE(sc->can_take_focus());
+	// A press into the text gives it the keys; so does Tab.
+	gui_event_dispatcher::event_mouse_down(at(40, 50), 1);
+	gui_event_dispatcher::event_mouse_up(at(40, 50));
+	EXPECT_TRUE(sc->has_focus());
+	c->try_take_focus();
+	gui_commander::dispatch_keyboard_input(9, 9, gui_key_down);
+	EXPECT_TRUE(sc->has_focus());
 }
 
 TEST_F(gui_scroll, InnerScrollerAtItsEndLeavesTheWheelToTheOuterOne)

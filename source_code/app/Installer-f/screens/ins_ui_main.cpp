@@ -3,6 +3,7 @@
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/builder/gui_builder.h"
+#include "core/GUI/event/gui_event_dispatcher.h"
 #include "core/GUI/theme/gui_theme.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/tree/gui_widget.h"
@@ -46,6 +47,7 @@ void ins_ui_main::build()
 
 	b.pack_top();
 	b.START_packer("Top row");
+	top_part_ = b.last();
 	b.pack_right();
 	b.START_squisher(ins_id_settings);
 	H::add_icon_button(b, "button_settings_gray.png", ins_id_settings, false);
@@ -61,6 +63,7 @@ void ins_ui_main::build()
 
 	b.pack_bottom();
 	b.START_col(align_h_fill, align_v_fill, "Stack bottom");
+	bottom_part_ = b.last();
 	b.PROP_row_col_set_padding(0, 18, 0, 0, 8);
 	b.ADD_placard_image_h("separator_hor_tight.png");
 	b.START_packer("Bottom buttons");
@@ -69,15 +72,14 @@ void ins_ui_main::build()
 	b.ADD_spacer_h(8);
 	b.pack_right();
 	b.START_switcher(ins_id_continue_look);
+	// The default button shows itself by its look; like any other it wears a ring only with focus.
 	H::add_minor_btn_dynamic_text(b, ins_id_continue, true, 100, 15);
-	b.PROP_add_decorator_focus_ring("focus_res_minor.png", true);
 	// The window gives the inactive look no text; it still reads as the button it stands for, dimmed.
 	H::add_minor_btn(b, tr("Continue"), ins_id_continue_inactive, 100, 15);
 	b.END_switcher();
 	b.ADD_spacer_h(8);
 	b.START_switcher(ins_id_back_look);
 	H::add_tertiary_btn(b, tr("Back"), ins_id_back, 100, 15);
-	b.PROP_add_decorator_focus_ring("focus_res_tertiary_glow_only.png", true);
 	H::add_tertiary_btn(b, tr("Back"), ins_id_back_inactive, 100, 15);
 	b.END_switcher();
 	b.END_packer();
@@ -97,6 +99,7 @@ void ins_ui_main::build()
 	b.ADD_spacer_h(40);
 	b.pack_fill();
 	b.START_packer("Body container");
+	content_part_ = b.last();
 	b.pack_top();
 	b.START_col(align_h_fill, align_v_fill, "Body container");
 	b.ADD_text(bind_string(&screen_.title), st(29));
@@ -213,6 +216,9 @@ void ins_ui_main::replace_body(wizard_func* new_step)
 		body_->schedule_delete();
 		body_ = nullptr;
 	}
+	// A new screen: Tab starts in its content again, not after the button that led here.
+	if (is_in_focus_chain())
+		try_take_focus();
 	if (!new_step)
 		return;
 	body_ = new_step->build_screen_body();
@@ -303,8 +309,30 @@ void ins_ui_main::btn_command_received(int id)
 	}
 }
 
+std::vector<gui_widget*> ins_ui_main::tab_order() const { return {content_part_, bottom_part_, top_part_}; }
+
+gui_widget* ins_ui_main::first_tab_stop()
+{
+	for (gui_widget* w : gui_tab_stops(tab_order()))
+		if (w->has_focus() || w->try_take_focus())
+			return w;
+	return nullptr;
+}
+
+void ins_ui_main::press_on_empty_part()
+{
+	// Focus never rests on nothing after a press: it goes where Tab would start.
+	first_tab_stop();
+}
+
 int ins_ui_main::handle_keyboard_input(int, int vkey, int flags)
 {
+	// The step's content comes first, then the buttons below it, then the gear above.
+	if (vkey == 9) {
+		if (flags & gui_key_down)
+			gui_tab_std_nav_handler((flags & gui_key_shift) != 0, tab_order());
+		return 1;
+	}
 	if (!(flags & gui_key_down))
 		return 0;
 	if (WIN_is_return_vkey(vkey) && is_cmnd_btn_enabled(ins_id_continue)) {

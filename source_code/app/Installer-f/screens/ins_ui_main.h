@@ -47,6 +47,7 @@ public:
 	float get_control_value(int id) override;
 	void btn_command_received(int id) override;
 	bool is_cmnd_btn_enabled(int id) override;
+	void press_on_empty_part() override;
 
 	void request_wizard_change(wizard_func* target, ins_btn_type cause);
 	void build_wizard_step(gui_builder& b, int row);
@@ -57,6 +58,10 @@ public:
 	const std::vector<std::string>& step_titles() const { return titles_; }
 	int current_index() const { return index_; }
 	gui_widget_controller* body() const { return body_; }
+	// The parts Tab runs through, in order: the step's content, the bottom buttons, the top row.
+	std::vector<gui_widget*> tab_order() const;
+	// Focus on the first stop Tab would take (it takes it); none when nothing can be focused.
+	gui_widget* first_tab_stop();
 
 	// The settings popup opener (the settings screen plugs in here); null does nothing.
 	typedef void (*settings_opener)(ins_ui_main* window);
@@ -74,4 +79,7 @@ private:
 	int index_ = -1;
 	wizard_screen screen_;
 	gui_widget_controller* body_ = nullptr;
+	gui_widget* content_part_ = nullptr;
+	gui_widget* bottom_part_ = nullptr;
+	gui_widget* top_part_ = nullptr;
 };

@@ -131,6 +131,13 @@ void gui_builder::START_scroll_controller(int has_h, int has_v, bool zoom, const
 	push(sc->get_content_area());
 }
 
+void gui_builder::PROP_scroll_set_keyboard_scrolling(const std::string& focus_image)
+{
+	auto* s = dynamic_cast<gui_scroller*>(last_);
+	if (s && s->owner())
+		s->owner()->set_keyboard_scrolling(img(focus_image));
+}
+
 void gui_builder::START_focus_barrier()
 {
 	push(new gui_focus_subgroup(-1, top(), theme_ ? theme_->get_focus_res(scale_) : std::string(), false));
@@ -378,8 +385,8 @@ void gui_builder::PROP_add_decorator_rounded_solid_bkgnd(int radius, int color, 
 	if (last_)
 		last_->add_decorator(new gui_decorator_rounded_solid_bkgnd(last_, sc(radius), color, alpha));
 }
-void gui_builder::PROP_add_decorator_focus_ring(const std::string& image, bool force)
+void gui_builder::PROP_add_decorator_focus_ring(const std::string& image)
 {
 	if (last_)
-		last_->add_decorator(new gui_decorator_focus_ring(last_, img(image), force));
+		last_->add_decorator(new gui_decorator_focus_ring(last_, img(image)));
 }

@@ -49,6 +49,8 @@ public:
 	void START_scroll_controller(int has_h, int has_v, bool zoom, const std::string& background);
 	void START_v_scroll_controller() { START_scroll_controller(0, 1, false, std::string()); }
 	void END_scroll_controller() { pop(); }
+	// Right after START_: the box holds text to read, and takes focus and scrolling keys.
+	void PROP_scroll_set_keyboard_scrolling(const std::string& focus_image);
 	// One stop for Tab and the arrows until it is entered; it does not take focus itself.
 	void START_focus_barrier();
 	void END_focus_barrier() { pop(); }
@@ -114,7 +116,7 @@ public:
 	void PROP_packer_set_padding(int h, int v);
 	void PROP_add_decorator_solid_bkgnd(int color, float alpha);
 	void PROP_add_decorator_rounded_solid_bkgnd(int radius, int color, float alpha);
-	void PROP_add_decorator_focus_ring(const std::string& image, bool force);
+	void PROP_add_decorator_focus_ring(const std::string& image);
 
 	gui_widget* last() const { return last_; }
 	gui_widget* root() const { return root_; }

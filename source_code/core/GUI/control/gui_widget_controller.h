@@ -49,6 +49,9 @@ public:
 	virtual void will_become_active(bool) {}
 	virtual void did_become_inactive(bool) {}
 	virtual gui_commander* get_default_focus_target() { return this; }
+	// A press in this controller's window that no control took (its window gave it the keys
+	// first); focus stays where it was unless the controller moves it.
+	virtual void press_on_empty_part() {}
 	virtual bool is_navigation_root() { return parent_ == nullptr; }
 	virtual void add_explicit_focus_targets(gui_focus_map&) {}
 	virtual void edit_focus_targets_before_linking(gui_focus_map&) {}

@@ -272,9 +272,12 @@ void collect_tab(gui_widget* w, std::vector<gui_widget*>& out)
 {
 	if (w->get_opacity() == 0)
 		return;
-	if (!w->is_focus_barrier())
-		for (int i = 0; i < w->count_children(); ++i)
-			collect_tab(w->get_nth_child(i), out);
+	if (!w->is_focus_barrier()) {
+		std::vector<gui_widget*> kids;
+		w->tab_order_children(kids);
+		for (gui_widget* k : kids)
+			collect_tab(k, out);
+	}
 	// Nothing that cannot be seen takes focus (a collapsed row, an off-page switcher child); a
 	// control scrolled out of view can, its scroller brings it back.
 	int v[4];
@@ -283,12 +286,23 @@ void collect_tab(gui_widget* w, std::vector<gui_widget*>& out)
 }
 }  // namespace
 
+std::vector<gui_widget*> gui_tab_stops(const std::vector<gui_widget*>& parts)
+{
+	std::vector<gui_widget*> cand;
+	for (gui_widget* p : parts)
+		if (p)
+			collect_tab(p, cand);
+	return cand;
+}
+
 bool gui_tab_std_nav_handler(bool backwards, gui_widget* root)
 {
-	if (!root)
-		return false;
-	std::vector<gui_widget*> cand;
-	collect_tab(root, cand);
+	return gui_tab_std_nav_handler(backwards, std::vector<gui_widget*>{root});
+}
+
+bool gui_tab_std_nav_handler(bool backwards, const std::vector<gui_widget*>& parts)
+{
+	const std::vector<gui_widget*> cand = gui_tab_stops(parts);
 	if (cand.empty())
 		return false;
 	gui_commander* holder = gui_commander::get_command_focus();

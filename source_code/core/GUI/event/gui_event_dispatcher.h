@@ -33,3 +33,7 @@ gui_widget* gui_get_popup_focus();
 
 // Tab and Shift-Tab among the widgets under root that can take focus; false when there is none.
 bool gui_tab_std_nav_handler(bool backwards, gui_widget* root);
+// The same over several parts of a window, taken in the order given (each in reading order).
+bool gui_tab_std_nav_handler(bool backwards, const std::vector<gui_widget*>& parts);
+// The stops Tab visits over those parts, in order.
+std::vector<gui_widget*> gui_tab_stops(const std::vector<gui_widget*>& parts);

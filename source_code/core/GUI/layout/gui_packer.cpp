@@ -37,6 +37,16 @@ void gui_packer::child_removed(gui_widget* child)
 		}
 }
 
+void gui_packer::tab_order_children(std::vector<gui_widget*>& out)
+{
+	out = children_;
+	std::stable_sort(out.begin(), out.end(), [](const gui_widget* a, const gui_widget* b) {
+		if (a->bounds()[3] != b->bounds()[3])
+			return a->bounds()[3] > b->bounds()[3];
+		return a->bounds()[0] < b->bounds()[0];
+	});
+}
+
 void gui_packer::background_size(int* w, int* h)
 {
 	*w = *h = 0;

@@ -21,6 +21,9 @@ public:
 	void draw(OGL_draw_context* ctx, const int* bounds, const int* visible) override;
 	void child_added(gui_widget* child) override;
 	void child_removed(gui_widget* child) override;
+	// Reading order of the laid-out children (top to bottom, then left to right): a child packed
+	// right comes before one packed left in index order, but not on the screen.
+	void tab_order_children(std::vector<gui_widget*>& out) override;
 
 	// The background image's logical size; 0 x 0 without one (tests replace it).
 	virtual void background_size(int* w, int* h);

@@ -8,11 +8,25 @@
 #include "core/OGL/gl/OGL_resource.h"
 
 namespace {
-// One wheel notch, in units: three lines of the interface's body text (16 units a line), as
-// desktop text views scroll; ten units made a long licence a chore to read.
-const float k_wheel_step = 3 * 16;
+// A line of the interface's body text, in units.
+const float k_line_step = 16;
+// One wheel notch: three lines, as desktop text views scroll; ten units made a long licence a
+// chore to read.
+const float k_wheel_step = 3 * k_line_step;
 // Stands in for a missing corner image.
 const int k_corner_color = 59;
+
+// Virtual keys (core/platform/input/WIN_keys.cpp).
+enum {
+	k_vkey_page_up = 33,
+	k_vkey_page_down = 34,
+	k_vkey_end = 35,
+	k_vkey_home = 36,
+	k_vkey_left = 37,
+	k_vkey_up = 38,
+	k_vkey_right = 39,
+	k_vkey_down = 40
+};
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 }  // namespace
@@ -164,6 +178,9 @@ gui_event_result gui_scroller::click_down(float x, float y, int button, int)
 	// With nothing to scroll the press (or a drag handed up) goes on to the ancestors.
 	if (button != 0 || (range(0) <= 0 && range(1) <= 0))
 		return gui_pass_it_up;
+	// A press in a box of text gives it the keys, as in any text view.
+	if (owner_ && owner_->keyboard_scrolling())
+		owner_->try_take_focus();
 	drag_x_ = x, drag_y_ = y;
 	return gui_ate_it;
 }
@@ -186,6 +203,41 @@ void gui_scroller::scroll_to(float x, float y)
 	x_off_ = clampf(x, 0, range(0));
 	y_off_ = clampf(y, 0, range(1));
 	inval_repack(repack_self);
+}
+
+bool gui_scroller::scroll_by_key(int vkey, int flags)
+{
+	const bool arrow_v = vkey == k_vkey_up || vkey == k_vkey_down;
+	const bool arrow_h = vkey == k_vkey_left || vkey == k_vkey_right;
+	const bool paging = vkey == k_vkey_page_up || vkey == k_vkey_page_down || vkey == k_vkey_home || vkey == k_vkey_end;
+	if (!(arrow_v && scroll_v_) && !(arrow_h && scroll_h_) && !paging)
+		return false;
+	// A held key repeats (events with neither flag) and keeps scrolling.
+	if (flags & gui_key_up)
+		return true;
+	// Paging keys move along the vertical axis when there is one.
+	const int axis = arrow_h || !scroll_v_ ? 0 : 1;
+	float& off = axis == 0 ? x_off_ : y_off_;
+	const float page = get_page(axis);
+	float step = 0;
+	switch (vkey) {
+	case k_vkey_up:
+	case k_vkey_left: step = -k_line_step; break;
+	case k_vkey_down:
+	case k_vkey_right: step = k_line_step; break;
+	// A page less a line, so the line read last stays in sight.
+	case k_vkey_page_up: step = -std::max(k_line_step, page - k_line_step); break;
+	case k_vkey_page_down: step = std::max(k_line_step, page - k_line_step); break;
+	case k_vkey_home: step = -off; break;
+	case k_vkey_end: step = range(axis) - off; break;
+	default: break;
+	}
+	const float moved = clampf(off + step, 0, range(axis));
+	if (moved != off) {
+		off = moved;
+		inval_repack(repack_self);
+	}
+	return true;
 }
 
 void gui_scroller::reveal_rect(const int* r)
@@ -244,6 +296,25 @@ gui_scroll_controller::gui_scroll_controller(int has_h, int has_v, bool zoom, co
 	scroller_ = new gui_scroller(this, has_h, has_v, zoom, background);
 	h_bar_ = new gui_scrollbar(0, scroller_, -1, this, theme);
 	v_bar_ = new gui_scrollbar(1, scroller_, -1, this, theme);
+}
+
+void gui_scroll_controller::set_keyboard_scrolling(const std::string& focus_res)
+{
+	if (keys_)
+		return;
+	keys_ = true;
+	add_decorator(new gui_decorator_focus_ring(this, focus_res));
+}
+
+bool gui_scroll_controller::can_take_focus()
+{
+	// Text that fits has nothing to scroll: no stop for Tab then.
+	return keys_ && (scroller_->get_range(0) > 0 || scroller_->get_range(1) > 0);
+}
+
+int gui_scroll_controller::handle_keyboard_input(int, int vkey, int flags)
+{
+	return keys_ && scroller_->scroll_by_key(vkey, flags) ? 1 : 0;
 }
 
 void gui_scroll_controller::bar_sizes(const int* own, int* h_bar_h, int* v_bar_w)

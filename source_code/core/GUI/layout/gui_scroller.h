@@ -19,6 +19,10 @@ public:
 	gui_scroller(gui_scroll_controller* owner, int has_h, int has_v, bool zoom_mode, const std::string& background);
 
 	void scroll_to(float x, float y);
+	// Page Up/Down, Home/End and the arrows along the axes it scrolls: a line, a page less a
+	// line, or to an end, on a press and its repeats. Whether the key is one of those (its
+	// release too), even at an end, so that an arrow there does not move focus away.
+	bool scroll_by_key(int vkey, int flags);
 	// Scrolls the least that brings r (with a margin of half its size) into view.
 	void reveal_rect(const int* r);
 	// Reveals the widget below this scroller that holds focus, once each time focus moves to
@@ -33,6 +37,7 @@ public:
 	bool scrolls_h() const { return scroll_h_; }
 	bool scrolls_v() const { return scroll_v_; }
 	gui_widget* content() const { return count_children() ? get_nth_child(count_children() - 1) : nullptr; }
+	gui_scroll_controller* owner() const { return owner_; }
 
 	// gui_scrollbar_provider (axis 0 horizontal, 1 vertical; the vertical value grows upward).
 	float get_page(int axis) override;
@@ -75,6 +80,14 @@ public:
 	gui_scroller* get_content_area() const { return scroller_; }
 	gui_scrollbar* get_scrollbar(int axis) const { return axis == 0 ? h_bar_ : v_bar_; }
 
+	// A box of text to read rather than of controls: it takes focus (by Tab, or a press in it)
+	// while there is something to scroll, wears the ring while it holds focus, and scrolls by
+	// the keys of gui_scroller::scroll_by_key.
+	void set_keyboard_scrolling(const std::string& focus_res);
+	bool keyboard_scrolling() const { return keys_; }
+	bool can_take_focus() override;
+	int handle_keyboard_input(int ch, int vkey, int flags) override;
+
 	void compute_child_area(const int* own, int index, int* out) override;
 	void minimum_width(int& w) override;
 	void minimum_height(int width, int& h) override;
@@ -90,4 +103,5 @@ private:
 	gui_scroller* scroller_;
 	gui_scrollbar* h_bar_;
 	gui_scrollbar* v_bar_;
+	bool keys_ = false;
 };

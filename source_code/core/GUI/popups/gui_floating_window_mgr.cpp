@@ -30,13 +30,18 @@ void gui_floating_window_frame::timer_fired()
 		g_window_mgr->finalize_hide(owner_);
 }
 
-gui_event_result gui_floating_window_frame::click_down(float, float, int, int)
+gui_event_result gui_floating_window_frame::click_down(float, float, int button, int)
 {
 	if (g_window_mgr && owner_->layer >= 0)
 		g_window_mgr->bring_to_front(owner_);
-	// A press on an empty part of a window gives it the keys, keeping any focus inside it.
-	if (owner_->layer <= gui_floating_window_mgr::modal_layer && !owner_->is_in_focus_chain() && owner_->content)
-		owner_->content->try_take_focus();
+	// A press on an empty part of a window gives it the keys, keeping any focus inside it
+	// unless the content puts it elsewhere.
+	if (owner_->layer <= gui_floating_window_mgr::modal_layer && owner_->content) {
+		if (!owner_->is_in_focus_chain())
+			owner_->content->try_take_focus();
+		if (button == 0)
+			owner_->content->press_on_empty_part();
+	}
 	return owner_->style == window_style_none ? gui_pass_it_up : gui_ate_it;
 }
 

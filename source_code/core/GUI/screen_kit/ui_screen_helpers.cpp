@@ -203,7 +203,6 @@ void ui_screen_helpers::START_centered_window(gui_builder& b, const std::string&
 			b.START_squisher(secondary_id);
 			add_tertiary_btn(b, secondary_label, secondary_id, 15, 12);
 			b.PROP_button_set_width_minima(60, 16);
-			b.PROP_add_decorator_focus_ring("focus_res_tertiary_glow_only.png", true);
 			b.END_squisher();
 		}
 		if (!primary_label.empty())
@@ -211,7 +210,6 @@ void ui_screen_helpers::START_centered_window(gui_builder& b, const std::string&
 		else
 			add_minor_btn_dynamic_text(b, primary_id, false, 15, 10);
 		b.PROP_button_set_width_minima(60, 16);
-		b.PROP_add_decorator_focus_ring("focus_res_minor.png", true);
 		b.END_row();
 		b.END_packer();
 		b.pack_bottom();

@@ -71,7 +71,8 @@ void gui_decorator_rounded_solid_bkgnd::draw_before(OGL_draw_context* ctx, float
 
 void gui_decorator_focus_ring::draw_after(OGL_draw_context* ctx, float, const int* bounds, const int*)
 {
-	if (!force_ && !widget_->has_focus())
+	// A widget with ring art of its own draws that one.
+	if (!widget_->has_focus() || widget_->has_focus_res())
 		return;
 	if (!gui_image_available(res_))
 		return;

@@ -55,17 +55,15 @@ private:
 	gui_decorator_color_source* source_;
 };
 
+// The ring of a widget that has no ring art of its own, drawn while it holds focus. Only the
+// focus holder wears a ring: a default button shows itself by its look, not by a second ring.
 class gui_decorator_focus_ring : public gui_decorator {
 public:
-	gui_decorator_focus_ring(gui_widget* w, const std::string& res, bool force)
-	    : gui_decorator(w), res_(res), force_(force)
-	{
-	}
+	gui_decorator_focus_ring(gui_widget* w, const std::string& res) : gui_decorator(w), res_(res) {}
 	void draw_after(OGL_draw_context* ctx, float alpha, const int* bounds, const int* visible) override;
 
 private:
 	std::string res_;
-	bool force_;
 };
 
 // Plots an interface image when its file exists, else fills the box with colour (no alert for

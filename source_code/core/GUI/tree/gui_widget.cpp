@@ -132,6 +132,8 @@ gui_widget* gui_widget::get_nth_child(int n) const
 	return n < 0 || n >= static_cast<int>(children_.size()) ? nullptr : children_[n];
 }
 
+void gui_widget::tab_order_children(std::vector<gui_widget*>& out) { out = children_; }
+
 bool gui_widget::is_in_tree(const gui_widget* root) const
 {
 	for (const gui_widget* w = this; w; w = w->parent_)

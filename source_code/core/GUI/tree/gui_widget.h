@@ -70,6 +70,9 @@ public:
 	// Whether a child may be seen at all: a parent can hide children inside its bounds (a
 	// switcher's other pages, even while they slide by).
 	virtual bool shows_child(const gui_widget* child) { return true; }
+	// The children in the order Tab visits them: index order, unless a container places them
+	// otherwise on the screen.
+	virtual void tab_order_children(std::vector<gui_widget*>& out);
 	// A number that changes whenever the widget's look changes for a reason nothing pushes
 	// (provider state read while drawing); 0 for a widget without such state. A change makes
 	// the window draw (gui_redraw.h).

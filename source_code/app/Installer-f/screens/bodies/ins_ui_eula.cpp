@@ -115,6 +115,8 @@ ins_ui_eula::ins_ui_eula(int* agreed, int* usage_data)
 
 	b.pack_fill();
 	b.START_v_scroll_controller();
+	// Read with the keys too: a Tab stop of its own between the two check boxes.
+	b.PROP_scroll_set_keyboard_scrolling("focus_res_square.png");
 	b.START_col(align_h_fill, align_top, "Meridian EULA body container");
 	b.PROP_row_col_set_padding(8, 16, 8, 8, 16);
 	b.PROP_add_decorator_solid_bkgnd(60, 1);
