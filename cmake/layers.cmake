@@ -6,8 +6,8 @@ sky_layer(sky_net DIRS core/sockets LINK sky_base CURL::libcurl)
 # installer core
 sky_layer(sky_engine DIRS engine
           LINK sky_net OpenSSL::Crypto PkgConfig::SYSTEMD)
-# platform: windows, events, display (the only layer that includes SDL)
-sky_layer(sky_platform DIRS core/platform LINK sky_base PkgConfig::SDL2 PkgConfig::EPOXY)
+# platform: windows, events, display (the only layer that includes SDL or X11)
+sky_layer(sky_platform DIRS core/platform LINK sky_base PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::X11)
 # render: fonts, draw context, textures (the only layer that calls OpenGL)
 sky_layer(sky_render DIRS core/OGL core/TEX LINK sky_platform PNG::PNG Freetype::Freetype PkgConfig::EPOXY)
 # toolkit

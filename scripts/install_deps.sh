@@ -5,7 +5,7 @@ pkgs=(
   build-essential cmake ninja-build pkg-config git help2man lintian desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libssl-dev openssl libsystemd-dev
-  libpng-dev libfreetype-dev libsdl2-dev libepoxy-dev
+  libpng-dev libfreetype-dev libsdl2-dev libepoxy-dev libx11-dev
   fonts-dejavu-core fonts-roboto-unhinted fonts-droid-fallback
   libcpp-httplib-dev nginx xvfb xauth xdotool imagemagick libgl1-mesa-dri tesseract-ocr
   aria2 unzip zip p7zip-full libarchive-tools python3 ccache

@@ -12,6 +12,7 @@
 #include "app/Installer-f/shell/main_start.h"
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/Installer-f/wizard/wizard_driver.h"
+#include "core/platform/window/WIN_dpi_scale.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/log/log.h"
@@ -31,6 +32,13 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "Skyvane Installer: %s\n", misplaced.c_str());
 		return 1;
 	}
+	float scale = 0;
+	if (cmdline.has_option(opt_scale) && !WIN_parse_scale_option(cmdline.get_option(opt_scale), &scale)) {
+		std::fprintf(stderr, "Skyvane Installer: --scale=%s: the display scale must be 1 or 2.\n",
+		             cmdline.get_option(opt_scale).c_str());
+		return 1;
+	}
+	WIN_set_scale_option(scale);
 	main_dvd_self_launch();
 	const bool wants_window = !cmdline.has_option(opt_unattended);
 	const bool window_ok = wants_window && ins_window_display_available();

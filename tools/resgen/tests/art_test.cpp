@@ -133,10 +133,13 @@ TEST_F(art, the_names_the_program_uses_are_all_drawn)
 }
 
 // Image names written in the program's sources are either drawn here or come from elsewhere
-// (the map regions, the built-in solid images).
-TEST_F(art, every_image_name_in_the_sources_is_produced)
+// (the map regions, the built-in solid images), and each has its "@2x" file for a scaled display
+// (a solid colour needs none; cursors are the system's, drawn at its own size).
+TEST_F(art, every_image_name_in_the_sources_is_produced_with_its_2x)
 {
-	std::set<std::string> drawn{"white.png", "black.png", "black_opaque.png", "palette.png"};
+	const std::set<std::string> solid{"white.png", "black.png", "black_opaque.png", "palette.png"};
+	const std::string committed = std::string(SKY_SOURCE_DIR) + "/resources/";
+	std::set<std::string> drawn = solid;
 	for (const art_image_info& i : k_art_images)
 		drawn.insert(i.name);
 	for (const art_cursor_info& i : k_art_cursors)
@@ -154,10 +157,15 @@ TEST_F(art, every_image_name_in_the_sources_is_produced)
 			const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
 			for (std::sregex_iterator m(code.begin(), code.end(), lit), end; m != end; ++m) {
 				const std::string name = (*m)[1];
-				if (name.rfind("ins_map_", 0) == 0)
-					continue;
 				++seen;
+				if (name.rfind("ins_map_", 0) == 0) {
+					EXPECT_TRUE(fs::exists(committed + name)) << name << " in " << e.path();
+					EXPECT_TRUE(fs::exists(committed + art_2x_name(name))) << name << " in " << e.path();
+					continue;
+				}
 				EXPECT_TRUE(drawn.count(name)) << name << " in " << e.path();
+				if (!solid.count(name) && name.rfind("mc_", 0) != 0)
+					EXPECT_TRUE(fs::exists(dir_ + art_2x_name(name))) << name << " in " << e.path();
 			}
 		}
 	}

@@ -1,5 +1,7 @@
 #include "app/Installer-f/screens/ins_ui_main.h"
 
+#include <cmath>
+
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/builder/gui_builder.h"
@@ -197,6 +199,9 @@ void ins_ui_main::keep_window_min_size()
 	int w = 0, h = 0;
 	root->get_minimum_width(w);
 	root->get_minimum_height(w, h);
+	// Logical units to the window's device pixels.
+	w = static_cast<int>(std::ceil(w * wmgr_get_backing_scale()));
+	h = static_cast<int>(std::ceil(h * wmgr_get_backing_scale()));
 	// Without a window manager nothing stops a resize below the minimum: grow back then too.
 	if (w == min_size_[0] && h == min_size_[1] && wins.win_width >= w && wins.win_height >= h)
 		return;

@@ -22,10 +22,12 @@
 #include "core/platform/input/WIN_cursor.h"
 #include "core/platform/input/keys_class.h"
 #include "core/platform/window/WIN_app.h"
+#include "core/platform/window/WIN_dpi_scale.h"
 #include "core/platform/window/WIN_monitors.h"
 #include "core/platform/window/WIN_window.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
+#include "core/platform/wmgr/wmgr_positions.h"
 #include "core/platform/wmgr/wmgr_wins.h"
 #include "core/ui/log/log.h"
 #include "core/ui/shell/RADAVI_shell.h"
@@ -41,23 +43,30 @@ void set_display()
 	keys.keys_io(0);
 }
 
-// Centred on the screen the pilot is looking at: the one that holds the pointer.
-void first_bounds(int bounds[4])
+// Centred on the screen the pilot is looking at: the one that holds the pointer. The display
+// scale q applies when that screen holds the scaled window with room to spare; the window is then
+// q times the logical size in device pixels.
+void first_bounds(int bounds[4], float* q)
 {
 	int left = 0, top = 0, width = 0, height = 0;
 	UTL_get_monitor_res(UTL_monitor_under_pointer(), &left, &top, &width, &height, nullptr, nullptr);
-	bounds[0] = left + std::max(0, (width - k_first_w) / 2);
-	bounds[1] = top + std::max(0, (height - k_first_h) / 2);
-	bounds[2] = bounds[0] + k_first_w;
-	bounds[3] = bounds[1] + k_first_h;
+	*q = wmgr_startup_scale(width, height, WIN_get_os_dpi_scale());
+	const int w = static_cast<int>(k_first_w * *q), h = static_cast<int>(k_first_h * *q);
+	bounds[0] = left + std::max(0, (width - w) / 2);
+	bounds[1] = top + std::max(0, (height - h) / 2);
+	bounds[2] = bounds[0] + w;
+	bounds[3] = bounds[1] + h;
 }
 
 void open_main_window()
 {
 	int bounds[4];
-	first_bounds(bounds);
-	skyvane_window* w =
-	    wmgr_create_new_window(wmgr_mode_window, wmgr_usage_normal_visuals, bounds, 0, nullptr, 0, 640, 480, 1);
+	float q = 1;
+	first_bounds(bounds, &q);
+	// Before the window and anything drawn: fonts and images are made for the scale in force.
+	wmgr_set_backing_scale(q);
+	skyvane_window* w = wmgr_create_new_window(wmgr_mode_window, wmgr_usage_normal_visuals, bounds, 0, nullptr, 0,
+	                                           static_cast<int>(640 * q), static_cast<int>(480 * q), 1);
 	if (!w)
 		return;  // the window layer has raised its fatal alert
 	TEX_init();
@@ -67,7 +76,8 @@ void open_main_window()
 	g_window_mgr = new gui_floating_window_mgr();
 	wins.start_win(0, wmgr_loop_none);
 	prep_gui_radavi_alerts();
-	skyvane_log_write(log_info, "GUI", "Main window open: %d x %d", w->pixel_size[0], w->pixel_size[1]);
+	skyvane_log_write(log_info, "GUI", "Main window open: %d x %d at scale %g", w->pixel_size[0], w->pixel_size[1],
+	                  wmgr_get_backing_scale());
 }
 
 void widgets_frame() { ins_window_frame(); }
@@ -110,8 +120,9 @@ void ins_window_frame()
 
 void ins_window_bounds(int out[4])
 {
-	out[0] = 0, out[1] = 0;
-	out[2] = wins.win_width, out[3] = wins.win_height;
+	// Logical units: the main window's place on the desktop.
+	out[0] = out[1] = out[2] = out[3] = 0;
+	wmgr_window_get_global_bounds(wmgr_get_main_window(), out);
 }
 
 bool ins_window_display_available() { return WIN_video_available(); }

@@ -76,7 +76,8 @@ void help_class::cursor_per_frame(int)
 	// Every frame starts from the arrow (the legacy alert windows too); the widgets may ask more.
 	mouse_cursor_type asked = mc_default;
 	gui_event_dispatcher::event_cursor_adjust(mnw.x, mnw.y, &asked);
-	const mouse_cursor_type type = cursor_for(asked, mnw.x, mnw.y, wins.win_width);
+	const mouse_cursor_type type =
+	    cursor_for(asked, mnw.x, mnw.y, static_cast<int>(wins.win_width / *wins.backing_scale));
 	const bool hide = type == mc_plugin || type == mc_hidden;
 	if (hide && WIN_cursor_is_visible())
 		WIN_hide_cursor();

@@ -393,8 +393,6 @@ void WIN_ogl_context_destroy(WIN_ogl_context context)
 	delete c;
 }
 
-float WIN_get_os_dpi_scale() { return 1.0f; }
-
 WIN_ogl_window* WIN_ogl_window_from_os_id(unsigned int os_id)
 {
 	for (WIN_ogl_window* w : windows())

@@ -88,8 +88,5 @@ WIN_ogl_context WIN_ogl_context_create_with_window(WIN_ogl_window* window);
 int WIN_ogl_context_attach_to_thread(WIN_ogl_context context);
 void WIN_ogl_context_destroy(WIN_ogl_context context);
 
-// Always 1.0: the interface scale belongs to the window manager.
-float WIN_get_os_dpi_scale();
-
 // The window record for an SDL window id (events carry ids), or null.
 WIN_ogl_window* WIN_ogl_window_from_os_id(unsigned int os_id);

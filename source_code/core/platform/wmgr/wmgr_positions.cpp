@@ -1,6 +1,7 @@
 // Start-up placement of the windows from the window-positions file and the monitors.
 #include "core/platform/wmgr/wmgr_positions.h"
 #include "core/platform/window/WIN_app.h"
+#include "core/platform/window/WIN_dpi_scale.h"
 #include "core/platform/input/WIN_keys.h"
 #include "core/platform/window/WIN_monitors.h"
 #include "core/platform/window/WIN_window.h"

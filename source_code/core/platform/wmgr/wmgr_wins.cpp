@@ -76,10 +76,12 @@ void clear_win_xy() { wins.offset_x = wins.offset_y = 0; }
 void OGL_pix_specs()
 {
 	wins.scale_x = wins.scale_y = 1;
+	// Logical units over the whole window: at scale 2 each unit covers 2 x 2 pixels.
+	const float scale = *wins.backing_scale;
 	wins.proj[0] = 0;
 	wins.proj[1] = 0;
-	wins.proj[2] = static_cast<float>(wins.win_width);
-	wins.proj[3] = static_cast<float>(wins.win_height);
+	wins.proj[2] = wins.win_width / scale;
+	wins.proj[3] = wins.win_height / scale;
 	const wmgr_render_hooks& r = wmgr_render();
 	if (wins.number >= 0 && r.set_projection)
 		r.set_projection(wins.proj[0], wins.proj[1], wins.proj[2], wins.proj[3], wins.win_width, wins.win_height);

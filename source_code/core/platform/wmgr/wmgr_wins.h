@@ -12,7 +12,7 @@ public:
 	int win_width = 0, win_height = 0;  // the main window's size in points
 	int offset_x = 0, offset_y = 0;     // where the logical area starts in the window
 	int logical_width = 1024, logical_height = 768;
-	float proj[4] = {0, 0, 0, 0};  // the main window's 2-D projection: left, bottom, right, top
+	float proj[4] = {0, 0, 0, 0};  // the main window's 2-D projection in logical units: left, bottom, right, top
 	float scale_x = 1, scale_y = 1;
 
 	void start_win(int number, int loop_state);
@@ -28,5 +28,6 @@ bool can_zap();
 void RADAVI_close_win();
 // The modal alert draws from the window's corner.
 void clear_win_xy();
-// The default 2-D projection of the current window.
+// The default 2-D projection of the current window: its size divided by the backing scale, over
+// the whole viewport.
 void OGL_pix_specs();

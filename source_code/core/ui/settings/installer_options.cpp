@@ -9,6 +9,7 @@ constexpr const char* k_unattended = "Unattended mode";
 constexpr const char* k_hosts = "Vendor hosts and mirrors (also with the window)";
 constexpr const char* k_trust = "Release signatures (also with the window)";
 constexpr const char* k_run = "Running";
+constexpr const char* k_window = "The window";
 
 constexpr installer_option k_table[] = {
     {opt_unattended, k_unattended, "--unattended", "",
@@ -42,6 +43,8 @@ constexpr installer_option k_table[] = {
     {opt_os, k_run, "--os", "ALL|APL|IBM|LIN", "whose operating system's files to install (default LIN)"},
     {opt_log_path, k_run, "--log_path", "FILE", "write the log here instead of the desktop folder"},
     {opt_num_workers, k_run, "--num_workers", "N", "number of worker threads (1 to 32)"},
+    {opt_scale, k_window, "--scale", "1|2",
+     "display scale, over GDK_SCALE, Xft.dpi and the display's DPI (2 needs a screen over 1680 x 1260)"},
 };
 
 static_assert(std::size(k_table) == opt_count, "one row per installer_option_id");

@@ -31,6 +31,7 @@ enum installer_option_id {
 	opt_os,
 	opt_log_path,
 	opt_num_workers,
+	opt_scale,
 	opt_count
 };
 
