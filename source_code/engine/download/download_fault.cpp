@@ -9,7 +9,7 @@ ins_fault ins_fault_of(const ins_err& e)
 		return ins_fault::none;
 	if (c == err_cancelled)
 		return ins_fault::cancelled;
-	if (c == err_make(err_dom_ins, ins_err_passed_over))
+	if (c == err_make(err_dom_ins, ins_err_passed_over) || c == err_make(err_dom_ins, ins_err_handed_off))
 		return ins_fault::passed_over;
 	if (UTL_http_is_error_not_here(c))
 		return ins_fault::not_here;

@@ -13,7 +13,7 @@ enum class ins_fault {
 	             // right, an unasked encoding, an odd status): not that mirror again for the file if it repeats
 	content,     // the bytes arrived but fail their checksum or archive: the sender's, once another mirror's pass
 	disk,        // writing on this computer failed: the run cannot go on
-	passed_over  // handed back unasked to reach another mirror: no fault at all
+	passed_over  // handed back unasked to reach another mirror, or handed to a faster one: no fault at all
 };
 
 ins_fault ins_fault_of(const ins_err& e);

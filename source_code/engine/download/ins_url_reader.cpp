@@ -206,10 +206,16 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 	return bytes;
 }
 
-int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t, int64_t, int64_t)
+int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t now, int64_t, int64_t)
 {
 	ins_url_reader* self = static_cast<ins_url_reader*>(self_v);
 	self->window.in_transfer(wall_rate_now_us());
+	if (total > 0)
+		self->transfer_left = total - now;
+	if (self->hand_off.load()) {
+		self->handed_off = true;
+		return 1;
+	}
 	const uint64_t before = self->body_is_file && self->answer_status == 206 ? self->resume_from : 0;
 	if (total > 0 && static_cast<uint64_t>(total) + before > self->body_limit) {
 		// The announced length alone is too much: no need to receive it first.
@@ -300,6 +306,8 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 	stalled = 0;
 	over_limit = false;
 	disk_err = 0;
+	handed_off = false;
+	hand_off = 0;  // asked of an earlier transfer that ended first
 	range_mismatch = false;
 	complete_at_resume = false;
 	restart_pending = false;
@@ -388,9 +396,11 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	out = new ins_encoded_file;
 	out->mirror = mirror;
 	const std::string u = full_url(base_url, in->url);
+	in_request = 1;
 	auto finish = [&] {
 		out->slots = std::move(in->slots);
 		delete in;
+		in_request = 0;
 	};
 	if (cancel_flag.load()) {
 		INS_ERR_SET(out->err, err_cancelled, u, ins_stage_download);
@@ -449,7 +459,16 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 		start_over(buf);
 		r = transfer(curl, buf, status);
 	}
-	const bool keep = judge_answer(r, status, kept, u, *out);
+	transfer_left = -1;
+	bool keep = false;
+	if (handed_off && !disk_err) {
+		skyvane_log_write(log_info, "INS", "Server %s hands the rest of %s to a faster server.\n", base_url.c_str(),
+		                  u.c_str());
+		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_handed_off), u, ins_stage_download);
+		keep = true;
+	} else {
+		keep = judge_answer(r, status, kept, u, *out);
+	}
 	if (out->err.code != 0 && !keep)
 		std::vector<char>().swap(buf);
 	if (spool && out->err.code == 0)

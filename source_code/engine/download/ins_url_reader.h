@@ -87,6 +87,11 @@ public:
 	int error_count = 0;                        // consecutive network errors of this server
 	std::atomic<float> timeout_until{-1};       // application clock until which the server rests
 	std::atomic<err_code_t> rest_cause{0};      // the failure that began the rest
+	// The transfer under way: bytes it still has to bring (-1: none, or its length is unknown).
+	std::atomic<int64_t> transfer_left{-1};
+	// Set by the driver: give up the transfer under way, keeping its bytes, for a faster mirror.
+	std::atomic<int32_t> hand_off{0};
+	std::atomic<int32_t> in_request{0};  // 1 from taking a request until its result is out
 
 private:
 	static size_t on_write(char* p, size_t size, size_t n, void* self);
@@ -119,6 +124,7 @@ private:
 	bool encoded = false;             // a Content-Encoding nobody asked for
 	bool restart_pending = false;     // a 200 to a range: what we hold goes once its body comes
 	bool spool_from_start = false;    // the request may be large: its body goes to disk from the first byte
+	bool handed_off = false;          // the transfer ended because the driver handed it off
 	uint64_t file_bytes = 0;          // body bytes of this transfer added to the file
 	uint64_t received = 0;        // body bytes of this transfer, the file's or an error page's
 	int passes_in_row = 0;        // requests handed back since the last one served

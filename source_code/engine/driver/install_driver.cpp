@@ -15,6 +15,7 @@
 #include "engine/download/download_fault.h"
 #include "engine/driver/install_lock.h"
 #include "engine/driver/install_run.h"
+#include "engine/driver/tail_hand_off.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/pipeline/ins_spool.h"
 #include "engine/scan/md5_text.h"
@@ -359,7 +360,8 @@ void issue_new_requests(install_run& run, int& next_index, int disk)
 }
 
 // Sent again, with the bytes it already has and the mirrors not to ask.
-void retry(install_run& run, ins_file_result& r)
+// avoid: a mirror not to ask this time (one that just handed the file off as too slow).
+void retry(install_run& run, ins_file_result& r, int avoid = -1)
 {
 	const int first = first_slot(r.slots);
 	if (!valid_index(first))
@@ -374,6 +376,8 @@ void retry(install_run& run, ins_file_result& r)
 	auto it = run.not_on.find(first);
 	if (it != run.not_on.end())
 		req->not_on.assign(it->second.begin(), it->second.end());
+	if (avoid >= 0)
+		req->not_on.push_back(avoid);
 	run.in_flight_kb += slots_cost_kb(req->slots);
 	if (!send_request(run, req))
 		run.retry_list.push_back(req);
@@ -531,7 +535,8 @@ verdict judge(install_run& run, ins_file_result& r, int& done_index)
 		run.pending_rest = ins_err();
 		return verdict::go_on;
 	case ins_fault::passed_over:
-		retry(run, r);  // only went round: no error, nothing counted
+		// Only went round, or handed to a faster mirror: no error, nothing counted.
+		retry(run, r, e->code == err_make(err_dom_ins, ins_err_handed_off) ? r.mirror : -1);
 		return verdict::go_on;
 	case ins_fault::not_here: {
 		if (r.mirror < 0)
@@ -573,6 +578,34 @@ verdict judge(install_run& run, ins_file_result& r, int& done_index)
 	}
 	log_errors(r);
 	return give_up(run, r, *e, done_index);
+}
+
+// The end game: a large file on a slow mirror goes on from a faster one that has nothing to do.
+void hand_off_slow_tail(install_run& run)
+{
+	const auto& readers = net_readers(run);
+	if (readers.size() < 2)
+		return;
+	const int64_t now = wall_rate_now_us();
+	std::vector<tail_reader> view;
+	for (const auto& r : readers) {
+		tail_reader t;
+		t.idle = r->in_request.load() == 0 && r->sleeping.load() == 0;
+		t.rate_now_kbs = r->window.kb_per_sec(now);
+		float kb = 0, seconds = 0;
+		r->get_totals(kb, seconds);
+		// A rate from a few tiny files would be noise; some tens of kilobytes make it one.
+		t.rate_avg_kbs = seconds > 0 && kb >= 50 ? kb / seconds : 0;
+		t.left_bytes = r->hand_off.load() ? -1 : r->transfer_left.load();
+		view.push_back(t);
+	}
+	const int slow = tail_hand_off_choice(view);
+	if (slow < 0)
+		return;
+	skyvane_log_write(log_info, "INS", "Server %s would need %.0f s more for its file; a faster server takes the rest.\n",
+	                  mirror_name(run, slow).c_str(),
+	                  static_cast<double>(view[slow].left_bytes) / 1000.0 / view[slow].rate_now_kbs);
+	readers[slow]->hand_off = 1;
 }
 
 // ---- starting a run ----
@@ -693,6 +726,9 @@ int install_files(int& next_index, int disk, int& done_index)
 	send_retry_list(run);
 	issue_new_requests(run, next_index, disk);
 	run.all_requested = next_index >= path_count();
+
+	if (run.all_requested && run.retry_list.empty())
+		hand_off_slow_tail(run);
 
 	const bool all_back = run.tickets_in == run.tickets_out && run.retry_list.empty();
 	if (next_index >= path_count() && all_back) {
