@@ -7,18 +7,21 @@
 # mirror finds it up to date). Then kills at random moments (the bytes fetched again), and two
 # runs started at once on one installation.
 #
-# usage: bench/faults_bench.sh [--build DIR] [--work DIR] [--kills N] [--size-mb N]
+# usage: bench/faults_bench.sh [--build DIR] [--work DIR] [--kills N] [--size-mb N] [--cases REGEX]
 #   --size-mb  bulk data of the sample release (default 480: about 488 MB on the mirrors)
+#   --cases    only the cases whose name matches (the clean run always, as the baseline); no kills
+#              and no two runs at once then
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$repo/build-bench work=${TMPDIR:-/tmp}/skyvane_faults_bench kills=10 size_mb=480
+build=$repo/build-bench work=${TMPDIR:-/tmp}/skyvane_faults_bench kills=10 size_mb=480 cases=
 while [ $# -gt 0 ]; do
 	case $1 in
 	--build) build=$2; shift 2 ;;
 	--work) work=$2; shift 2 ;;
 	--kills) kills=$2; shift 2 ;;
 	--size-mb) size_mb=$2; shift 2 ;;
-	*) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+	--cases) cases=$2; kills=0; shift 2 ;;
+	*) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 	esac
 done
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
@@ -130,6 +133,7 @@ printf '%-44s %6s %9s %7s %9s %7s %s\n' case status seconds faults MB "x clean" 
 run_case() {  # name, then one mirror spec each (use_mirrors)
 	local name=$1 dest="$work/inst/$1/" result status seconds ratio
 	shift
+	if [ -n "$cases" ] && [ "$name" != clean ] && ! [[ $name =~ $cases ]]; then return; fi
 	rm -rf "$dest"
 	use_mirrors "$@"
 	result=$(install "$dest" "$work/$name.out")
@@ -152,6 +156,7 @@ for mode in file_redirect redirect_loop not_http huge_header gzip huge_length; d
 	run_case "odd mirror: $mode, beside two flaky lines" "odd $mode" "10 10 0 25" "10 10 0 26"
 done
 
+[ -n "$cases" ] && exit 0
 echo "== $kills kills at random moments, each followed by a run to the end (bytes of both runs)"
 total_ratio=0
 for k in $(seq "$kills"); do
