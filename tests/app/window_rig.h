@@ -72,11 +72,12 @@ inline std::string slurp_file(const std::string& path)
 // One private X server for the test.
 class xvfb {
 public:
-	explicit xvfb(const std::string& dir)
+	explicit xvfb(const std::string& dir, const std::string& screen = "1280x1024x24")
 	{
 		const std::string fd_file = dir + "xvfb_display";
-		const std::string cmd = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>" + shell_quote(fd_file) +
-		                        " >/dev/null 2>&1 & echo $!";
+		std::filesystem::remove(fd_file);
+		const std::string cmd = "Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp -noreset 3>" +
+		                        shell_quote(fd_file) + " >/dev/null 2>&1 & echo $!";
 		std::string out;
 		run_shell(cmd, &out);
 		pid_ = std::atoi(out.c_str());
@@ -107,7 +108,7 @@ protected:
 			GTEST_SKIP() << "missing " << missing << ": Xvfb, xdotool, tesseract and ImageMagick are needed "
 			             << "(scripts/install_deps.sh)";
 		}
-		x_.reset(new xvfb(dir_.path()));
+		x_.reset(new xvfb(dir_.path(), screen));
 		ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
 		dir_.mkdirs("config");
 		dir_.mkdirs("desktop");
@@ -340,6 +341,18 @@ protected:
 		return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + 10);
 	}
 
+	// The window's width and height as the X server has them; {-1, -1} when they cannot be read.
+	std::pair<int, int> window_size()
+	{
+		std::string geometry;
+		run_shell(env() + "xdotool getwindowgeometry " + window_, &geometry);
+		int w = -1, h = -1;
+		const size_t at = geometry.find("Geometry: ");
+		if (at != std::string::npos)
+			std::sscanf(geometry.c_str() + at + 10, "%dx%d", &w, &h);
+		return {w, h};
+	}
+
 	// The window's top left on the screen as the X server has it; {-1, -1} when it cannot be read.
 	std::pair<int, int> window_position()
 	{
@@ -358,6 +371,7 @@ protected:
 		return wait_for_exit();
 	}
 
+	std::string screen = "1280x1024x24";  // the private X server's screen, read when the test sets up
 	scratch_dir dir_;
 	std::unique_ptr<xvfb> x_;
 	pid_t pid_ = 0;
