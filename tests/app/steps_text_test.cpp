@@ -176,54 +176,61 @@ TEST_F(english_texts, sizes_and_rates)
 
 TEST_F(english_texts, install_progress_messages)
 {
+	const auto sending = [](const char* name, float rate) {
+		return server_line{name, server_shown::sending, rate};
+	};
+	const auto failing = [](const char* name, float next_try = -1) {
+		return server_line{name, server_shown::failing, 0, next_try};
+	};
+	const server_line contacting{"C", server_shown::contacting};
 	struct msg_case {
-		std::vector<std::pair<std::string, float>> servers;
+		std::vector<server_line> servers;
 		float done, total;
 		const char* want;
 		run_install_outage outage = {};
+		float seconds_receiving = 10;
 	};
 	const msg_case cases[] = {
-	    {{{"A", 100}, {"B", -1}, {"C", 0}},
+	    {{sending("A", 100), failing("B"), contacting},
 	     0,
 	     6000,
-	     "About 60 seconds left in the install, downloading at 100 kilobytes/second from 3 download servers."
+	     "About 60 seconds left in the install, downloading at 100 kilobytes/second from 1 download server."
 	     "\n\nDownloading at 100 kilobytes/second from A.\n\nUnable to download from server B.\n\nContacting C."},
-	    {{{"A", -1}, {"B", -1}},
+	    {{failing("A"), failing("B")},
 	     10,
 	     100,
 	     "Unable to download. Please check your internet connection.\nThe installer will try to download again "
 	     "shortly.\nPress the Back button to cancel installation.\n\nUnable to download from server A.\n\nUnable "
 	     "to download from server B."},
-	    {{{"A", -1}, {"B", -1}},
+	    {{failing("A", 0.2f), failing("B", 3)},
 	     10,
 	     100,
 	     "Unable to download. Please check your internet connection.\nConnection refused (server A)\nTrying again in "
-	     "1 second.\nPress the Back button to cancel installation.\n\nUnable to download from server A.\n\nUnable "
-	     "to download from server B.",
+	     "1 second.\nPress the Back button to cancel installation.\n\nUnable to download from server A. Trying again "
+	     "in 1 second.\n\nUnable to download from server B. Trying again in 3 seconds.",
 	     {"Connection refused (server A)", 0.2f}},
-	    {{{"A", -1}}, 10, 100,
+	    {{failing("A")}, 10, 100,
 	     "Unable to download. Please check your internet connection.\nTrying again in 27 seconds.\nPress the Back "
 	     "button to cancel installation.\n\nUnable to download from server A.",
 	     {"", 26.5f}},
 	    {{}, 5, 10, "Installing files from DVD."},
-	    {{{"Solo", 50}},
+	    {{sending("Solo", 50)},
 	     10,
 	     10,
 	     "About 0 seconds left in the install, downloading at 50 kilobytes/second from 1 download server."
 	     "\n\nDownloading at 50 kilobytes/second from Solo."},
-	    {{{"A", 0}},
-	     0,
-	     10,
-	     "About 0 seconds left in the install, downloading at 0 kilobytes/second from 1 download server."
-	     "\n\nContacting A."},
-	    {{{"A", 30}, {"B", 30}},
+	    {{contacting}, 0, 10, "Estimating the time left in the install.\n\nContacting C."},
+	    {{sending("A", 500)}, 0, 100000,
+	     "Estimating the time left in the install.\n\nDownloading at 500 kilobytes/second from A.", {}, 2.5f},
+	    {{sending("A", 30), sending("B", 30), server_line{"C", server_shown::idle}},
 	     0,
 	     720000,
 	     "About 3 hours left in the install, downloading at 60 kilobytes/second from 2 download servers."
-	     "\n\nDownloading at 30 kilobytes/second from A.\n\nDownloading at 30 kilobytes/second from B."},
+	     "\n\nDownloading at 30 kilobytes/second from A.\n\nDownloading at 30 kilobytes/second from B.\n\nNothing "
+	     "left for C to send."},
 	};
 	for (const msg_case& c : cases)
-		EXPECT_EQ(run_install_message(c.servers, c.done, c.total, c.outage), c.want);
+		EXPECT_EQ(run_install_message(c.servers, c.done, c.total, c.seconds_receiving, c.outage), c.want);
 }
 
 }  // namespace

@@ -821,6 +821,7 @@ void install_get_progress(install_progress& p)
 		sv.name = run.pipe.net_readers.names[i];
 		sv.kb_per_sec = r.window.kb_per_sec(now);
 		sv.resting = r.sleeping.load() == 1;
+		sv.busy = r.in_request.load() == 1;
 		sv.quiet_seconds = r.window.quiet_seconds(now);
 		if (sv.resting) {
 			sv.rest_left_seconds = std::max(0.0f, r.timeout_until.load() - app_now);
@@ -842,6 +843,10 @@ void install_get_progress(install_progress& p)
 	p.all_arrived = run.all_requested && run.retry_list.empty() && processed >= run.tickets_in;
 	if (run.net && !p.all_arrived)
 		p.net_silent_seconds = static_cast<float>(static_cast<double>(now - last_byte) / 1.0e6);
+	if (received > 0 && run.first_byte_us < 0)
+		run.first_byte_us = now;
+	if (run.first_byte_us >= 0)
+		p.seconds_receiving = static_cast<float>(static_cast<double>(now - run.first_byte_us) / 1.0e6);
 	while (run.first_unwritten < path_count() &&
 	       (!wanted(run.first_unwritten) || run.written[static_cast<size_t>(run.first_unwritten)]))
 		++run.first_unwritten;

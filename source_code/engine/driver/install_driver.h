@@ -61,6 +61,7 @@ struct install_progress {
 		float kb_per_sec = 0;      // delivered over the last few seconds of wall-clock time
 		bool resting = false;      // after network errors (the engine's back-off)
 		float quiet_seconds = -1;  // the transfer under way has waited this long for a byte; -1 none
+		bool busy = false;             // a request is under way (connecting or receiving)
 		float rest_left_seconds = -1;  // while resting: until it asks again
 		err_code_t rest_cause = 0;     // while resting: the failure that sent it to rest
 	};
@@ -73,6 +74,7 @@ struct install_progress {
 	// While downloads are still owed: seconds since any mirror last delivered a byte (or since
 	// the run began), whatever the reason; -1 when none is owed.
 	float net_silent_seconds = -1;
+	float seconds_receiving = -1;  // since the run's first byte arrived; -1 before it
 	int first_unwritten = -1;  // the lowest path still to be written; -1 when none
 };
 void install_get_progress(install_progress& p);

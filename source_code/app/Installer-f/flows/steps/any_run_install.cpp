@@ -49,10 +49,10 @@ void delete_new_installation()
 
 void set_finished_download_reporter(finished_download_fn fn) { s_finished_download = std::move(fn); }
 
-bool every_server_failing(const std::vector<std::pair<std::string, float>>& servers)
+bool every_server_failing(const std::vector<server_line>& servers)
 {
-	for (const auto& s : servers)
-		if (s.second >= 0)
+	for (const server_line& s : servers)
+		if (s.state != server_shown::failing)
 			return false;
 	return !servers.empty();
 }
@@ -72,53 +72,79 @@ run_install_outage run_install_outage_of(const install_progress& p, const std::s
 	return o;
 }
 
-std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float done, float total,
-                                const run_install_outage& outage)
+namespace {
+std::string server_text(const server_line& s)
+{
+	switch (s.state) {
+	case server_shown::sending:
+		return UTL_string_sub(UTL_translate_string("Downloading at %1:rate% from %2:server%."), rate_str(s.kb_per_sec),
+		                      s.name);
+	case server_shown::idle: return UTL_string_sub(UTL_translate_string("Nothing left for %1:server% to send."), s.name);
+	case server_shown::failing: {
+		std::string t = UTL_string_sub(UTL_translate_string("Unable to download from server %1:server%."), s.name);
+		if (s.next_try_seconds >= 0)
+			t += " " + retry_countdown_text(s.next_try_seconds);
+		return t;
+	}
+	case server_shown::contacting: break;
+	}
+	return UTL_string_sub(UTL_translate_string("Contacting %1:server%."), s.name);
+}
+}  // namespace
+
+std::string run_install_message(const std::vector<server_line>& servers, float done, float total,
+                                float seconds_receiving, const run_install_outage& outage)
 {
 	float sum = 0;
-	const bool all_failing = every_server_failing(servers);
-	for (const auto& s : servers)
-		if (s.second > 0)
-			sum += s.second;
+	int sending = 0;
+	for (const server_line& s : servers)
+		if (s.state == server_shown::sending) {
+			sum += s.kb_per_sec;
+			++sending;
+		}
 	const float seconds_left = sum != 0 && done < total ? (total - done) / sum : 0;
 
 	std::string m;
 	if (servers.empty()) {
 		m = UTL_translate_string("Installing files from DVD.");
-	} else if (all_failing) {
+	} else if (every_server_failing(servers)) {
 		m = UTL_translate_string("Unable to download. Please check your internet connection.") + "\n";
 		if (!outage.what_failed.empty())
 			m += outage.what_failed + "\n";
 		m += (outage.next_try_seconds >= 0 ? retry_countdown_text(outage.next_try_seconds)
 		                                   : UTL_translate_string("The installer will try to download again shortly.")) +
 		     "\n" + UTL_translate_string("Press the Back button to cancel installation.");
+	} else if (sending == 0 || seconds_receiving < k_time_left_after_s) {
+		// A rate of the first second or two says little of the rest: no number rather than a wrong one.
+		m = UTL_translate_string("Estimating the time left in the install.");
 	} else {
-		const int n = static_cast<int>(servers.size());
 		m = UTL_string_sub(
 		    UTL_translate_plural(
-		        n, "About %1:time% left in the install, downloading at %2:rate% from %3:number% download server.",
+		        sending, "About %1:time% left in the install, downloading at %2:rate% from %3:number% download server.",
 		        "About %1:time% left in the install, downloading at %2:rate% from %3:number% download servers."),
-		    get_time_str_one_unit(seconds_left), rate_str(sum), std::to_string(n));
+		    get_time_str_one_unit(seconds_left), rate_str(sum), std::to_string(sending));
 	}
-	for (const auto& s : servers) {
-		m += "\n\n";
-		if (s.second > 0)
-			m += UTL_string_sub(UTL_translate_string("Downloading at %1:rate% from %2:server%."), rate_str(s.second),
-			                    s.first);
-		else if (s.second < 0)
-			m += UTL_string_sub(UTL_translate_string("Unable to download from server %1:server%."), s.first);
-		else
-			m += UTL_string_sub(UTL_translate_string("Contacting %1:server%."), s.first);
-	}
+	for (const server_line& s : servers)
+		m += "\n\n" + server_text(s);
 	return m;
 }
 
-std::vector<std::pair<std::string, float>> shown_server_rates(const install_progress& p)
+std::vector<server_line> shown_servers(const install_progress& p)
 {
-	std::vector<std::pair<std::string, float>> out;
+	std::vector<server_line> out;
 	for (const install_progress::server& sv : p.servers) {
-		const bool failing = sv.resting || sv.quiet_seconds >= k_quiet_shown_failing_s;
-		out.emplace_back(sv.name, failing ? -1.0f : sv.kb_per_sec);
+		server_line l;
+		l.name = sv.name;
+		l.kb_per_sec = sv.kb_per_sec;
+		if (sv.resting || sv.quiet_seconds >= k_quiet_shown_failing_s) {
+			l.state = server_shown::failing;
+			l.next_try_seconds = sv.resting ? sv.rest_left_seconds : -1;
+		} else if (sv.kb_per_sec > 0) {
+			l.state = server_shown::sending;
+		} else {
+			l.state = sv.busy ? server_shown::contacting : server_shown::idle;
+		}
+		out.push_back(l);
 	}
 	return out;
 }
@@ -328,7 +354,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	                           ? UTL_string_sub(UTL_translate_string("Installing: %1:file%"),
 	                                            sim_info.files[shown_file].cur().path)
 	                           : UTL_translate_string("Finishing up...");
-	const auto shown = shown_server_rates(p);
+	const auto shown = shown_servers(p);
 	run_install_outage outage;
 	if (every_server_failing(shown)) {
 		std::string last_error;
@@ -336,7 +362,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 		outage = run_install_outage_of(p, last_error);
 		screen.action_label = UTL_translate_string("Try Again");
 	}
-	screen.message = run_install_message(shown, p.kb_done, p.kb_total, outage);
+	screen.message = run_install_message(shown, p.kb_done, p.kb_total, p.seconds_receiving, outage);
 	return this;
 }
 

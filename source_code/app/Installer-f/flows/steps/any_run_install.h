@@ -68,26 +68,42 @@ public:
 	ins_install_type install_type;
 };
 
-// The install screen's message from the driver's per-server rates (kilobytes per second:
-// positive delivering, negative failing, 0 being contacted) and kilobytes done and in all.
-// True when there are servers and every one of them rests (rate -1).
-bool every_server_failing(const std::vector<std::pair<std::string, float>>& servers);
+// What the install screen says of one download server.
+enum class server_shown {
+	contacting,  // a request is under way, no byte yet
+	sending,     // bytes arrive (kb_per_sec)
+	idle,        // nothing left for it to do
+	failing      // resting after errors, or no byte for k_quiet_shown_failing_s
+};
+struct server_line {
+	std::string name;
+	server_shown state = server_shown::contacting;
+	float kb_per_sec = 0;
+	float next_try_seconds = -1;  // failing while resting: until it asks again
+};
+
 // While every server fails: what failed, and the seconds until the first of them asks again
 // (negative when none rests).
 struct run_install_outage {
 	std::string what_failed;
 	float next_try_seconds = -1;
 };
-std::string run_install_message(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
-                                float kb_total, const run_install_outage& outage = {});
+
+// True when there are servers and every one of them fails.
+bool every_server_failing(const std::vector<server_line>& servers);
+// The install screen's message: the time left (once seconds_receiving reaches k_time_left_after_s)
+// from the rates of the servers that send, then one line per server; kilobytes done and in all.
+constexpr float k_time_left_after_s = 3.0f;
+std::string run_install_message(const std::vector<server_line>& servers, float kb_done, float kb_total,
+                                float seconds_receiving, const run_install_outage& outage = {});
 // The outage the driver's progress shows: the run's last download error, or the cause of a rest.
 run_install_outage run_install_outage_of(const install_progress& p, const std::string& last_error);
 
-// The per-server rates the screen shows: a server resting after errors, or one whose transfer
-// has waited this long for a byte, shows as failing (-1). Display only: the engine's own stall
-// rule decides when the request goes elsewhere.
+// The server lines of the driver's progress. A server resting after errors, or one whose transfer
+// has waited this long for a byte, shows as failing. Display only: the engine's own stall rule
+// decides when the request goes elsewhere.
 constexpr float k_quiet_shown_failing_s = 5.0f;
-std::vector<std::pair<std::string, float>> shown_server_rates(const install_progress& p);
+std::vector<server_line> shown_servers(const install_progress& p);
 
 // "%1:rate% kilobyte/second" or "... kilobytes/second" with the whole number.
 std::string rate_str(float kilobytes_per_second);
