@@ -86,6 +86,70 @@ protected:
 		return compared;
 	}
 
+	// A screenshot without reading it (quicker than shoot()).
+	void grab(const std::string& name)
+	{
+		run_shell(env() + "import -window " + window_ + " " + shell_quote(window_shots_dir() + name + ".png") +
+		          " 2>/dev/null");
+	}
+	// Patches of pixels that differ between two shots, leaving out specks as small as an edit
+	// field's blinking caret: each patch is a ring when only focus moved.
+	int differing_patches(const std::string& a, const std::string& b)
+	{
+		std::string out;
+		run_shell("/usr/bin/convert " + shell_quote(window_shots_dir() + a + ".png") + " " +
+		              shell_quote(window_shots_dir() + b + ".png") +
+		              " -compose difference -composite -colorspace gray -threshold 5% -define "
+		              "connected-components:verbose=true -define connected-components:area-threshold=40 "
+		              "-connected-components 8 null:",
+		          &out);
+		int patches = 0;
+		for (size_t at = out.find("gray(255)"); at != std::string::npos; at = out.find("gray(255)", at + 1))
+			++patches;
+		return patches;
+	}
+	// Waits until a fresh grab differs from other by a patch (or by none).
+	bool grab_settles(const std::string& name, const std::string& other, bool same)
+	{
+		return wait_until(
+		    [&] {
+			    grab(name);
+			    return (differing_patches(name, other) == 0) == same;
+		    },
+		    std::chrono::seconds(20), std::chrono::milliseconds(100));
+	}
+
+	// Tab round the screen shown, from where no control has focus: each stop shows exactly one
+	// ring (one patch differing from the screen without focus), Tab after the last stop shows
+	// the first again, and Shift-Tab goes back one, to the last. The number of stops, or -1.
+	int tab_round(const std::string& shot, int most = 12)
+	{
+		away();
+		const std::string base = shot + "_tab0";
+		if (!grab_settles(base, shot, true)) {
+			ADD_FAILURE() << shot << " does not hold still";
+			return -1;
+		}
+		std::vector<std::string> stops;
+		for (int i = 1; i <= most + 1; ++i) {
+			const std::string name = shot + "_tab" + std::to_string(i);
+			xdo("key --window W Tab");
+			if (!grab_settles(name, stops.empty() ? base : stops.back(), false)) {
+				ADD_FAILURE() << name << ": Tab changed nothing (a stop without a ring)";
+				return -1;
+			}
+			if (!stops.empty() && differing_patches(name, stops[0]) == 0) {
+				xdo("key --window W shift+Tab");
+				EXPECT_TRUE(grab_settles(name + "_back", stops.back(), true)) << "Shift-Tab after the wrap";
+				return static_cast<int>(stops.size());
+			}
+			EXPECT_EQ(differing_patches(base, name), 1) << name << ": not exactly one ring";
+			stops.push_back(name);
+		}
+		ADD_FAILURE() << shot << ": Tab never came back to the first stop";
+		return -1;
+	}
+
 	std::unique_ptr<sample_release_rig> rig;
 };
 
@@ -149,6 +213,46 @@ TEST_F(window_walk, DemoInstallToItsEnd)
 
 // No dead end when every mirror lacks the file list: the step says what failed, counts down to
 // its next try, and goes on at once on "Try Again" once the mirrors have it; Back goes to the menu.
+// The demo flow by the keys alone: on every screen Tab shows one ring at a time and comes round,
+// the terms box scrolls by Page Down and Home, Space ticks the licence and Return goes on.
+TEST_F(window_walk, DemoFlowByTheKeysShowsOneRingAtEachStop)
+{
+	start();
+	away();
+	expect_screen("keys_menu", {"Install a Free Demo of Skyvane"});
+	// Two rows, Cancel Installation and the gear.
+	EXPECT_EQ(tab_round("keys_menu"), 4);
+	xdo("key --window W Tab");  // from the last stop to the first row
+	xdo("key --window W space");
+	expect_screen("keys_licence", {"End User License Agreement", "agree to the terms of the EULA"});
+	// The box, the terms, the usage-data box, Learn More, Cancel Installation, Back.
+	EXPECT_EQ(tab_round("keys_licence"), 6);
+
+	// From the last stop past the box to the terms: Page Down moves the text under the ring, Home
+	// brings the first shot back.
+	xdo("key --window W Tab");
+	xdo("key --window W Tab");
+	ASSERT_TRUE(grab_settles("keys_terms", "keys_licence_tab2", true)) << "the second stop is not the terms";
+	xdo("key --window W Next");
+	ASSERT_TRUE(grab_settles("keys_terms_paged", "keys_terms", false)) << "Page Down did not scroll";
+	xdo("key --window W Home");
+	EXPECT_TRUE(grab_settles("keys_terms_home", "keys_terms", true)) << "Home did not go back to the top";
+
+	xdo("key --window W shift+Tab");
+	xdo("key --window W space");  // ticks the agreement
+	ASSERT_TRUE(grab_settles("keys_licence_ticked", "keys_licence_tab1", false));
+	xdo("key --window W Return");
+	// The location screen's free space figure changes as the disk fills, so no shot of it holds
+	// still; its stops are checked without a window (ins_ui_main_focus_test.cpp).
+	ASSERT_NO_FATAL_FAILURE(expect_screen("keys_location", {"Pick Install Destination", "will appear on your desktop"}));
+	xdo("key --window W Return");
+	ASSERT_NO_FATAL_FAILURE(
+	    expect_screen("keys_done", {"Finished Web Demo Install", "Fly Skyvane 11 Now"}, std::chrono::seconds(180)));
+	// The row that starts the simulator, and Quit.
+	EXPECT_EQ(tab_round("keys_done"), 2);
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
 TEST_F(window_walk, EveryMirrorLackingTheManifestCountsDownAndTriesAgain)
 {
 	std::vector<std::pair<std::string, std::string>> hidden;
