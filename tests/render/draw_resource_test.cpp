@@ -45,6 +45,8 @@ TEST(DrawResourceNames, DensityVariantsAreTriedFirst)
 	touch("icon.png");
 	touch("big@4x.png");
 	touch("big.png");
+	touch("tip.png");
+	touch("tip@2x.png");
 	struct name_case {
 		std::string name;
 		float scale;
@@ -56,6 +58,10 @@ TEST(DrawResourceNames, DensityVariantsAreTriedFirst)
 	    {d + "btn.png", 1.5f, d + "btn@1.5x.png", 1.5f},
 	    {d + "btn.png", 3, d + "btn.png", 1},  // no @3x: the plain image
 	    {d + "icon.png", 2, d + "icon.png", 1},
+	    {d + "big.png", 1.5f, d + "big.png", 1},
+	    // No @1.5x: the @2x drawn smaller, not the plain one enlarged.
+	    {d + "tip.png", 1.5f, d + "tip@2x.png", 2},
+	    {d + "tip.png", 1, d + "tip.png", 1},
 	    // A name ending in 2x is drawn at twice its size: the variant for twice the scale.
 	    {d + "btn2x.png", 1, d + "btn@2x.png", 1},
 	    {d + "big2x.png", 2, d + "big@4x.png", 2},

@@ -145,6 +145,12 @@ bool resource_exists(const std::string& name, float s, std::string* path, float*
 		*density = factor * k;
 		return true;
 	}
+	// Between densities the larger is drawn smaller: sharper than the plain image enlarged.
+	if (factor == 1.5f && candidate_exists(base, "@2x", ext, &p)) {
+		*path = p;
+		*density = 2 * k;
+		return true;
+	}
 	if (candidate_exists(base, "", ext, &p)) {
 		*path = p;
 		*density = k;
