@@ -95,11 +95,13 @@ TEST(Wins, DefaultProjectionOnceANumberIsSet)
 	platform_state_keeper keep;
 	static int calls = 0;
 	static float got[4];
+	static int viewport[2];
 	calls = 0;
 	wmgr_render_hooks r;
-	r.set_projection = [](float l, float b, float rt, float t, int, int) {
+	r.set_projection = [](float l, float b, float rt, float t, int vw, int vh) {
 		++calls;
 		got[0] = l, got[1] = b, got[2] = rt, got[3] = t;
+		viewport[0] = vw, viewport[1] = vh;
 	};
 	wmgr_set_render_hooks(r);
 	wins = wins_class();
@@ -115,6 +117,15 @@ TEST(Wins, DefaultProjectionOnceANumberIsSet)
 	EXPECT_EQ(calls, 1);
 	EXPECT_EQ(got[2], 640);
 	EXPECT_EQ(got[3], 480);
+	// At backing scale 2 the window holds half as many logical units, over all its pixels.
+	wmgr_set_backing_scale(2);
+	wins.win_width = 1600;
+	wins.win_height = 1200;
+	OGL_pix_specs();
+	EXPECT_EQ(got[2], 800);
+	EXPECT_EQ(got[3], 600);
+	EXPECT_EQ(viewport[0], 1600);
+	EXPECT_EQ(viewport[1], 1200);
 
 	wins.offset_x = wins.offset_y = 7;
 	clear_win_xy();
