@@ -203,3 +203,34 @@ TEST(unattended_admin, newer_format_ends_with_status_1_and_the_notice)
 }
 
 }  // namespace
+
+namespace {
+
+// --max_rate: an update under a limit finishes and the limit is kept in the preferences for the
+// next run (the window's settings show it); a value that is no number ends the run at once.
+TEST(unattended_admin, a_speed_limit_is_kept_and_a_bad_one_refused)
+{
+	update_run_rig rig;
+	const std::string folder = rig.work / "products/r1/";
+	update_run_rig::write_tree(folder, k_base);
+	std::string tool_out;
+	ASSERT_EQ(run_release_tool("make_release.py",
+	                           {folder, rig.root, "--install-name", "skyvane11_r1", "--mirror",
+	                            "127.0.0.1:" + rig.port + "/"},
+	                           &tool_out),
+	          0)
+	    << tool_out;
+	std::string out;
+	ASSERT_EQ(rig.run_update({"--max_rate=300"}, out), 0) << out;
+	EXPECT_TRUE(has(out, "Finished updating")) << out;
+	EXPECT_TRUE(has(rig.work.read("config/Skyvane Installer.prf"), "\n_max_rate 300\n"))
+	    << rig.work.read("config/Skyvane Installer.prf");
+
+	for (const char* bad : {"--max_rate=fast", "--max_rate=-5", "--max_rate="}) {
+		SCOPED_TRACE(bad);
+		EXPECT_EQ(rig.run_update({bad}, out), 1);
+		EXPECT_TRUE(has(rig.work.read("stderr.txt") + out, "the speed limit is a whole number")) << out;
+	}
+}
+
+}  // namespace

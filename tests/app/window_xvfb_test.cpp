@@ -168,8 +168,8 @@ TEST_F(installer_window, RegisteredInstallationsShowTheExistingInstallationMenu)
 const char* const k_gear = " 770 31 ";
 const char* const k_os_dropdown = " 570 178 ";
 const char* const k_macos_item = " 500 229 ";
-const char* const k_deutsch = " 316 288 ";
-const char* const k_proxy_field = " 508 401 ";
+const char* const k_deutsch = " 316 272 ";
+const char* const k_proxy_field = " 508 369 ";
 const char* const k_done = " 630 445 ";
 
 // Blue of "r,g,b" text.
@@ -236,7 +236,7 @@ TEST_F(installer_window, GearOpensTheSettingsWhoseChoicesLastAcrossARestart)
 	// A proxy host typed in, Done, Ctrl-Q: the preference file keeps it and the language.
 	xdo(std::string("mousemove --window W") + k_proxy_field + "click 1");
 	xdo("type --delay 30 proxy.example");
-	EXPECT_TRUE(region_shows("settings_proxy_typed", 338, 391, 340, 20, true, "proxy.example", &text)) << text;
+	EXPECT_TRUE(region_shows("settings_proxy_typed", 338, 359, 340, 20, true, "proxy.example", &text)) << text;
 	xdo(std::string("mousemove --window W") + k_done + "click 1");
 	EXPECT_TRUE(wait_until(
 	    [&] {
@@ -263,7 +263,7 @@ TEST_F(installer_window, GearOpensTheSettingsWhoseChoicesLastAcrossARestart)
 	const std::vector<std::string> settings_title = readable("German.txt", {"INSTALLER SETTINGS"}, {});
 	ASSERT_FALSE(settings_title.empty());
 	EXPECT_TRUE(screen_shows("settings_after_restart", settings_title, &text)) << text;
-	EXPECT_TRUE(region_shows("settings_after_restart", 338, 391, 340, 20, true, "proxy.example", &text)) << text;
+	EXPECT_TRUE(region_shows("settings_after_restart", 338, 359, 340, 20, true, "proxy.example", &text)) << text;
 	xdo("key --window W Escape");
 	EXPECT_TRUE(wait_until(
 	    [&] { return shoot("settings_escaped").find(settings_title[0]) == std::string::npos; },

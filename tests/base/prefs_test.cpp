@@ -4,6 +4,7 @@
 #include "core/ui/settings/lang_setting.h"
 #include "core/ui/settings/pref_class.h"
 #include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/rate_limit_setting.h"
 #include "core/ui/settings/scan_class.h"
 #include "core/ui/settings/stg.h"
 #include "support/cmdline_args.h"
@@ -255,6 +256,7 @@ protected:
 		stg = saved_stg_;
 		UTL_set_lang_index(saved_lang_);
 		UTL_set_proxy_host(saved_proxy_);
+		UTL_set_max_rate_kbs(0);
 		prefs_test::TearDown();
 	}
 	static std::string proxy()
@@ -278,18 +280,21 @@ TEST_F(installer_prefs, write_then_read_restores_every_key)
 	stg.require_signature = 1;
 	stg.signed_final_version = 1142;
 	UTL_set_proxy_host("proxy.example:3128");
+	UTL_set_max_rate_kbs(500);
 	pref_class::IO_set(pref_type_installer, 1);
 	EXPECT_EQ(read_text(path_), std::string(k_header) +
 	                                "_lang 2\n_get_beta 1\n_require_signature 1\n_signed_final_version 1142\n"
-	                                "_proxy_host proxy.example:3128\n");
+	                                "_proxy_host proxy.example:3128\n_max_rate 500\n");
 
 	UTL_set_lang_index(0);
 	stg.get_beta = 0;
 	stg.require_signature = 0;
 	stg.signed_final_version = 0;
 	UTL_set_proxy_host("");
+	UTL_set_max_rate_kbs(0);
 	pref_class::IO_set(pref_type_installer, 0);
 	EXPECT_EQ(UTL_get_lang_index(), 2);
+	EXPECT_EQ(UTL_get_max_rate_kbs(), 500);
 	EXPECT_EQ(setups_, 1);  // the language changed: translations set up again
 	EXPECT_EQ(stg.get_beta, 1);
 	EXPECT_EQ(stg.require_signature, 1);
@@ -302,6 +307,7 @@ TEST_F(installer_prefs, write_then_read_restores_every_key)
 
 TEST_F(installer_prefs, empty_proxy_writes_no_line_and_reading_keeps_the_host)
 {
+	UTL_set_max_rate_kbs(0);
 	UTL_set_lang_index(0);
 	stg.get_beta = 0;
 	stg.require_signature = 0;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
+#include "core/ui/settings/rate_limit_setting.h"
 #include "support/http_fixture.h"
 #include "url_reader_rig.h"
 
@@ -155,4 +157,32 @@ TEST_F(url_reader_rate, reader_counts_every_transfer)
 	EXPECT_EQ(rig.reader->meter.count, 4);
 	EXPECT_GT(mean, 0.f);
 	EXPECT_EQ(rig.reader->window.bytes(), 16010u);
+}
+
+// The speed limit, shared among the readers: a reader with half of 2000 kB/s is held near 1000
+// kB/s. What the kernel buffers (and the library reads in one go, up to 1.6 MB) arrives before
+// the limit bites, so 4 MB take at least a second (about four at the limit); without a limit the
+// same fetch is loopback-fast.
+TEST_F(url_reader_rate, the_speed_limit_is_shared_among_the_readers)
+{
+	srv.serve("/m/4m.bin", pattern(4000000));
+	reader_rig rig(srv.url("/m/"));
+	rig.reader->rate_share = 2;
+	struct limit_case {
+		int max_kbs;
+		double at_least_s;
+	};
+	for (const limit_case c : {limit_case{2000, 1.0}, limit_case{0, 0.0}}) {
+		UTL_set_max_rate_kbs(c.max_kbs);
+		const auto t0 = std::chrono::steady_clock::now();
+		auto* req = new ins_req_file{{0}, "4m.bin"};
+		req->body_limit = 8'000'000;
+		rig.in.write(req, -1);
+		EXPECT_EQ(rig.take()->err.code, 0u);
+		const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+		EXPECT_GE(took, c.at_least_s) << c.max_kbs << " kB/s";
+		if (c.max_kbs == 0)
+			EXPECT_LT(took, 1.0) << "no limit left behind";
+	}
+	UTL_set_max_rate_kbs(0);
 }

@@ -15,6 +15,7 @@
 #include "core/platform/window/WIN_dpi_scale.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/settings/UTL_cmdline.h"
+#include "core/ui/settings/rate_limit_setting.h"
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/shell/alert.h"
@@ -39,6 +40,13 @@ int main(int argc, char** argv)
 		return 1;
 	}
 	WIN_set_scale_option(scale);
+	int max_rate = 0;
+	if (cmdline.has_option(opt_max_rate) && !UTL_parse_max_rate(cmdline.get_option(opt_max_rate).c_str(), &max_rate)) {
+		std::fprintf(stderr, "Skyvane Installer: --max_rate=%s: the speed limit is a whole number of kilobytes a "
+		                     "second (0 for none).\n",
+		             cmdline.get_option(opt_max_rate).c_str());
+		return 1;
+	}
 	main_dvd_self_launch();
 	const bool wants_window = !cmdline.has_option(opt_unattended);
 	const bool window_ok = wants_window && ins_window_display_available();

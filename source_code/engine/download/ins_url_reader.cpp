@@ -17,6 +17,7 @@
 #include "core/sockets/UTL_http.h"
 #include "core/sockets/UTL_http_safety.h"
 #include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/rate_limit_setting.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"
 
@@ -308,6 +309,10 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 	disk_err = 0;
 	handed_off = false;
 	hand_off = 0;  // asked of an earlier transfer that ended first
+	// The limit as it stands now: a change in the settings applies from the next transfer.
+	const int max_kbs = UTL_get_max_rate_kbs();
+	curl_easy_setopt(h, CURLOPT_MAX_RECV_SPEED_LARGE,
+	                 static_cast<curl_off_t>(max_kbs > 0 ? max_kbs * 1000LL / std::max(1, rate_share) : 0));
 	range_mismatch = false;
 	complete_at_resume = false;
 	restart_pending = false;

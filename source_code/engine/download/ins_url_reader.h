@@ -92,6 +92,8 @@ public:
 	// Set by the driver: give up the transfer under way, keeping its bytes, for a faster mirror.
 	std::atomic<int32_t> hand_off{0};
 	std::atomic<int32_t> in_request{0};  // 1 from taking a request until its result is out
+	// Readers that share the speed limit (the driver sets it): each may take this share of it.
+	int rate_share = 1;
 
 private:
 	static size_t on_write(char* p, size_t size, size_t n, void* self);

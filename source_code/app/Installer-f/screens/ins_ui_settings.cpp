@@ -8,12 +8,13 @@
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/ui/settings/lang_setting.h"
 #include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/rate_limit_setting.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/text/lang_table.h"
 #include "core/ui/text/translate.h"
 
 namespace {
-enum { id_os = 0, group_lang = 1, id_restart = 3, id_proxy = 4 };
+enum { id_os = 0, group_lang = 1, id_restart = 3, id_proxy = 4, id_max_rate = 5 };
 // The language radio buttons are valued index + 2.
 const int k_lang_value = 2;
 
@@ -74,6 +75,8 @@ void ins_ui_settings::build_main_content_area(gui_builder& b)
 	b.ADD_spacer();
 	b.PROP_row_col_set_fill_ratio(0);
 	H::build_editable_inline_text(b, tr("Network proxy host"), "", id_proxy, 40, false, true);
+	// Empty for no limit.
+	H::build_editable_inline_text(b, tr("Speed limit (KB/s)"), "", id_max_rate, 40, false, true);
 	b.END_col();
 }
 
@@ -122,12 +125,21 @@ void ins_ui_settings::get_text(int id, std::string& out)
 {
 	if (id == id_proxy)
 		UTL_get_proxy_host(out);
+	else if (id == id_max_rate)
+		out = UTL_get_max_rate_kbs() > 0 ? std::to_string(UTL_get_max_rate_kbs()) : std::string();
 	else
 		popup_widget_controller::get_text(id, out);
 }
 
 bool ins_ui_settings::set_text(int id, const std::string& text)
 {
+	if (id == id_max_rate) {
+		int kbs = 0;
+		if (!text.empty() && !UTL_parse_max_rate(text.c_str(), &kbs))
+			return false;  // not a number: the limit stays as it was
+		UTL_set_max_rate_kbs(kbs);
+		return true;
+	}
 	if (id != id_proxy)
 		return popup_widget_controller::set_text(id, text);
 	UTL_set_proxy_host(text);

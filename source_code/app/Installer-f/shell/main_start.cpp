@@ -6,6 +6,7 @@
 #include "core/files/file_ops.h"
 #include "core/ui/shell/launch_app.h"
 #include "core/files/paths.h"
+#include "core/ui/settings/rate_limit_setting.h"
 #include "engine/disc/dvd_locate.h"
 #include "engine/registry/install_registry.h"
 #include "engine/product/sim_info.h"
@@ -209,6 +210,10 @@ start_decision main_start_sequence(int argc, const char* const* argv)
 
 	launch_app_name = main_launch_app_name(sizeof(void*) == 8);
 	pref_class::IO_set(pref_type_installer, 0);
+	// The option is over the kept limit, and is kept in its place.
+	int max_rate = 0;
+	if (cmdline.has_option(opt_max_rate) && UTL_parse_max_rate(cmdline.get_option(opt_max_rate).c_str(), &max_rate))
+		UTL_set_max_rate_kbs(max_rate);
 	// A language named on the command line is this run's, over the one the preferences kept.
 	const int asked_lang = UTL_get_cmdline_language();
 	if (asked_lang >= 0 && asked_lang != UTL_get_lang_index()) {

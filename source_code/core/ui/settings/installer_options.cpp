@@ -45,6 +45,8 @@ constexpr installer_option k_table[] = {
     {opt_num_workers, k_run, "--num_workers", "N", "number of worker threads (1 to 32)"},
     {opt_scale, k_window, "--scale", "1|2",
      "display scale, over GDK_SCALE, Xft.dpi and the display's DPI (2 needs a screen over 1680 x 1260)"},
+    {opt_max_rate, k_run, "--max_rate", "KB/s",
+     "download speed limit, every server together (0: none); kept in the preferences"},
 };
 
 static_assert(std::size(k_table) == opt_count, "one row per installer_option_id");

@@ -32,6 +32,7 @@ enum installer_option_id {
 	opt_log_path,
 	opt_num_workers,
 	opt_scale,
+	opt_max_rate,
 	opt_count
 };
 

@@ -3,6 +3,7 @@
 #include "core/files/paths.h"
 #include "core/ui/settings/lang_setting.h"
 #include "core/ui/settings/proxy_setting.h"
+#include "core/ui/settings/rate_limit_setting.h"
 #include "core/ui/settings/scan_class.h"
 #include "core/ui/settings/stg.h"
 
@@ -48,4 +49,10 @@ void pref_class::IO_set(pref_type_t type, int write, bool, bool)
 		s.fetch_or_get("", proxy, "_proxy_host");
 	}
 	UTL_set_proxy_host(proxy);
+
+	int max_rate = UTL_get_max_rate_kbs();
+	// Like the proxy: no line while there is no limit.
+	if (!write || max_rate > 0)
+		s.int_io(&max_rate, "_max_rate");
+	UTL_set_max_rate_kbs(max_rate);
 }
