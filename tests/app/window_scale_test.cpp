@@ -116,6 +116,18 @@ class scaled_window : public installer_window {
 protected:
 	scaled_window() { screen = "3840x2160x24"; }
 
+	// A shot of the window at rest: two in a row alike.
+	bool settled(const std::string& name)
+	{
+		return wait_until(
+		    [&] {
+			    shoot(name);
+			    shoot(name + "_again");
+			    return differing_pixels(name, name + "_again") == 0;
+		    },
+		    std::chrono::seconds(20), std::chrono::milliseconds(200));
+	}
+
 	// The menu at one scale: its shot, and another with the first control's focus ring.
 	void menu_shots(const std::string& scale, const std::string& prefix)
 	{
@@ -126,14 +138,7 @@ protected:
 		                         &text))
 		    << text;
 		xdo("mousemove 3830 2150");  // no hover look in the shots
-		ASSERT_TRUE(wait_until(
-		    [&] {
-			    shoot(prefix + "menu_still");
-			    shoot(prefix + "menu_again");
-			    return differing_pixels(prefix + "menu_still", prefix + "menu_again") == 0;
-		    },
-		    std::chrono::seconds(20), std::chrono::milliseconds(200)))
-		    << "the menu does not come to rest";
+		ASSERT_TRUE(settled(prefix + "menu_still")) << "the menu does not come to rest";
 		xdo("key --window W Tab");
 		ASSERT_TRUE(shot_settles(prefix + "tab", prefix + "menu_still", false));
 	}
@@ -187,6 +192,49 @@ TEST_F(scaled_window, AtScale2TheLayoutDoublesWithArtAndTypeForThatDensity)
 	                                            "Check Servers", "Finish"},
 	                         &text))
 	    << text;
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+}
+
+// A window made smaller than twice 800 x 600 drops to the scale it allows (never back up); its
+// type and art are then made again for that density: the logo, the step row's label and the title
+// come out exactly as in a window opened at scale 1.
+TEST_F(scaled_window, ScaleLoweredByAResizeRedrawsTypeAndArtForTheNewDensity)
+{
+	const std::vector<std::string> parts = {"170x44+14+14", "100x24+60+92", "170x30+236+76"};
+	auto crops = [&](const std::string& shot) {
+		for (size_t i = 0; i < parts.size(); ++i)
+			run_shell("/usr/bin/convert " + shell_quote(window_shots_dir() + shot + ".png") + " -crop " + parts[i] +
+			          " +repage " + shell_quote(window_shots_dir() + shot + "_part" + std::to_string(i) + ".png"));
+	};
+	std::string text;
+	start({"--scale=1"});
+	ASSERT_TRUE(screen_shows("lowered_at_1", {"What would you like to install?"}, &text)) << text;
+	xdo("mousemove 3830 2150");
+	ASSERT_TRUE(settled("lowered_at_1"));
+	crops("lowered_at_1");
+	EXPECT_EQ(quit_with_ctrl_q(), 0);
+
+	start({"--scale=2"});
+	ASSERT_TRUE(screen_shows("lowered_from_2", {"What would you like to install?"}, &text)) << text;
+	xdo("windowsize W 1000 800");
+	xdo("mousemove 3830 2150");
+	ASSERT_TRUE(wait_until([&] { return window_size() == std::make_pair(1000, 800); }, std::chrono::seconds(20),
+	                       std::chrono::milliseconds(100)));
+	ASSERT_TRUE(wait_until(
+	    [&] {
+		    shoot("lowered_from_2");
+		    crops("lowered_from_2");
+		    for (size_t i = 0; i < parts.size(); ++i) {
+			    const std::string n = "_part" + std::to_string(i);
+			    if (differing_pixels("lowered_from_2" + n, "lowered_at_1" + n) != 0)
+				    return false;
+		    }
+		    return true;
+	    },
+	    std::chrono::seconds(20), std::chrono::milliseconds(200)))
+	    << "part " << parts[0] << ": " << differing_pixels("lowered_from_2_part0", "lowered_at_1_part0")
+	    << " pixels differ, " << parts[1] << ": " << differing_pixels("lowered_from_2_part1", "lowered_at_1_part1")
+	    << ", " << parts[2] << ": " << differing_pixels("lowered_from_2_part2", "lowered_at_1_part2");
 	EXPECT_EQ(quit_with_ctrl_q(), 0);
 }
 

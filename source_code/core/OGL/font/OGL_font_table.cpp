@@ -47,19 +47,30 @@ const int k_styles[font_style_count][2] = {
 
 }  // namespace
 
+namespace {
+void make_font(OGL_font* f, const font_row& r, float scale)
+{
+	f->clear(r.path, r.fx, r.ratio, 0, r.size, scale);
+	f->add_face(k_fallback_face, r.size);
+}
+}  // namespace
+
 OGL_font* font_from_enum(gui_font_type type)
 {
 	if (type < 0 || type >= font_type_count)
 		return nullptr;
 	if (!s_fonts[type]) {
-		const font_row& r = k_fonts[type];
-		OGL_font* f = new OGL_font(r.range);
-		const float scale = wmgr_get_backing_scale();
-		f->clear(r.path, r.fx, r.ratio, 0, r.size, scale);
-		f->add_face(k_fallback_face, r.size);
-		s_fonts[type] = f;
+		s_fonts[type] = new OGL_font(k_fonts[type].range);
+		make_font(s_fonts[type], k_fonts[type], wmgr_get_backing_scale());
 	}
 	return s_fonts[type];
+}
+
+void font_table_set_scale(float scale)
+{
+	for (int t = 0; t < font_type_count; ++t)
+		if (s_fonts[t] && s_fonts[t]->scale() != scale)
+			make_font(s_fonts[t], k_fonts[t], scale);
 }
 
 OGL_font* gui_font_style_info::get_main_font() const

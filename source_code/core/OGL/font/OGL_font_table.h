@@ -27,6 +27,8 @@ enum gui_font_type : int {
 // Made on first request at the window manager's backing scale and kept for the life of the
 // program; null for any other type.
 OGL_font* font_from_enum(gui_font_type type);
+// Every font made so far rasterised again for another backing scale (the same objects).
+void font_table_set_scale(float scale);
 
 // Styles 0..50 (see font_style_from_enum); the numbers are what screens pass around.
 enum gui_font_style : int { font_style_count = 51 };

@@ -4,6 +4,8 @@
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/draw/OGL_matrix.h"
+#include "core/OGL/font/OGL_font_table.h"
+#include "core/OGL/gl/OGL_resource.h"
 #include "core/OGL/gl/OGL_program.h"
 #include "core/OGL/gl/OGL_state.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
@@ -41,6 +43,13 @@ void flush_drawing()
 	OGL_draw_context* c = OGL_main_draw_context();
 	if (c->initialised())
 		c->flush(true);
+}
+
+// Type and art drawn for the density now in force, not the old density stretched.
+void backing_scale_changed(float scale)
+{
+	font_table_set_scale(scale);
+	gui_forget_resources();
 }
 
 }  // namespace
@@ -92,5 +101,6 @@ void OGL_install_platform_hooks()
 	h.reset_state = reset_state;
 	h.set_projection = OGL_set_2d_projection;
 	h.flush = flush_drawing;
+	h.backing_scale_changed = backing_scale_changed;
 	wmgr_set_render_hooks(h);
 }

@@ -352,6 +352,14 @@ void gui_purge_unused()
 	tman.purge_unused_texes();
 }
 
+void gui_forget_resources()
+{
+	for (auto& [name, info] : s_cache)
+		if (info.tex)
+			info.tex->release_kill();
+	s_cache.clear();
+}
+
 std::string gui_scale_res_path(const std::string& name, float scale)
 {
 	if (scale < 2)

@@ -56,6 +56,8 @@ void gui_vertical_tile(OGL_draw_context* ctx, const std::string& name, float x1,
 // used this frame, then the texture manager's unused textures).
 void gui_mark_frame();
 void gui_purge_unused();
+// Releases every image, to be loaded again at the density of the backing scale now in force.
+void gui_forget_resources();
 long gui_current_frame();
 int gui_resource_cache_size();
 

@@ -44,6 +44,8 @@ struct wmgr_render_hooks {
 	void (*set_projection)(float left, float bottom, float right, float top, int viewport_w, int viewport_h) = nullptr;
 	// Flush pending drawing before a window changes its style.
 	void (*flush)() = nullptr;
+	// The backing scale changed: fonts and images made for the old one are made again.
+	void (*backing_scale_changed)(float scale) = nullptr;
 };
 
 // Tight-loop states passed to set_root_for_window_number (the toolkit's numbering).

@@ -461,6 +461,9 @@ void wmgr_set_backing_scale(float scale)
 		return;
 	s_backing_scale = scale;
 	wmgr_recalculate_desktop();
+	const wmgr_render_hooks& r = wmgr_render();
+	if (r.backing_scale_changed)
+		r.backing_scale_changed(scale);
 }
 
 void RADAVI_get_window_size(int* width, int* height)
@@ -580,10 +583,8 @@ void wmgr_on_reshaped(skyvane_window* w, int left, int top, int width, int heigh
 			allowed = 2;
 		else if (width >= 1200)
 			allowed = height >= 900 ? 1.5f : 1;
-		if (allowed < s_backing_scale) {
-			s_backing_scale = allowed;
-			wmgr_recalculate_desktop();
-		}
+		if (allowed < s_backing_scale)
+			wmgr_set_backing_scale(allowed);
 		OGL_pix_specs();
 		wins.start_win(wins.number, wmgr_loop_none);
 	}
