@@ -341,10 +341,11 @@ private:
 			    done);
 			return;
 		case http_fault::slow_rate:
+			// A Range is answered from its offset, as a resumed download asks.
 			res.set_content_provider(
 			    size, r.content_type,
-			    [this, st, size](size_t, size_t, httplib::DataSink& sink) {
-				return send_range(*st, sink, 0, size, st->route.rate_bytes, st->route.tick_ms);
+			    [this, st](size_t from, size_t length, httplib::DataSink& sink) {
+				return send_range(*st, sink, from, from + length, st->route.rate_bytes, st->route.tick_ms);
 			    },
 			    done);
 			return;

@@ -213,7 +213,7 @@ int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t now, int64_
 	self->window.in_transfer(wall_rate_now_us());
 	if (total > 0)
 		self->transfer_left = total - now;
-	if (self->hand_off.load()) {
+	if (self->hand_off.load() || self->paused.load()) {
 		self->handed_off = true;
 		return 1;
 	}
@@ -420,6 +420,9 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 		return 0;
 	}
 	passes_in_row = 0;
+	// Held here while paused: the request waits with its kept bytes, nothing is asked meanwhile.
+	while (paused.load() && !cancel_flag.load())
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	if (gate) {
 		gate->acquire(in->memory_kb);
 		out->memory_kb = in->memory_kb;
@@ -466,7 +469,11 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	}
 	transfer_left = -1;
 	bool keep = false;
-	if (handed_off && !disk_err) {
+	if (handed_off && !disk_err && paused.load()) {
+		// Goes round again once resumed, from the bytes kept, on any mirror.
+		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_passed_over), u, ins_stage_download);
+		keep = true;
+	} else if (handed_off && !disk_err) {
 		skyvane_log_write(log_info, "INS", "Server %s hands the rest of %s to a faster server.\n", base_url.c_str(),
 		                  u.c_str());
 		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_handed_off), u, ins_stage_download);

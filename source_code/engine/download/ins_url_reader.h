@@ -92,6 +92,8 @@ public:
 	// Set by the driver: give up the transfer under way, keeping its bytes, for a faster mirror.
 	std::atomic<int32_t> hand_off{0};
 	std::atomic<int32_t> in_request{0};  // 1 from taking a request until its result is out
+	// The person paused the downloads: the transfer under way stops keeping its bytes, none starts.
+	std::atomic<int32_t> paused{0};
 	// Readers that share the speed limit (the driver sets it): each may take this share of it.
 	int rate_share = 1;
 

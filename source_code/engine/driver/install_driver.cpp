@@ -796,6 +796,18 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 	kb_total = run.down_tot;
 }
 
+void install_files_pause(bool paused)
+{
+	if (!s_run)
+		return;
+	s_run->paused = paused;
+	for (const auto& r : net_readers(*s_run))
+		r->paused = paused ? 1 : 0;
+	skyvane_log_write(log_info, "INS", paused ? "Downloads paused.\n" : "Downloads resumed.\n");
+}
+
+bool install_files_paused() { return s_run && s_run->paused; }
+
 void install_files_try_now()
 {
 	if (!s_run)

@@ -82,6 +82,11 @@ void install_get_progress(install_progress& p);
 // Ends the rests of every resting download server now, so each asks again at once.
 void install_files_try_now();
 
+// Pauses or resumes the downloads of the run: transfers under way stop keeping what they received,
+// none starts until resumed. The unpacking and writing of what arrived goes on.
+void install_files_pause(bool paused);
+bool install_files_paused();
+
 // Cancels a running install: every request still under way ends, then the pipeline is torn down.
 void install_files_kill();
 

@@ -111,6 +111,7 @@ struct install_run {
 	float start_time = 0;
 	int64_t start_us = 0;  // monotonic, when the run began
 	int64_t first_byte_us = -1;  // monotonic, when progress first saw a byte arrive
+	bool paused = false;         // the person paused the downloads
 	// A network failure was retried while some reader still worked; once every reader rests the
 	// caller hears of it, even when no further result comes in to show it.
 	ins_err pending_rest;

@@ -279,6 +279,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 		// A mount is noticed at once; a disc the watch could not tell apart is found within a few
 		// seconds anyway, so the prompt never stays up for a disc that is in.
 		screen.action_label = UTL_translate_string("Check Again");
+		shown_button = button::check_again;
 		const double now = xtim.real_time;
 		if (disc_looked_at < 0)
 			disc_looked_at = now;
@@ -355,12 +356,23 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	                                            sim_info.files[shown_file].cur().path)
 	                           : UTL_translate_string("Finishing up...");
 	const auto shown = shown_servers(p);
+	shown_button = button::none;
+	if (install_files_paused()) {
+		screen.message = UTL_translate_string("Downloads are paused. What has arrived is kept.");
+		screen.action_label = UTL_translate_string("Resume");
+		shown_button = button::resume;
+		return this;
+	}
 	run_install_outage outage;
 	if (every_server_failing(shown)) {
 		std::string last_error;
 		install_files_get_error(last_error, false);
 		outage = run_install_outage_of(p, last_error);
 		screen.action_label = UTL_translate_string("Try Again");
+		shown_button = button::try_again;
+	} else if (!shown.empty() && !p.all_arrived) {
+		screen.action_label = UTL_translate_string("Pause");
+		shown_button = button::pause;
 	}
 	screen.message = run_install_message(shown, p.kb_done, p.kb_total, p.seconds_receiving, outage);
 	return this;
@@ -368,8 +380,13 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 
 void any_run_install::act()
 {
-	if (waiting_for_disc)
-		look_now = true;
-	else if (running)
-		install_files_try_now();
+	if (!running)
+		return;
+	switch (shown_button) {
+	case button::check_again: look_now = true; break;
+	case button::try_again: install_files_try_now(); break;
+	case button::pause: install_files_pause(true); break;
+	case button::resume: install_files_pause(false); break;
+	case button::none: break;
+	}
 }

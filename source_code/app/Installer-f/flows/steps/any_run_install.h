@@ -52,7 +52,8 @@ public:
 		return {.kind = wiz_offers_install, .waiting_for_disc = &waiting_for_disc, .net_silent_seconds = &net_silent_seconds};
 	}
 	void dump_stats(bool complete);
-	// "Check Again" on the disc prompt, "Try Again" while no download server delivers.
+	// "Check Again" on the disc prompt, "Try Again" while no download server delivers, else
+	// "Pause" or "Resume" while downloads are owed: what the last frame's button said.
 	void act() override;
 
 	int fatal_errors = 0;
@@ -62,6 +63,8 @@ public:
 	int waiting_for_disc = 0;
 	double disc_looked_at = -1;  // application clock of the last look for the wanted disc
 	bool look_now = false;       // the person asked to look for the disc again
+	enum class button { none, check_again, try_again, pause, resume };
+	button shown_button = button::none;  // the step's own button in the last frame
 	float net_silent_seconds = -1;  // no server has delivered a byte for this long; -1 nothing owed
 	int new_installation;
 	any_run_install_msgs msgs;
