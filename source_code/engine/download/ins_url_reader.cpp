@@ -312,7 +312,7 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 	// The limit as it stands now: a change in the settings applies from the next transfer.
 	const int max_kbs = UTL_get_max_rate_kbs();
 	curl_easy_setopt(h, CURLOPT_MAX_RECV_SPEED_LARGE,
-	                 static_cast<curl_off_t>(max_kbs > 0 ? max_kbs * 1000LL / std::max(1, rate_share) : 0));
+	                 static_cast<curl_off_t>(max_kbs > 0 ? max_kbs * 1000LL / std::max(1, rate_share.load()) : 0));
 	range_mismatch = false;
 	complete_at_resume = false;
 	restart_pending = false;

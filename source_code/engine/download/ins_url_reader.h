@@ -95,7 +95,7 @@ public:
 	// The person paused the downloads: the transfer under way stops keeping its bytes, none starts.
 	std::atomic<int32_t> paused{0};
 	// Readers that share the speed limit (the driver sets it): each may take this share of it.
-	int rate_share = 1;
+	std::atomic<int> rate_share{1};
 
 private:
 	static size_t on_write(char* p, size_t size, size_t n, void* self);
