@@ -201,7 +201,9 @@ TEST_F(install_step, fatal_error_stops_or_goes_on)
 		EXPECT_EQ(err_domain(w.error_code), err_dom_http);
 		// The text names the address, which names both the server and the file.
 		EXPECT_EQ(w.error_text.rfind(error_str(w.error_code) + ": http://", 0), 0u) << w.error_text;
-		EXPECT_NE(w.error_text.find("Skyvane.app.zip"), std::string::npos) << w.error_text;
+		// Whichever file's answer came first (the order is the threads' under load).
+		EXPECT_NE(w.error_text.find("/m/Skyvane%2011%20Final/"), std::string::npos) << w.error_text;
+		EXPECT_EQ(w.error_text.substr(w.error_text.size() - 4), ".zip") << w.error_text;
 		EXPECT_EQ(run->fatal_errors, 1);
 		if (stop) {
 			EXPECT_EQ(r, w.after);
@@ -253,6 +255,31 @@ TEST_F(install_step, the_disc_prompt_looks_again_every_few_seconds_or_when_asked
 			EXPECT_EQ(s.action_label, "Check Again");
 		}
 	}
+	run->running = 0;
+}
+
+// A disc install whose disc was changed after it was found (a later disc put in early) asks for
+// the first disc it needs before reading anything, instead of failing every file of that disc.
+TEST_F(install_step, a_disc_install_without_its_first_disc_asks_for_it_first)
+{
+	sim_info.clear();
+	auto& wanted_file = sim_info_add("Resources/a.txt");
+	wanted_file.disk = 0;
+	wanted_file.want_install = 1;
+	sim_info.source = ins_src_dvd;
+	sim_info.dvd_root = (dir / "no_disc/");
+	step_wizard w;
+	auto* run = w.finish(new any_run_install(&w, 0, k_msgs, ins_install_update));
+	state_guard<int> flag{g_new_disc_flag};
+	state_guard<int> wanted{want_file_disk};
+	app_clock_set(300);
+	wizard_screen s;
+	EXPECT_EQ(run->go(s), run);
+	EXPECT_EQ(run->waiting_for_disc, 1);
+	EXPECT_EQ(s.title, "Insert a disc");
+	EXPECT_NE(s.message.find("Please insert DVD number 1,"), std::string::npos) << s.message;
+	EXPECT_EQ(s.action_label, "Check Again");
+	EXPECT_FALSE(install_files_running()) << "nothing is read from the wrong disc";
 	run->running = 0;
 }
 

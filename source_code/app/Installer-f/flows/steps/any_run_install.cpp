@@ -29,6 +29,14 @@
 namespace {
 finished_download_fn s_finished_download;
 
+int first_wanted_file()
+{
+	for (size_t i = 0; i < sim_info.files.size(); ++i)
+		if (sim_info.files[i].cur().want_install)
+			return static_cast<int>(i);
+	return -1;
+}
+
 // How often the disc prompt looks for the wanted disc without being told of a mount.
 constexpr double k_disc_look_seconds = 3;
 
@@ -293,6 +301,20 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 			}
 		}
 		return this;
+	}
+
+	// The disc found before the licence may have been changed since: one that is not the first
+	// needed would fail every file of it, so it is asked for as a later disc is.
+	if (!running && sim_info.source == ins_src_dvd) {
+		const int first = first_wanted_file();
+		want_file_disk = first;
+		if (first >= 0 && !UTIL_verify_disk()) {
+			wanted_file = first;
+			running = 1;
+			waiting_for_disc = 1;
+			disc_looked_at = xtim.real_time;
+			return go(screen);
+		}
 	}
 
 	running = 1;
