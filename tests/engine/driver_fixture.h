@@ -171,6 +171,8 @@ protected:
 	}
 	void TearDown() override { install_files_kill(); }
 
+	double clock_ahead_s = 0;  // how far the test's clock runs ahead of the wall clock
+
 	// Reads a release of the sample (DRIVER_R1, DRIVER_R2) as a network manifest.
 	void load_release(const std::string& name)
 	{
@@ -210,8 +212,14 @@ protected:
 	// One frame: the clock moves on, the driver is stepped.
 	int step(int disk = -1)
 	{
-		app_clock_advance();
+		app_clock_set(app_clock_now() + clock_ahead_s);
 		return install_files(next_index, disk, done_index);
+	}
+	// Moves the test's clock on without waiting: mirrors' rests that end meanwhile are over.
+	void skip_ahead(double seconds)
+	{
+		clock_ahead_s += seconds;
+		app_clock_set(app_clock_now() + clock_ahead_s);
 	}
 
 	// Steps until on_result says stop (or the driver finishes); each result is also recorded.

@@ -128,8 +128,9 @@ TEST_F(driver_mirrors, with_every_mirror_down_calls_return_4_until_one_comes_bac
 	EXPECT_EQ(text.rfind(error_str(e) + ": http://", 0), 0u) << "names the address that failed: " << text;
 	EXPECT_EQ(expect_every_server_resting(3), 0);
 
-	// The readers wake after their first rest and take the retried requests again.
+	// Once back, the mirror is used when its rest ends on the clock, however long the rest was.
 	m[1].revive(root);
+	skip_ahead(ins_url_reader_rest_seconds(100));
 	ASSERT_NO_FATAL_FAILURE(run_to_end());
 	EXPECT_GE(results[install_files_retrying], 1);
 	expect_installation_matches();

@@ -1,8 +1,12 @@
 // A server's rest after its failures: how it grows, where it stops growing, that a download
 // served well ends the series, and that it starts over after 300 quiet seconds. Driven by the clock.
+// A rest ends once the clock passes it, and a mirror that could not be reached is looked at
+// while it rests, so its return is used within seconds.
 #include <gtest/gtest.h>
 
+#include "support/down_mirror.h"
 #include "support/http_fixture.h"
+#include "support/scratch_dir.h"
 #include "url_reader_rig.h"
 
 namespace {
@@ -90,4 +94,51 @@ TEST_F(url_reader_backoff, a_good_download_ends_the_series_and_a_missing_file_re
 	EXPECT_EQ(rig.fetch(srv.refused_url("/m/x.bin"))->err.code, 0x10000007u);
 	EXPECT_EQ(rig.reader->error_count, 1);
 	EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1001.25f);
+}
+
+// A long rest (30 s) ends as soon as the application clock passes its end, not on the wall clock.
+TEST_F(url_reader_backoff, a_rest_ends_once_the_clock_passes_it)
+{
+	http_route busy = faulty_route(http_fault::status);
+	busy.status = 503;
+	srv.serve("/m/busy.bin", busy);
+	srv.serve("/m/ok.bin", pattern(100));
+	reader_rig rig(srv.url("/m/"));
+	rig.reader->error_count = 8;  // failing a while, the last rest just over
+	rig.reader->timeout_until = 999;
+	EXPECT_EQ(rig.fetch("busy.bin")->err.code, 0x200001f7u);
+	ASSERT_TRUE(wait_until([&] { return rig.resting(); }));
+	EXPECT_FLOAT_EQ(rig.reader->timeout_until, 1030.f);
+	app_clock_set(1029);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_TRUE(rig.resting()) << "a busy mirror is not looked at early";
+	app_clock_set(1030);
+	EXPECT_TRUE(wait_until([&] { return !rig.resting(); }, std::chrono::milliseconds(2000)));
+	EXPECT_EQ(rig.fetch("ok.bin")->err.code, 0u);
+}
+
+// A mirror that refused connections rests 30 s, but is looked at every two seconds: while it is
+// down it rests on, and once it is back its rest ends within a look or two.
+TEST_F(url_reader_backoff, an_unreachable_mirror_is_used_again_within_seconds_of_its_return)
+{
+	scratch_dir files;
+	files.write("x.bin", "the file");
+	down_mirror m;
+	reader_rig rig("http://" + m.host() + down_mirror::path());
+	rig.reader->error_count = 8;  // failing a while, the last rest just over
+	rig.reader->timeout_until = 999;
+	EXPECT_EQ(rig.fetch("x.bin")->err.code, 0x10000007u);
+	ASSERT_TRUE(wait_until([&] { return rig.resting(); }));
+	std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+	EXPECT_TRUE(rig.resting()) << "still down: the look failed";
+	EXPECT_EQ(log.text().find("answers again"), std::string::npos);
+
+	m.revive(files.path());
+	const auto back = std::chrono::steady_clock::now();
+	EXPECT_TRUE(wait_until([&] { return !rig.resting(); }, std::chrono::milliseconds(10000)));
+	EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::seconds(10)) << "not the 30 s rest";
+	EXPECT_NE(log.text().find("answers again; its rest ends early"), std::string::npos) << log.text();
+	encoded_ptr got = rig.fetch("x.bin");
+	EXPECT_EQ(got->err.code, 0u);
+	EXPECT_EQ(data_of(*got), "the file");
 }

@@ -159,30 +159,32 @@ TEST_F(url_reader_rate, reader_counts_every_transfer)
 	EXPECT_EQ(rig.reader->window.bytes(), 16010u);
 }
 
-// The speed limit, shared among the readers: a reader with half of 2000 kB/s is held near 1000
-// kB/s. What the kernel buffers (and the library reads in one go, up to 1.6 MB) arrives before
-// the limit bites, so 4 MB take at least a second (about four at the limit); without a limit the
-// same fetch is loopback-fast.
-TEST_F(url_reader_rate, the_speed_limit_is_shared_among_the_readers)
+// The speed limit holds for every reader together: two readers fetching at once under 4000 kB/s
+// take at least what the limit allows for both bodies (less the bucket's tenth of a second that
+// may come at once); without a limit the same fetches are loopback-fast.
+TEST_F(url_reader_rate, the_speed_limit_holds_for_all_readers_together)
 {
-	srv.serve("/m/4m.bin", pattern(4000000));
-	reader_rig rig(srv.url("/m/"));
-	rig.reader->rate_share = 2;
+	srv.serve("/m/2m.bin", pattern(2000000));
+	reader_rig a(srv.url("/m/")), b(srv.url("/m/"));
 	struct limit_case {
 		int max_kbs;
 		double at_least_s;
 	};
-	for (const limit_case c : {limit_case{2000, 1.0}, limit_case{0, 0.0}}) {
+	for (const limit_case c : {limit_case{4000, (4.0 - 0.4) / 4.0}, limit_case{0, 0.0}}) {
 		UTL_set_max_rate_kbs(c.max_kbs);
 		const auto t0 = std::chrono::steady_clock::now();
-		auto* req = new ins_req_file{{0}, "4m.bin"};
-		req->body_limit = 8'000'000;
-		rig.in.write(req, -1);
-		EXPECT_EQ(rig.take()->err.code, 0u);
+		for (reader_rig* rig : {&a, &b}) {
+			auto* req = new ins_req_file{{0}, "2m.bin"};
+			req->body_limit = 8'000'000;
+			rig->in.write(req, -1);
+		}
+		EXPECT_EQ(a.take()->err.code, 0u);
+		EXPECT_EQ(b.take()->err.code, 0u);
 		const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 		EXPECT_GE(took, c.at_least_s) << c.max_kbs << " kB/s";
-		if (c.max_kbs == 0)
+		if (c.max_kbs == 0) {
 			EXPECT_LT(took, 1.0) << "no limit left behind";
+		}
 	}
 	UTL_set_max_rate_kbs(0);
 }

@@ -1,5 +1,7 @@
 #include "engine/download/download_fault.h"
 
+#include <curl/curl.h>
+
 #include "core/sockets/UTL_http.h"
 
 ins_fault ins_fault_of(const ins_err& e)
@@ -36,4 +38,17 @@ ins_fault ins_fault_of(const ins_err& e)
 	// Anything else a stage found wrong in what arrived (a bad archive, a wrong checksum, a
 	// refused entry name) is the content's.
 	return e.stage == ins_stage_disk ? ins_fault::disk : ins_fault::content;
+}
+
+bool ins_fault_unreachable(err_code_t code)
+{
+	if (err_domain(code) != err_dom_curl)
+		return false;
+	switch (err_value(code)) {
+	case CURLE_COULDNT_RESOLVE_PROXY:
+	case CURLE_COULDNT_RESOLVE_HOST:
+	case CURLE_COULDNT_CONNECT:
+	case CURLE_OPERATION_TIMEDOUT: return true;
+	default: return false;
+	}
 }

@@ -20,3 +20,7 @@ ins_fault ins_fault_of(const ins_err& e);
 
 // Whether the mirror should rest after the fault (the line's, or an answer it cannot give).
 inline bool ins_fault_rests(ins_fault f) { return f == ins_fault::line || f == ins_fault::answer; }
+
+// Whether the failure says the mirror could not be reached at all (no name, no connection): a
+// mirror down for a while is looked at again before its rest ends, so its return is used at once.
+bool ins_fault_unreachable(err_code_t code);

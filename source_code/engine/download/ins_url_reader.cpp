@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/download/download_fault.h"
+#include "engine/download/rate_bucket.h"
 #include "engine/download/sleep_inhibitor.h"
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
@@ -44,6 +45,11 @@ bool header_value(const std::string& line, const char* name, std::string& value)
 // What the manifest says a download may weigh, times this, plus the floor.
 constexpr uint64_t k_body_multiple = 4;
 constexpr uint64_t k_body_floor = 1024 * 1024;
+
+// How often a mirror that could not be reached is looked at while it rests, and how long a look
+// may take: its return is used within seconds, whatever its rest says.
+constexpr int64_t k_look_every_us = 2 * 1000000LL;
+constexpr long k_look_timeout_s = 2;
 
 }  // namespace
 
@@ -113,6 +119,43 @@ float ins_url_reader::get_resumed_kb()
 	return resumed_kb;
 }
 
+bool ins_url_reader::pause_may_end()
+{
+	if (cancel_flag.load() || app_clock_real_time_any_thread() >= timeout_until.load())
+		return true;
+	if (!ins_fault_unreachable(rest_cause.load()))
+		return false;
+	const int64_t now = wall_rate_now_us();
+	if (now < next_look_us)
+		return false;
+	next_look_us = now + k_look_every_us;
+	if (!answers_again())
+		return false;
+	skyvane_log_write(log_info, "INS", "Server %s answers again; its rest ends early.\n", base_url.c_str());
+	timeout_until = static_cast<float>(app_clock_real_time_any_thread());
+	return true;
+}
+
+// A HEAD of the mirror's folder on a handle of its own: any answer short of a server error says
+// the mirror is back, whatever it thinks of the folder.
+bool ins_url_reader::answers_again()
+{
+	CURL* h = curl_easy_init();
+	if (!h)
+		return false;
+	curl_easy_setopt(h, CURLOPT_URL, full_url(base_url, "").c_str());
+	std::string proxy;
+	UTL_get_proxy_host(proxy);
+	UTL_http_set_safe_options(h, k_look_timeout_s, proxy);
+	curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+	curl_easy_setopt(h, CURLOPT_TIMEOUT, k_look_timeout_s + 1);
+	const CURLcode r = curl_easy_perform(h);
+	long status = 0;
+	curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+	curl_easy_cleanup(h);
+	return r == CURLE_OK && status > 0 && status < 500;
+}
+
 void ins_url_reader::cleanup()
 {
 	if (curl)
@@ -140,6 +183,7 @@ size_t ins_url_reader::on_write(char* p, size_t size, size_t n, void* self_v)
 		self->over_limit = true;
 		return 0;  // libcurl aborts the transfer
 	}
+	self->hold_to_limit(bytes);
 	if (!self->body_is_file)
 		return bytes;
 	const uint64_t threshold = self->spool_from_start ? 0 : ins_spool_threshold.load();
@@ -229,6 +273,19 @@ int ins_url_reader::on_progress(void* self_v, int64_t total, int64_t now, int64_
 	return 1;
 }
 
+// Waits out what the speed limit owes for bytes just received, in short naps so that a cancel,
+// a pause or a hand-off is heard; the wait is no silence of the server.
+void ins_url_reader::hold_to_limit(size_t bytes)
+{
+	int64_t wait_us = download_rate_bucket().take(bytes, UTL_get_max_rate_kbs(), last_data_time);
+	while (wait_us > 0 && !cancel_flag.load() && !hand_off.load() && !paused.load()) {
+		const int64_t nap = std::min<int64_t>(wait_us, 50000);
+		std::this_thread::sleep_for(std::chrono::microseconds(nap));
+		wait_us -= nap;
+	}
+	last_data_time = wall_rate_now_us();
+}
+
 // The body grew past what memory holds: what came so far moves to the spool file, the rest follows.
 bool ins_url_reader::spill_to_disk()
 {
@@ -309,10 +366,9 @@ int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 	disk_err = 0;
 	handed_off = false;
 	hand_off = 0;  // asked of an earlier transfer that ended first
-	// The limit as it stands now: a change in the settings applies from the next transfer.
-	const int max_kbs = UTL_get_max_rate_kbs();
-	curl_easy_setopt(h, CURLOPT_MAX_RECV_SPEED_LARGE,
-	                 static_cast<curl_off_t>(max_kbs > 0 ? max_kbs * 1000LL / std::max(1, rate_share.load()) : 0));
+	// Under a limit the library hands over small pieces, so the waits between them stay short.
+	const long piece = rate_bucket_piece_bytes(UTL_get_max_rate_kbs());
+	curl_easy_setopt(h, CURLOPT_BUFFERSIZE, piece > 0 ? piece : static_cast<long>(CURL_MAX_WRITE_SIZE));
 	range_mismatch = false;
 	complete_at_resume = false;
 	restart_pending = false;
@@ -512,6 +568,7 @@ float ins_url_reader::back_off(const ins_err& err)
 	error_count += 1;
 	rest_cause = err.code;
 	timeout_until = now + pause;
+	next_look_us = wall_rate_now_us() + k_look_every_us;
 	skyvane_log_write(log_error, "INS",
 	                  "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
 	                  base_url.c_str(), error_str(err.code).c_str(), pause, error_count);

@@ -60,6 +60,10 @@ public:
 	bool pass_on(ins_req_file* const& in) override;
 	// Frees the handle, on the worker thread as it ends.
 	void cleanup() override;
+	// A rest ends early once the application clock passes its end (tests move it), or once a
+	// mirror that could not be reached answers a look every few seconds.
+	int pause_check_ms() override { return 100; }
+	bool pause_may_end() override;
 	// Aborts the transfer under way and every later request, and wakes a resting worker.
 	void cancel();
 	// Kilobytes per second delivered over the last few seconds of wall-clock time.
@@ -94,15 +98,15 @@ public:
 	std::atomic<int32_t> in_request{0};  // 1 from taking a request until its result is out
 	// The person paused the downloads: the transfer under way stops keeping its bytes, none starts.
 	std::atomic<int32_t> paused{0};
-	// Readers that share the speed limit (the driver sets it): each may take this share of it.
-	std::atomic<int> rate_share{1};
 
 private:
 	static size_t on_write(char* p, size_t size, size_t n, void* self);
 	static size_t on_header(char* p, size_t size, size_t n, void* self);
 	static int on_progress(void* self, int64_t total, int64_t received, int64_t, int64_t);
+	void hold_to_limit(size_t bytes);
 	bool not_for_me(const ins_req_file& req) const;
 	void set_options(void* handle, const std::string& url);
+	bool answers_again();
 	int transfer(void* handle, std::vector<char>& buf, long& status);
 	bool judge_answer(int result, long status, uint64_t kept, const std::string& url, ins_encoded_file& out);
 	bool spill_to_disk();
@@ -116,6 +120,7 @@ private:
 	float resumed_kb = 0;     // guarded by meter.lock
 	std::vector<char>* receive_buffer = nullptr;
 	int64_t last_data_time = 0;  // microseconds, monotonic
+	int64_t next_look_us = 0;    // when a resting mirror that could not be reached is looked at
 	int stalled = 0;
 	bool over_limit = false;
 	uint64_t body_limit = 0;

@@ -633,8 +633,6 @@ std::unique_ptr<install_run> start_run()
 			p.net_readers.readers.back()->gate = &p.gate;
 			p.net_readers.names.push_back(s.name);
 		}
-		for (const auto& r : p.net_readers.readers)
-			r->rate_share = static_cast<int>(p.net_readers.readers.size());
 	} else {
 		p.dvd_reader = std::make_unique<ins_dvd_reader>(&p.in_fifo, &p.encode_fifo);
 	}

@@ -49,6 +49,10 @@ public:
 	virtual bool pass_on(const In&) { return false; }
 	// Once per worker thread as it ends.
 	virtual void cleanup() {}
+	// A stage may end its own pause early: while it pauses it is asked every pause_check_ms()
+	// (0: never, the pause runs whole) whether the pause may end now.
+	virtual int pause_check_ms() { return 0; }
+	virtual bool pause_may_end() { return false; }
 	virtual void fifo_processor_worker()
 	{
 		using clock = std::chrono::steady_clock;
@@ -173,9 +177,15 @@ private:
 		if (!sleeping.compare_exchange_strong(expected, 1))
 			return;
 		// Checked after taking the flag: end_pauses sets its flag before it looks at ours.
-		if (!no_pauses_.load()) {
-			double ms = std::min(static_cast<double>(seconds) * 1000.0, 2.0e9);
-			UTL_semaphore_dec(sleep_sem, std::max(1, static_cast<int>(ms)));
+		double left_ms = no_pauses_.load() ? 0 : std::min(static_cast<double>(seconds) * 1000.0, 2.0e9);
+		const int every_ms = pause_check_ms();
+		while (left_ms > 0) {
+			const double slice_ms = every_ms > 0 ? std::min(left_ms, static_cast<double>(every_ms)) : left_ms;
+			if (UTL_semaphore_dec(sleep_sem, std::max(1, static_cast<int>(slice_ms))))
+				break;  // woken: cut short, or the stage stops
+			left_ms -= slice_ms;
+			if (left_ms > 0 && (no_pauses_.load() || pause_may_end()))
+				break;
 		}
 		sleeping.store(0);
 	}
