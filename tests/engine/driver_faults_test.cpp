@@ -4,6 +4,7 @@
 // faults: what arrived before a cut is kept, and a stalled mirror hands the rest to another.
 #include <atomic>
 #include <map>
+#include <mutex>
 
 #include "engine/download/ins_url_reader.h"
 #include "engine/driver_fixture.h"
@@ -257,4 +258,99 @@ TEST_F(driver_faults, a_stalled_mirror_hands_the_rest_to_another_at_once)
 	dl_stats s;
 	install_get_download_stats(s);
 	EXPECT_FLOAT_EQ(s.kb_resumed, 300.0f);
+}
+
+// What the driver holds against each mirror after a run, counted in downloads: damage only where
+// another mirror's copy then came sound, odd answers only where they left the mirror out for the
+// file. A mirror that damages a file and then sends it sound itself is not blamed.
+TEST_F(driver_faults, blamed_mirrors_are_counted_per_download_and_kept_after_the_run)
+{
+	enum class bad_kind { damaging, odd, damaging_once_alone };
+	const struct {
+		const char* name;
+		bad_kind kind;
+	} cases[] = {
+	    {"damaging beside a sound mirror", bad_kind::damaging},
+	    {"odd answers beside a sound mirror", bad_kind::odd},
+	    // Last: nothing of the earlier runs may show.
+	    {"one mirror damaging each file once", bad_kind::damaging_once_alone},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		dest_dir_path = dir / (std::string(c.name) + "/");
+		next_index = done_index = 0;
+		server_list.clear();
+		http_fixture sound;
+		http_fixture damaging;
+		std::mutex asked_mutex;
+		std::map<std::string, int> odd_asked;  // by path
+		odd_mirror odd([&](const std::string& path) {
+			int i = -1;
+			const std::string body = body_for(path, i);
+			std::lock_guard<std::mutex> lock(asked_mutex);
+			++odd_asked[path];
+			return odd_answer{odd_mirror::ok(body, "Content-Encoding: gzip\r\n")};
+		});
+		serve_release(30);
+		for (int i = 0; i < count; ++i) {
+			http_route r;
+			r.body = content_of(i);
+			r.fault = http_fault::wrong_bytes;
+			r.fault_bytes = 5;
+			r.faulty_requests = c.kind == bad_kind::damaging_once_alone ? 1 : -1;
+			(c.kind == bad_kind::damaging_once_alone ? srv : damaging).serve("/m/rel/" + name_of(i), std::move(r));
+			if (c.kind == bad_kind::odd && i == 0) {
+				// The sound mirror lacks one file: the odd one is asked for it until it is left out.
+				sound.serve("/m/rel/" + name_of(i), http_route{.body = "", .fault = http_fault::status_404});
+			} else {
+				sound.serve("/m/rel/" + name_of(i), content_of(i));
+			}
+		}
+		switch (c.kind) {
+		case bad_kind::damaging: add_server(damaging.host(), "/m/", "Damaging"); break;
+		case bad_kind::odd: add_server(odd.host(), "/m/", "Odd"); break;
+		case bad_kind::damaging_once_alone: add_server(srv.host(), "/m/", "Only"); break;
+		}
+		if (c.kind != bad_kind::damaging_once_alone)
+			add_server(sound.host(), "/m/", "Sound");
+
+		if (c.kind == bad_kind::odd) {
+			// No mirror is left for the file the sound one lacks: it fails, the run goes on.
+			ASSERT_EQ(run_until(install_files_failed), install_files_failed);
+			std::string text;
+			install_files_get_error(text, true);
+		}
+		ASSERT_NO_FATAL_FAILURE(run_to_end());
+		EXPECT_EQ(installed_count(), c.kind == bad_kind::odd ? count - 1 : count);
+
+		std::vector<mirror_blame> blamed;
+		install_get_blamed_mirrors(blamed);
+		// Downloads the bad mirror was asked for (damaging), or asked twice (odd: left out after two).
+		int asked = 0;
+		for (int i = 0; i < count; ++i)
+			if (c.kind == bad_kind::damaging)
+				asked += damaging.request_count("/m/rel/" + name_of(i)) > 0;
+			else if (c.kind == bad_kind::odd)
+				asked += odd_asked[url_path(i)] >= 2;
+		switch (c.kind) {
+		case bad_kind::damaging:
+			ASSERT_EQ(blamed.size(), 1u);
+			EXPECT_EQ(blamed[0].name, "Damaging");
+			EXPECT_GT(blamed[0].damaged_files, 0);
+			EXPECT_EQ(blamed[0].damaged_files, asked);
+			EXPECT_EQ(blamed[0].odd_answer_files, 0);
+			break;
+		case bad_kind::odd:
+			ASSERT_EQ(blamed.size(), 1u);
+			EXPECT_EQ(blamed[0].name, "Odd");
+			EXPECT_GE(blamed[0].odd_answer_files, 1) << "the file only it could send";
+			EXPECT_EQ(blamed[0].odd_answer_files, asked);
+			EXPECT_EQ(blamed[0].damaged_files, 0);
+			break;
+		case bad_kind::damaging_once_alone:
+			EXPECT_TRUE(blamed.empty()) << blamed.front().name << " " << blamed.front().damaged_files;
+			EXPECT_EQ(srv.request_count("/m/rel/" + name_of(0)), 2u) << "damaged once, then sent sound";
+			break;
+		}
+	}
 }

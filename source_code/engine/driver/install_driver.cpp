@@ -52,6 +52,7 @@ std::unique_ptr<install_run> s_run;  // null between runs
 // What outlives a run: its statistics and download total, and the error that stopped a request
 // until it is read.
 dl_stats s_last_stats;
+std::vector<mirror_blame> s_last_blamed;
 float s_last_kb_total = 0;
 err_code_t install_err_num = 0;
 std::string install_err_msg;
@@ -436,6 +437,22 @@ const std::string& mirror_name(const install_run& run, int mirror)
 	           : none;
 }
 
+mirror_blame& blamed_mirror(install_run& run, int mirror)
+{
+	mirror_blame& b = run.blamed[mirror];
+	if (b.name.empty() && mirror < static_cast<int>(run.pipe.net_readers.names.size()))
+		b.name = run.pipe.net_readers.names[static_cast<size_t>(mirror)];
+	return b;
+}
+
+std::vector<mirror_blame> blamed_list(const install_run& run)
+{
+	std::vector<mirror_blame> out;
+	for (const auto& [mirror, b] : run.blamed)
+		out.push_back(b);
+	return out;
+}
+
 // A download came whole after some mirror had sent it wrong: that mirror is named.
 void name_the_bad_senders(install_run& run, int first, int good_mirror)
 {
@@ -446,6 +463,11 @@ void name_the_bad_senders(install_run& run, int first, int good_mirror)
 		skyvane_log_write(log_warn, "INS", "Server %s sent a bad copy of %s (%d times); server %s sent it sound.\n",
 		                  mirror_name(run, mirror).c_str(), cur(first).path.c_str(), count,
 		                  mirror_name(run, good_mirror).c_str());
+	// Damage is proven only by another mirror's sound copy: the same mirror sending it sound later
+	// points at the line, not at its copy.
+	for (int mirror : it->second.damaged_by)
+		if (mirror != good_mirror)
+			++blamed_mirror(run, mirror).damaged_files;
 	run.faults.erase(it);
 }
 
@@ -461,9 +483,14 @@ bool blame(install_run& run, int first, ins_fault fault, int mirror)
 		df.kept_from.clear();  // the next try starts from the first byte
 	if (!run.net)
 		return df.total >= k_disc_tries;
+	if (mirror >= 0 && !mixed)
+		(fault == ins_fault::answer ? df.odd_by : df.damaged_by).insert(mirror);
 	if (mirror >= 0 && !mixed && ++df.by_mirror[mirror] >= k_faults_per_mirror) {
 		std::set<int>& not_on = run.not_on[first];
-		if (not_on.insert(mirror).second && not_on.size() < net_readers(run).size())
+		const bool left_out = not_on.insert(mirror).second;
+		if (left_out && df.odd_by.count(mirror))
+			++blamed_mirror(run, mirror).odd_answer_files;
+		if (left_out && not_on.size() < net_readers(run).size())
 			skyvane_log_write(log_warn, "INS", "Server %s sent %s wrong %d times; asking the others.\n",
 			                  mirror_name(run, mirror).c_str(), cur(first).path.c_str(), df.by_mirror[mirror]);
 	}
@@ -777,6 +804,11 @@ void install_get_download_stats(dl_stats& stats)
 		stats = s_last_stats;
 }
 
+void install_get_blamed_mirrors(std::vector<mirror_blame>& blamed)
+{
+	blamed = s_run ? blamed_list(*s_run) : s_last_blamed;
+}
+
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& kb_done, float& kb_total)
 {
 	// Filled afresh: a screen asks every frame with the same list.
@@ -879,6 +911,7 @@ void nuke_any_pipeline()
 	}
 	fill_stats(run, s_last_stats);
 	s_last_kb_total = run.down_tot;
+	s_last_blamed = blamed_list(run);
 	const std::string dest = run.dest;
 	const bool took_lock = run.took_lock;
 	s_run.reset();

@@ -49,6 +49,17 @@ err_code_t install_files_get_error(std::string& text, bool clear);
 // While the pipeline runs, from its counters; afterwards, as saved at the tear-down.
 void install_get_download_stats(dl_stats& stats);
 
+// A mirror shown wrong in a run, counted in downloads: bytes that failed their check where another
+// mirror's copy then came sound, and odd answers that had it left out for a download.
+struct mirror_blame {
+	std::string name;  // the server's name in the server list
+	int damaged_files = 0;
+	int odd_answer_files = 0;
+};
+// Only the mirrors blamed, in server-list order; while the pipeline runs, so far; afterwards, as
+// saved at the tear-down.
+void install_get_blamed_mirrors(std::vector<mirror_blame>& blamed);
+
 // For network sources, one (server name, kilobytes per second) per server in server-list order,
 // -1 while the server rests; nothing for a disc. kb_done and kb_total: what is installed so far
 // and what the run downloads in all.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/download/ins_url_reader.h"
+#include "engine/driver/install_driver.h"
 #include "engine/pipeline/UTL_atomic_fifo.h"
 #include "engine/pipeline/ins_memory_gate.h"
 #include "engine/pipeline/ins_records.h"
@@ -71,6 +72,8 @@ struct download_faults {
 	std::map<int, int> by_mirror;  // answers or contents each mirror got wrong
 	int total = 0;                 // answers and contents that could not be used, whoever sent them
 	std::set<int> kept_from;       // mirrors whose bytes the kept start of the download holds
+	std::set<int> damaged_by;      // mirrors that sent it whole but failing its check, on their own
+	std::set<int> odd_by;          // mirrors whose answer for it could not be used
 };
 
 struct install_run {
@@ -106,6 +109,7 @@ struct install_run {
 	int installed_files = 0;
 	int bad_dl = 0;   // downloads retried after an answer or a content that could not be used
 	int bad_net = 0;  // network failures retried
+	std::map<int, mirror_blame> blamed;  // by mirror: what it was shown to get wrong
 	float down_tot = 0;  // kilobytes this run downloads
 	float down_now = 0;  // kilobytes of the files installed so far
 	float start_time = 0;

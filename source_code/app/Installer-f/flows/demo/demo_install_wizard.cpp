@@ -44,11 +44,13 @@ wizard_func* demo_done::go(wizard_screen& screen)
 	screen.next_step = wiz_target_quit;
 	if (owner->error_code) {
 		screen.message = demo_done_error_message(owner->error_code, owner->error_text);
+		final_step_add_mirror_blame(*owner, screen.message);
 		return this;
 	}
 	std::string path = dest_dir_path;
 	set_path_to_os_native_dirchars(path);
 	screen.message = UTL_string_sub(tr("The Skyvane 11 Demo has finished installing at: %1:file path%."), path);
+	final_step_add_mirror_blame(*owner, screen.message);
 	screen.choice_labels.push_back(tr("Fly Skyvane 11 Now"));
 	screen.choice_steps.push_back(wiz_target_run_sim);
 	return this;

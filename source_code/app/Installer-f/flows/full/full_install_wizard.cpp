@@ -121,9 +121,11 @@ wizard_func* dvd_done_install::go(wizard_screen& screen)
 	screen.next_step = wiz_target_quit;
 	if (owner->error_code) {
 		screen.message = dvd_done_error_message(owner->error_code, owner->error_text);
+		final_step_add_mirror_blame(*owner, screen.message);
 		return this;
 	}
 	screen.message = tr("Installation was successful.");
+	final_step_add_mirror_blame(*owner, screen.message);
 	// Discs are older than the latest release.
 	if (sim_info.source == ins_src_dvd && update_wizard && !update_wizard->steps.empty()) {
 		screen.choice_labels.push_back(tr("Check for Updates"));

@@ -107,6 +107,7 @@ wizard_func* dvd_done_scenery::go(wizard_screen& screen)
 	screen.next_step = wiz_target_quit;
 	screen.message =
 	    dvd_done_scenery_message(owner->error_code, owner->error_text, stg.install_file_count, stg.delete_file_count);
+	final_step_add_mirror_blame(*owner, screen.message);
 	if (!owner->error_code) {
 		if (update && !update->steps.empty()) {
 			screen.choice_labels.push_back(tr("Check for Updates"));

@@ -216,6 +216,7 @@ any_run_install::any_run_install(wizard_collection* owner, int new_installation,
 wizard_func* any_run_install::open()
 {
 	fatal_errors = wanted_file = current_file = running = waiting_for_disc = 0;
+	blamed_mirrors.clear();
 	// A new installation's folder is known for sure only now; nothing is written before the lock.
 	if (!claim_installation(owner))
 		return owner->final_step();
@@ -251,6 +252,7 @@ void any_run_install::dump_stats(bool complete)
 {
 	dl_stats s;
 	install_get_download_stats(s);
+	install_get_blamed_mirrors(blamed_mirrors);
 	if (s.files_installed > 0 && sim_info.source != ins_src_dvd) {
 		std::printf("Files: %d\n", s.files_installed);
 		std::printf("Chunks: %d\n", s.tickets_done);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Installer-f/wizard/wizard_func.h"
+#include "engine/driver/install_driver.h"
 #include "core/ui/errors/err_code.h"
 #include "core/ui/text/translate.h"
 
@@ -67,6 +68,9 @@ public:
 	button shown_button = button::none;  // the step's own button in the last frame
 	float net_silent_seconds = -1;  // no server has delivered a byte for this long; -1 nothing owed
 	int new_installation;
+	// What the last run of this step blamed on its mirrors, taken when the run ended; the final
+	// step names them.
+	std::vector<mirror_blame> blamed_mirrors;
 	any_run_install_msgs msgs;
 	ins_install_type install_type;
 };

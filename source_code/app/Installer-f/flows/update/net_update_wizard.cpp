@@ -123,6 +123,7 @@ wizard_func* net_done::go(wizard_screen& screen)
 	screen.next_step = wiz_target_quit;
 	if (owner->error_code) {
 		screen.message = net_done_error_message(owner->error_code, owner->error_text);
+		final_step_add_mirror_blame(*owner, screen.message);
 		return this;
 	}
 	std::string path = dest_dir_path;
@@ -131,6 +132,7 @@ wizard_func* net_done::go(wizard_screen& screen)
 		screen.message = UTL_string_sub(tr("Finished updating %1:install path%."), path);
 	else
 		screen.message = UTL_string_sub(tr("This copy of Skyvane (%1:install path%) is already up to date."), path);
+	final_step_add_mirror_blame(*owner, screen.message);
 	screen.choice_labels.push_back(tr("Fly Skyvane Now"));
 	screen.choice_steps.push_back(wiz_target_run_sim);
 	return this;
