@@ -1,9 +1,13 @@
 // Stands between the installer and real mirrors the way real networks and odd mirrors do, for
 // bench/faults_bench.sh: a flaky line in front of a mirror, or a mirror that answers every
 // request oddly. Prints its port, then runs until SIGTERM or SIGINT; SIGUSR1 prints the bytes
-// sent to clients and the faults so far ("bytes N faults F"), as does the end.
+// sent to clients, the faults so far and the bytes of bodies among them ("bytes N faults F body B"),
+// as does the end. SIGUSR2 takes a flaky line down (connections refused, those under way reset)
+// and, sent again, brings it back; the report then adds "back T first T first_body T": when it
+// came back and sent its first byte and first body byte again (seconds since the epoch, 0 none).
 //
 //   bench_mirror_faults proxy UPSTREAM_PORT RESET% CUT% STALL% [SEED [STALL_MS [MAX_FAULTS [RATE_KB]]]]
+//                       [latency=MIN_MS-MAX_MS] [stalls=N]
 //   bench_mirror_faults odd file_redirect|redirect_loop|not_http|huge_header|gzip|huge_length
 #include <csignal>
 #include <cstdio>
@@ -35,6 +39,7 @@ odd_answer odd_answer_for(const std::string& mode, const std::string& path)
 int usage()
 {
 	std::fprintf(stderr, "usage: bench_mirror_faults proxy UPSTREAM_PORT RESET%% CUT%% STALL%% [SEED [STALL_MS [MAX_FAULTS [RATE_KB]]]]\n"
+	                     "                           [latency=MIN_MS-MAX_MS] [stalls=N]\n"
 	                     "       bench_mirror_faults odd file_redirect|redirect_loop|not_http|huge_header|gzip|"
 	                     "huge_length\n");
 	return 2;
@@ -49,13 +54,29 @@ int main(int argc, char** argv)
 	sigaddset(&wanted, SIGTERM);
 	sigaddset(&wanted, SIGINT);
 	sigaddset(&wanted, SIGUSR1);
+	sigaddset(&wanted, SIGUSR2);
 	pthread_sigmask(SIG_BLOCK, &wanted, nullptr);  // every thread made below inherits it
 	std::signal(SIGPIPE, SIG_IGN);
 
 	std::unique_ptr<flaky_proxy> proxy;
 	std::unique_ptr<odd_mirror> odd;
+	flaky_line line;
+	// Named options may come anywhere after the mode; the rest are positional.
+	int kept = 1;
+	for (int i = 1; i < argc; ++i) {
+		const char* a = argv[i];
+		if (std::strncmp(a, "latency=", 8) == 0) {
+			if (std::sscanf(a + 8, "%d-%d", &line.latency_min_ms, &line.latency_max_ms) != 2 ||
+			    line.latency_min_ms < 0 || line.latency_max_ms < line.latency_min_ms)
+				return usage();
+		} else if (std::strncmp(a, "stalls=", 7) == 0) {
+			line.max_stalls = std::atoi(a + 7);
+		} else {
+			argv[kept++] = argv[i];
+		}
+	}
+	argc = kept;
 	if (argc >= 6 && std::strcmp(argv[1], "proxy") == 0) {
-		flaky_line line;
 		line.reset_percent = std::atoi(argv[3]);
 		line.cut_percent = std::atoi(argv[4]);
 		line.stall_percent = std::atoi(argv[5]);
@@ -74,15 +95,29 @@ int main(int argc, char** argv)
 	}
 	std::fflush(stdout);
 	auto report = [&] {
-		if (proxy)
-			std::printf("bytes %zu faults %d\n", proxy->bytes_to_clients(), proxy->faults());
-		else
+		if (proxy) {
+			std::printf("bytes %zu faults %d body %zu\n", proxy->bytes_to_clients(), proxy->faults(),
+			            proxy->body_bytes_to_clients());
+			if (proxy->back_at() > 0)
+				std::printf("back %.3f first %.3f first_body %.3f\n", proxy->back_at(), proxy->first_byte_after_back(),
+				            proxy->first_body_byte_after_back());
+		} else {
 			std::printf("connections %d\n", odd->connections());
+		}
 		std::fflush(stdout);
 	};
+	bool down = false;
 	for (;;) {
 		int sig = 0;
 		sigwait(&wanted, &sig);
+		if (sig == SIGUSR2) {
+			down = !down;
+			if (proxy)
+				proxy->go_down(down);
+			std::printf("%s %.3f\n", down ? "down" : "up", flaky_proxy::now_s());
+			std::fflush(stdout);
+			continue;
+		}
 		report();
 		if (sig != SIGUSR1)
 			break;

@@ -6,14 +6,22 @@
 # beside a clean run's and whether the installed tree then verifies (a second run through a sound
 # mirror finds it up to date). Then kills at random moments (the bytes fetched again), and two
 # runs started at once on one installation.
+# Outages: every mirror (three lines, then the only one) goes down 6 s into the install (its line
+# refuses connections and resets those under way) and comes back after each of the --outage
+# lengths; the lines are capped (4 MB/s each, 8 MB/s for the only one) so the install is still
+# under way. Besides the row, each prints the seconds from the return to the first byte the lines
+# sent again, and to the first byte of a body (goal: 5 s at most), from the lines' own clocks.
+# Two lengths, as a back-off that doubles its rests may happen to end just after one of them.
 #
 # usage: bench/faults_bench.sh [--build DIR] [--work DIR] [--kills N] [--size-mb N] [--cases REGEX]
+#                              [--outage SECONDS,...]
 #   --size-mb  bulk data of the sample release (default 480: about 488 MB on the mirrors)
 #   --cases    only the cases whose name matches (the clean run always, as the baseline); no kills
 #              and no two runs at once then
+#   --outage   how long the mirrors stay down in the outage cases (default 60,45)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$repo/build-bench work=${TMPDIR:-/tmp}/skyvane_faults_bench kills=10 size_mb=480 cases=
+build=$repo/build-bench work=${TMPDIR:-/tmp}/skyvane_faults_bench kills=10 size_mb=480 cases= outage=60,45
 while [ $# -gt 0 ]; do
 	case $1 in
 	--build) build=$2; shift 2 ;;
@@ -21,7 +29,8 @@ while [ $# -gt 0 ]; do
 	--kills) kills=$2; shift 2 ;;
 	--size-mb) size_mb=$2; shift 2 ;;
 	--cases) cases=$2; kills=0; shift 2 ;;
-	*) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+	--outage) outage=$2; shift 2 ;;
+	*) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 	esac
 done
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
@@ -66,12 +75,14 @@ start_helper() {
 	helper_port=$(head -1 "$out")
 }
 # Stops the helpers started since pids was cleared; the bytes their lines carried in bytes, the
-# faults they made in faults.
+# faults they made in faults. After an outage: the seconds from the lines' return to the first
+# byte any of them sent again in back_first, to the first body byte in back_body ("-" none).
 stop_helpers() {
 	local p sum=0 nf=0
 	for p in "${pids[@]:-}"; do [ -n "$p" ] && kill -TERM "$p" 2>/dev/null || true; done
 	for p in "${pids[@]:-}"; do [ -n "$p" ] && wait "$p" 2>/dev/null || true; done
 	pids=()
+	back_first=- back_body=-
 	for f in "$work"/helper-*.out; do
 		[ -f "$f" ] || continue
 		local b
@@ -80,6 +91,11 @@ stop_helpers() {
 		# A line's faults, or the requests an odd mirror answered oddly.
 		b=$(awk '/^bytes/ {print $4} /^connections/ {print $2}' "$f" | tail -1)
 		nf=$((nf + ${b:-0}))
+		# "back T first T first_body T": the earliest of the lines counts.
+		read -r back_first back_body < <(awk -v f="$back_first" -v b="$back_body" '
+			function least(x, y) { return x == "-" || y < x ? y : x }
+			/^back/ { if ($4 > 0) f = least(f, $4 - $2); if ($6 > 0) b = least(b, $6 - $2) }
+			END { print f, b }' "$f")
 		rm -f "$f"
 	done
 	bytes=$sum faults=$nf
@@ -154,6 +170,40 @@ run_case "one mirror at 300 KB a second" "0 0 0" "0 0 0" "0 0 0 21 -1 -1 300"
 run_case "faults, a 40 s stall, one at 300 KB a second" "10 10 0 22" "0 0 100 23 40000 1" "0 0 0 24 -1 -1 300"
 for mode in file_redirect redirect_loop not_http huge_header gzip huge_length; do
 	run_case "odd mirror: $mode, beside two flaky lines" "odd $mode" "10 10 0 25" "10 10 0 26"
+done
+
+# An outage: the run starts, the lines go down after DOWN_AFTER seconds and come back LENGTH
+# seconds later. name, DOWN_AFTER, LENGTH, then one mirror spec each (flaky lines only).
+run_outage_case() {
+	local name=$1 down_after=$2 length=$3 dest="$work/inst/$1/" t0 t1 status=0 args down_at up_at ratio
+	shift 3
+	if [ -n "$cases" ] && ! [[ $name =~ $cases ]]; then return; fi
+	rm -rf "$dest"
+	use_mirrors "$@"
+	installer_args "$dest" "$work/$name.out"
+	t0=$(date +%s.%N)
+	XDG_CONFIG_HOME=$work/config XDG_DESKTOP_DIR=$work/desktop timeout 900 "$installer" "${args[@]}" \
+		>"$work/$name.out" 2>&1 &
+	local run=$!
+	sleep "$down_after"
+	kill -USR2 "${pids[@]}"
+	down_at=$(date +%s.%N)
+	sleep "$length"
+	kill -USR2 "${pids[@]}"
+	up_at=$(date +%s.%N)
+	wait "$run" || status=$?
+	t1=$(date +%s.%N)
+	stop_helpers
+	ratio=$( [ "$clean_bytes" -gt 0 ] && echo "scale=3; $bytes / $clean_bytes" | bc || echo "-")
+	printf '%-44s %6s %9.1f %7s %9.1f %7s %s\n' "$name" "$status" "$(echo "$t1 - $t0" | bc)" "$faults" \
+		"$(echo "$bytes / 1000000" | bc -l)" "$ratio" "$(verified "$dest")"
+	printf '  down %.1f s into the run for %.1f s; the first byte again %s s after the return, the first body byte %s s\n' \
+		"$(echo "$down_at - $t0" | bc)" "$(echo "$up_at - $down_at" | bc)" "$back_first" "$back_body"
+}
+for length in ${outage//,/ }; do
+	run_outage_case "every mirror down for $length s" 6 "$length" \
+		"0 0 0 27 -1 -1 4000" "0 0 0 28 -1 -1 4000" "0 0 0 29 -1 -1 4000"
+	run_outage_case "the only mirror down for $length s" 6 "$length" "0 0 0 30 -1 -1 8000"
 done
 
 [ -n "$cases" ] && exit 0

@@ -1,6 +1,7 @@
 """From a release's manifest, the same install done with stock tools: an aria2c input file that
 fetches every download the installer would fetch (each from all mirrors), a shell script that
-unpacks the archives into place, and an md5sum list of the installed files.
+unpacks the archives into place, an md5sum list of the installed files, and the bytes of those
+downloads (download_bytes.txt, what a run that fetches nothing twice carries).
 
 usage: install_plan_for_tools.py MANIFEST INSTALL_NAME DEST DL_DIR OUT_DIR MIRROR_URL...
 
@@ -64,7 +65,11 @@ def main():
                                                                    target))
     with open(os.path.join(out_dir, "md5_list.txt"), "w") as f:
         f.writelines(checks)
-    print("%d downloads, %d files" % (len(downloads), len(checks)))
+    release = os.path.dirname(os.path.abspath(manifest))
+    total = sum(os.path.getsize(os.path.join(release, n)) for n in downloads)
+    with open(os.path.join(out_dir, "download_bytes.txt"), "w") as f:
+        f.write("%d\n" % total)
+    print("%d downloads (%.1f MB), %d files" % (len(downloads), total / 1e6, len(checks)))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #pragma once
 // A line between a client and a real HTTP server that fails as real lines do: for a share of the
 // server's answers it resets, closes early (a short body without a reset) or stalls after a
-// random number of the answer's bytes. Deterministic for a seed and one connection at a time.
-// Point a mirror's address at it.
+// random number of the answer's bytes. It may also add a delay to every request (a long line) and
+// go down for a while (connections refused, those under way reset), as a mirror's host does.
+// Deterministic for a seed and one connection at a time. Point a mirror's address at it.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
@@ -27,6 +29,9 @@ struct flaky_line {
 	int stall_ms = -1;      // how long a stall lasts before the rest is relayed; -1 for ever
 	int max_faults = -1;    // faults in all, then a sound line; -1 no limit
 	int rate_kb = 0;        // the server's bytes at most this many kilobytes a second; 0 no limit
+	int max_stalls = -1;    // stalls in all, then the stall share is a sound answer; -1 no limit
+	int latency_min_ms = 0; // every request waits between these before it goes to the server
+	int latency_max_ms = 0;
 	unsigned seed = 1;
 };
 
@@ -39,7 +44,28 @@ public:
 	~flaky_proxy() override { stop(); }
 
 	size_t bytes_to_clients() const { return down_bytes_.load(); }
+	// Of those, the bytes of answers' bodies: what a download costs, without the heads.
+	size_t body_bytes_to_clients() const { return body_bytes_.load(); }
 	int faults() const { return faults_.load(); }
+
+	// Down: new connections are refused and those under way reset. Back up: the time it came
+	// back is kept, and the first answer's byte and first body byte sent after it.
+	void go_down(bool down)
+	{
+		if (!down && down_.load())
+			back_at_ = now_s();
+		first_after_back_ = first_body_after_back_ = 0;
+		down_.store(down);
+		refuse(down);
+	}
+	static double now_s()
+	{
+		return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+	}
+	// Seconds since the epoch; 0 while not known.
+	double back_at() const { return back_at_.load(); }
+	double first_byte_after_back() const { return first_after_back_.load(); }
+	double first_body_byte_after_back() const { return first_body_after_back_.load(); }
 
 private:
 	enum class fault { none, reset, cut, stall };
@@ -52,15 +78,17 @@ private:
 			return {fault::none, 0};
 		const int roll = static_cast<int>(rng_() % 100);
 		const int all = line_.reset_percent + line_.cut_percent + line_.stall_percent;
-		drawn_faults_ += roll < all;
 		const double at = static_cast<double>(rng_() % 1000) / 1000.0;
+		fault f = fault::none;
 		if (roll < line_.reset_percent)
-			return {fault::reset, at};
-		if (roll < line_.reset_percent + line_.cut_percent)
-			return {fault::cut, at};
-		if (roll < line_.reset_percent + line_.cut_percent + line_.stall_percent)
-			return {fault::stall, at};
-		return {fault::none, 0};
+			f = fault::reset;
+		else if (roll < line_.reset_percent + line_.cut_percent)
+			f = fault::cut;
+		else if (roll < all && (line_.max_stalls < 0 || drawn_stalls_ < line_.max_stalls))
+			f = fault::stall;
+		drawn_faults_ += f != fault::none;
+		drawn_stalls_ += f == fault::stall;
+		return {f, f == fault::none ? 0 : at};
 	}
 
 	// Where the server's stream stands: a fault is drawn for each answer as its first byte passes,
@@ -110,8 +138,34 @@ private:
 		}
 	};
 
+	int latency_ms()
+	{
+		if (line_.latency_max_ms <= 0)
+			return 0;
+		std::lock_guard<std::mutex> g(rng_mu_);
+		const int span = std::max(0, line_.latency_max_ms - line_.latency_min_ms);
+		return line_.latency_min_ms + static_cast<int>(rng_() % static_cast<unsigned>(span + 1));
+	}
+
+	// The first byte sent since the line came back up, of an answer and of a body.
+	void note_sent(size_t body_n)
+	{
+		if (back_at_.load() == 0)
+			return;
+		double none = 0;
+		if (first_after_back_.load() == 0)
+			first_after_back_.compare_exchange_strong(none, now_s());
+		none = 0;
+		if (body_n > 0 && first_body_after_back_.load() == 0)
+			first_body_after_back_.compare_exchange_strong(none, now_s());
+	}
+
 	void relay(int client)
 	{
+		if (down_.load()) {  // came in as the line went down
+			reset(client);
+			return;
+		}
 		const int up = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		sockaddr_in a{};
 		a.sin_family = AF_INET;
@@ -128,11 +182,20 @@ private:
 		fault ended_with = fault::none;
 		bool open = true;
 		while (open && !stopping() && ended_with == fault::none) {
+			if (down_.load()) {
+				ended_with = fault::reset;
+				break;
+			}
 			if (poll(p, 2, 100) <= 0)
 				continue;
 			if (p[0].revents) {
 				const ssize_t n = recv(client, buf, sizeof buf, 0);
-				if (n <= 0 || !send_all(up, buf, static_cast<size_t>(n)))
+				if (n <= 0)
+					break;
+				// Requests are not pipelined: nothing comes back meanwhile that the wait would hold.
+				if (const int ms = latency_ms())
+					sleep_ms(ms);
+				if (!send_all(up, buf, static_cast<size_t>(n)))
 					break;
 			}
 			if (!p[1].revents)
@@ -156,6 +219,13 @@ private:
 				if (send_n > 0 && !send_all(client, buf + off, send_n))
 					open = false;
 				down_bytes_.fetch_add(send_n);
+				// Bytes past the head are body, a body without a length too.
+				const size_t head_left = ans.in_body ? ans.head.size() - std::min(ans.head.size(), ans.pos)
+				                                     : send_n;
+				const size_t body_n = send_n - std::min(send_n, head_left);
+				body_bytes_.fetch_add(body_n);
+				if (send_n > 0)
+					note_sent(body_n);
 				ans.pos += send_n;
 				if (line_.rate_kb > 0 && send_n > 0)
 					sleep_ms(static_cast<int>(send_n / static_cast<size_t>(line_.rate_kb)));  // a slow line
@@ -180,6 +250,10 @@ private:
 			// Keep the connection open and silent until the client leaves.
 			char c;
 			while (sleep_ms(50)) {
+				if (down_.load()) {
+					ended_with = fault::reset;
+					break;
+				}
 				pollfd q{client, POLLIN, 0};
 				if (poll(&q, 1, 0) > 0 && recv(client, &c, 1, MSG_DONTWAIT) <= 0)
 					break;
@@ -196,6 +270,12 @@ private:
 	std::mutex rng_mu_;
 	std::mt19937 rng_;
 	std::atomic<size_t> down_bytes_{0};
+	std::atomic<size_t> body_bytes_{0};
 	std::atomic<int> faults_{0};
+	std::atomic<bool> down_{false};
+	std::atomic<double> back_at_{0};
+	std::atomic<double> first_after_back_{0};
+	std::atomic<double> first_body_after_back_{0};
 	int drawn_faults_ = 0;  // under rng_mu_
+	int drawn_stalls_ = 0;  // under rng_mu_
 };

@@ -24,12 +24,8 @@ public:
 
 	explicit raw_tcp_server(handler h) : handler_(std::move(h))
 	{
-		listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		listen_fd_ = open_listener(0);
 		sockaddr_in a{};
-		a.sin_family = AF_INET;
-		a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-		listen(listen_fd_, 64);
 		socklen_t len = sizeof a;
 		getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
 		port_ = ntohs(a.sin_port);
@@ -42,16 +38,19 @@ public:
 	int port() const { return port_; }
 	std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
 	int connections() const { return connections_.load(); }
+	// A server that is down: new connections are refused (nothing listens on the port) until
+	// refuse(false) listens on the same port again. Connections already made are the handler's.
+	void refuse(bool on) { refusing_.store(on); }
 
 	void stop()
 	{
 		if (stopping_.exchange(true))
 			return;
 		cv_.notify_all();
-		shutdown(listen_fd_, SHUT_RDWR);
 		if (accept_thread_.joinable())
 			accept_thread_.join();
-		close(listen_fd_);
+		if (listen_fd_ >= 0)
+			close(listen_fd_);
 		std::lock_guard<std::mutex> g(mu_);
 		for (std::thread& t : threads_)
 			if (t.joinable())
@@ -99,9 +98,23 @@ public:
 	}
 
 private:
+	// Only this thread opens and closes the listener once it runs, so a refusal starts and ends
+	// within one turn of the loop.
 	void accept_loop()
 	{
 		while (!stopping_.load()) {
+			if (refusing_.load() != (listen_fd_ < 0)) {
+				if (listen_fd_ >= 0) {
+					close(listen_fd_);
+					listen_fd_ = -1;
+				} else {
+					listen_fd_ = open_listener(port_);
+				}
+			}
+			if (listen_fd_ < 0) {
+				sleep_ms(20);
+				continue;
+			}
 			pollfd p{listen_fd_, POLLIN, 0};
 			if (poll(&p, 1, 100) <= 0)
 				continue;
@@ -114,8 +127,26 @@ private:
 		}
 	}
 
+	// Listens on 127.0.0.1:port (0: any free port); the same port again after a refusal.
+	static int open_listener(int port)
+	{
+		const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		const int one = 1;
+		setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+		sockaddr_in a{};
+		a.sin_family = AF_INET;
+		a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		a.sin_port = htons(static_cast<uint16_t>(port));
+		if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0) {
+			close(fd);
+			return -1;
+		}
+		return fd;
+	}
+
 	handler handler_;
-	int listen_fd_ = -1;
+	int listen_fd_ = -1;  // the accept thread's once it runs; -1 while refusing
+	std::atomic<bool> refusing_{false};
 	int port_ = 0;
 	std::atomic<bool> stopping_{false};
 	std::atomic<int> connections_{0};
