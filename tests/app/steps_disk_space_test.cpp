@@ -29,7 +29,8 @@ struct disk_check : ::testing::Test {
 		translate_clear_tables();
 		set_install_filter(1, 1, 1);
 		stg.target_os = 3;
-		s_cdn_rate_bytes_sec = 0;
+		s_manifest_transfer = {};
+		s_last_run_transfer = {};
 		dir.mkdirs("inst");
 		dest_dir_path = dir / "inst/Skyvane 11/";  // a new installation: not made yet
 	}
@@ -50,7 +51,7 @@ struct disk_check : ::testing::Test {
 
 	scratch_dir dir;
 	model_guard saved_model;
-	state_guard<float> saved_rate{s_cdn_rate_bytes_sec};
+	state_guard<measured_transfer, measured_transfer> saved_rates{s_manifest_transfer, s_last_run_transfer};
 };
 
 TEST_F(disk_check, verdicts_against_free_space)
@@ -112,6 +113,51 @@ TEST_F(disk_check, short_text_names_the_amount_and_the_folder)
 	disk.set(300000000, 400000000);
 	EXPECT_EQ(UTIL_disk_space(dest_dir_path, "Enough.", "Not enough."),
 	          "Disk size: 400 MB\nFree disk space: 300 MB\nDisk space needed to install: 220 MB\n\nEnough.");
+}
+
+// The download time rests on a rate measured over enough bytes and time: the last install run's
+// first, else the manifest's transfer, else none.
+TEST(disk_texts, download_rate_comes_from_a_transfer_worth_trusting)
+{
+	const measured_transfer none{}, tiny{10e3, 0.2}, short_burst{4e6, 0.1}, slow_trickle{100e3, 5.0},
+	    manifest{1e6, 2.0}, at_the_bounds{k_rate_min_bytes, k_rate_min_seconds}, run{50e6, 10.0};
+	const struct {
+		const char* name;
+		measured_transfer last_run, manifest;
+		float rate;
+	} cases[] = {
+	    {"nothing measured", none, none, 0},
+	    {"a manifest large and long enough", none, manifest, 500e3f},
+	    {"a manifest at the bounds", none, at_the_bounds, static_cast<float>(k_rate_min_bytes / k_rate_min_seconds)},
+	    {"a manifest over loopback in a blink", none, short_burst, 0},
+	    {"a small manifest on a slow line", none, slow_trickle, 0},
+	    {"a tiny manifest", none, tiny, 0},
+	    {"the last run before the manifest", run, manifest, 5e6f},
+	    {"the last run without a manifest worth it", run, tiny, 5e6f},
+	    {"a run too small to count", tiny, manifest, 500e3f},
+	    {"a run too short to count", short_burst, short_burst, 0},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_FLOAT_EQ(download_rate_to_trust(c.last_run, c.manifest), c.rate);
+	}
+}
+
+// The location step's summary shows the download time only from a rate worth trusting.
+TEST_F(disk_check, summary_shows_a_download_time_only_from_a_trusted_rate)
+{
+	make_plan(plan_stored_120mb);
+	stg.download_total_kb = 120000;
+	fake_disk_space disk{205000000, 400000000};
+	const std::string head = "Disk size: 400 MB\nFree disk space: 205 MB\nDisk space needed to install: 120 MB\n";
+	s_manifest_transfer = {60e3, 0.02};  // the manifest over loopback said nothing of the line
+	EXPECT_EQ(UTIL_disk_space(dest_dir_path, "Enough.", "Not enough."), head + "\nEnough.");
+	s_manifest_transfer = {1e6, 1.0};
+	EXPECT_EQ(UTIL_disk_space(dest_dir_path, "Enough.", "Not enough."),
+	          head + "Download size: 120 MB (2 minutes)\n\nEnough.");
+	s_last_run_transfer = {60e6, 10.0};  // a run of this process measured the mirrors at 6 MB/s
+	EXPECT_EQ(UTIL_disk_space(dest_dir_path, "Enough.", "Not enough."),
+	          head + "Download size: 120 MB (20 seconds)\n\nEnough.");
 }
 
 TEST(disk_texts, amounts_to_free_round_up)

@@ -67,13 +67,14 @@ TEST_F(network_step, full_release_measures_the_rate_and_skips_for_a_disc_set)
 	make_release(k_product);
 	step_wizard w;
 	auto* s = w.finish(new any_get_install_info_net(&w, true, false, false, k_msgs));
-	s_cdn_rate_bytes_sec = 0;
+	s_manifest_transfer = {};
 	ASSERT_EQ(s->open(), s);
 	wizard_screen screen;
 	EXPECT_EQ(run_until_moved(s, screen), w.after);
 	s->close();
 	EXPECT_EQ(sim_info.source, ins_src_net_full);
-	EXPECT_GT(s_cdn_rate_bytes_sec, 0);
+	EXPECT_GT(s_manifest_transfer.bytes, 0);
+	EXPECT_GT(s_manifest_transfer.seconds, 0);
 
 	sim_info.source = ins_src_dvd;
 	const size_t before = server.total_request_count();

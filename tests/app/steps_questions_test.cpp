@@ -34,7 +34,8 @@ struct questions : ::testing::Test {
 		set_file_conflict_answerer(nullptr);
 		file_modified_apply_to_all = false;
 	}
-	state_guard<stg_record, ins_data_src, float> saved{stg, sim_info.source, s_cdn_rate_bytes_sec};
+	state_guard<stg_record, ins_data_src, measured_transfer, measured_transfer> saved{
+	    stg, sim_info.source, s_manifest_transfer, s_last_run_transfer};
 	std::vector<abort_question> asked;
 	bool answer = false;
 	log_capture log;
@@ -150,7 +151,8 @@ TEST_F(questions, huge_download_question_texts_and_answers)
 	sim_info.source = ins_src_net_full;
 	stg.download_total_kb = huge_download_kb;
 	stg.install_total_kb = 40000000;
-	s_cdn_rate_bytes_sec = 1e6f;  // 31,457 s: 8 hours
+	s_last_run_transfer = {};
+	s_manifest_transfer = {1e6, 1.0};  // 1 MB/s: 31,457 s, 8 hours
 	answer = true;                // "Change Scenery"
 	EXPECT_FALSE(UTIL_question_huge_dls());
 	answer = false;  // "Continue Install"
@@ -166,6 +168,22 @@ TEST_F(questions, huge_download_question_texts_and_answers)
 	EXPECT_EQ(q.abort_detail, "To select less scenery for a faster installation.");
 	EXPECT_EQ(q.continue_label, "Continue Install");
 	EXPECT_EQ(q.continue_detail, "To keep your current scenery selection (and corresponding long installation time).");
+}
+
+// Without a measured rate worth trusting the question says no number of hours.
+TEST_F(questions, huge_download_question_without_a_trusted_rate_gives_no_time)
+{
+	sim_info.source = ins_src_net_full;
+	stg.download_total_kb = huge_download_kb;
+	stg.install_total_kb = 40000000;
+	s_last_run_transfer = {};
+	s_manifest_transfer = {50e3, 0.01};  // a small manifest over loopback
+	answer = false;
+	EXPECT_TRUE(UTIL_question_huge_dls());
+	ASSERT_EQ(asked.size(), 1u);
+	EXPECT_EQ(asked[0].message,
+	          "You have selected a very large amount of scenery to install.\n\nThis will take a long time to "
+	          "complete, and it will consume 40.0 GB on your hard drive.");
 }
 
 TEST_F(questions, install_error_question_text)

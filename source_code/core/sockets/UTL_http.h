@@ -49,6 +49,9 @@ public:
 	err_code_t get_error() const { return error.load(); }
 	int get_progress() const { return progress.load(); }
 	float get_dl_rate() const { return rate.load(); }
+	// The body's bytes and the transfer's seconds, once it is done: whether its rate means anything.
+	uint64_t get_body_bytes() const { return body_bytes.load(); }
+	float get_seconds() const { return seconds.load(); }
 	// 1 when the transfer ended within ms milliseconds (-1: no limit); later waits succeed too.
 	int block_until_done(int ms);
 	// Only once is_done() is true.
@@ -77,6 +80,8 @@ private:
 	double last_received = 0;
 	int64_t last_data_time = 0;  // microseconds, monotonic
 	std::atomic<float> rate{0};  // body bytes per second over the whole transfer
+	std::atomic<uint64_t> body_bytes{0};
+	std::atomic<float> seconds{0};
 	UTL_http_subscriber* subscriber = nullptr;
 	UTL_http_limits limits;
 	std::string proxy;  // the settings' proxy when the transfer was made, "" for none

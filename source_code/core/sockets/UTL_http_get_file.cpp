@@ -158,6 +158,8 @@ void UTL_http_get_file::run()
 		int64_t elapsed = now_usec() - start_time;
 		if (elapsed > 0)
 			rate.store(static_cast<float>(static_cast<double>(data.size()) * 1000000.0 / elapsed));
+		body_bytes.store(data.size());
+		seconds.store(static_cast<float>(static_cast<double>(elapsed) / 1.0e6));
 
 		if (r != CURLE_OK) {
 			if (cancel.load()) {

@@ -253,6 +253,8 @@ void any_run_install::dump_stats(bool complete)
 	dl_stats s;
 	install_get_download_stats(s);
 	install_get_blamed_mirrors(blamed_mirrors);
+	if (sim_info.source != ins_src_dvd)
+		s_last_run_transfer = {static_cast<double>(s.kb_received) * 1000.0, static_cast<double>(s.seconds)};
 	if (s.files_installed > 0 && sim_info.source != ins_src_dvd) {
 		std::printf("Files: %d\n", s.files_installed);
 		std::printf("Chunks: %d\n", s.tickets_done);

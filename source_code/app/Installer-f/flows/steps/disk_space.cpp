@@ -125,9 +125,10 @@ std::string UTIL_disk_space(const std::string& path, const std::string& enough_t
 	const std::string total_s = size_str_volume_bytes(need.total_bytes);
 	const std::string free_s = size_str_volume_bytes(need.free_bytes);
 	const std::string need_s = size_str_kb(need.needed_kb);
-	if (s_cdn_rate_bytes_sec > 0) {
+	const float rate = download_rate_to_trust();
+	if (rate > 0) {
 		const std::string dl_s = size_str_kb(stg.download_total_kb);
-		const std::string time_s = get_time_str_one_unit(download_seconds(stg.download_total_kb, s_cdn_rate_bytes_sec));
+		const std::string time_s = get_time_str_one_unit(download_seconds(stg.download_total_kb, rate));
 		return UTL_string_sub(
 		    UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk space "
 		                         "needed to install: %3:required disk space%\nDownload size: %4:download size% "
@@ -140,20 +141,36 @@ std::string UTIL_disk_space(const std::string& path, const std::string& enough_t
 	                      total_s, free_s, need_s, status);
 }
 
+measured_transfer s_last_run_transfer;
+
+float download_rate_to_trust(const measured_transfer& last_run, const measured_transfer& manifest)
+{
+	for (const measured_transfer& m : {last_run, manifest})
+		if (m.bytes >= k_rate_min_bytes && m.seconds >= k_rate_min_seconds)
+			return static_cast<float>(m.bytes / m.seconds);
+	return 0;
+}
+
+float download_rate_to_trust() { return download_rate_to_trust(s_last_run_transfer, s_manifest_transfer); }
+
 bool UTIL_has_enough_disk_space() { return disk_space_check_dest().enough(); }
 
 bool UTIL_question_huge_dls()
 {
 	if (sim_info.source != ins_src_net_full || stg.download_total_kb < huge_download_kb)
 		return true;
-	const std::string time_s = get_time_str_one_unit(download_seconds(stg.download_total_kb, s_cdn_rate_bytes_sec));
+	const float rate = download_rate_to_trust();
 	const std::string disk_s = size_str_kb(stg.install_total_kb);
+	const std::string how_long =
+	    rate > 0 ? UTL_string_sub(UTL_translate_string("This will take approximately %1:time% to complete, and it will "
+	                                                   "consume %2:disk space% on your hard drive."),
+	                              get_time_str_one_unit(download_seconds(stg.download_total_kb, rate)), disk_s)
+	             : UTL_string_sub(UTL_translate_string("This will take a long time to complete, and it will consume "
+	                                                   "%1:disk space% on your hard drive."),
+	                              disk_s);
 	const bool change = abort_alert(
 	    UTL_translate_string("LONG INSTALLATION TIME EXPECTED"),
-	    UTL_string_sub(UTL_translate_string("You have selected a very large amount of scenery to install.") + "\n\n" +
-	                       UTL_translate_string("This will take approximately %1:time% to complete, and it will "
-	                                            "consume %2:disk space% on your hard drive."),
-	                   time_s, disk_s),
+	    UTL_translate_string("You have selected a very large amount of scenery to install.") + "\n\n" + how_long,
 	    UTL_translate_string("Change Scenery"),
 	    UTL_translate_string("To select less scenery for a faster installation."),
 	    UTL_translate_string("Continue Install"),

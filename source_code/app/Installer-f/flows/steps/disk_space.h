@@ -37,6 +37,25 @@ bool UTIL_has_enough_disk_space();
 bool UTIL_question_huge_dls();
 constexpr double huge_download_kb = 31457280.0;  // 30 x 1024 x 1024
 
+// Bytes that came over a line in some seconds.
+struct measured_transfer {
+	double bytes = 0;
+	double seconds = 0;
+};
+// What a transfer must move, and for how long, before its rate says anything of the line: the
+// manifest alone gave 41 s, 32 s and 2 s for one download on three visits.
+constexpr double k_rate_min_bytes = 256.0 * 1024.0;
+constexpr double k_rate_min_seconds = 0.5;
+// The rate a download-time estimate rests on, in bytes a second; 0 (no estimate) when neither
+// is worth trusting. last_run: what the mirrors sent over the previous install run of this
+// process, taken first; manifest: the manifest's own transfer.
+float download_rate_to_trust(const measured_transfer& last_run, const measured_transfer& manifest);
+// What the mirrors sent over the last network install run of this process, from its start to its
+// end (the install step sets it).
+extern measured_transfer s_last_run_transfer;
+// The same from s_last_run_transfer and s_manifest_transfer.
+float download_rate_to_trust();
+
 // "N seconds" below 120 s, "N minutes" below 7200 s, else "N hours", truncated.
 std::string get_time_str_one_unit(float seconds);
 

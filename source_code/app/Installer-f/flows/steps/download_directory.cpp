@@ -16,7 +16,7 @@
 #include "core/ui/log/log.h"
 #include "core/ui/settings/stg.h"
 
-float s_cdn_rate_bytes_sec = 0;
+measured_transfer s_manifest_transfer;
 
 namespace {
 err_code_t read_error(int result) { return (static_cast<uint32_t>(result) & 0x0FFFFFFFu) | 0x80000000u; }
@@ -169,7 +169,8 @@ void download_directory::manifest_arrived()
 {
 	const bool ok = manifest_transfer->is_ok();
 	const err_code_t transfer_error = manifest_transfer->get_error();
-	const float rate = manifest_transfer->get_dl_rate();
+	const measured_transfer measured{static_cast<double>(manifest_transfer->get_body_bytes()),
+	                                 static_cast<double>(manifest_transfer->get_seconds())};
 	delete manifest_transfer;
 	manifest_transfer = nullptr;
 	const release_sig_answer sig = take_sig_answer(manifest_sig_transfer);
@@ -198,7 +199,7 @@ void download_directory::manifest_arrived()
 		mirror_failed(read_error(r), false);
 	} else {
 		if (full)
-			s_cdn_rate_bytes_sec = rate;
+			s_manifest_transfer = measured;
 		stg.server_index = mirror;
 		state = dld_done;
 		current_disk = -1;

@@ -8,6 +8,7 @@
 // once per frame.
 #include <string>
 
+#include "app/Installer-f/flows/steps/disk_space.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/errors/err_code.h"
 
@@ -20,8 +21,8 @@ enum download_directory_state {
 	dld_new_format = 6  // the server list or manifest is newer than this installer
 };
 
-// Bytes per second measured while the manifest of a full release came in; keeps its last value.
-extern float s_cdn_rate_bytes_sec;
+// How the manifest of a full release came in, the last time one did (disk_space.h judges it).
+extern measured_transfer s_manifest_transfer;
 
 // The server list's name in this run's own folder inside temp_path (the manifest is INS_DIRECTORY_FILE).
 #define DLD_SERVER_LIST_FILE "server_list_10.txt"
