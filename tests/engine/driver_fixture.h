@@ -34,6 +34,7 @@
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/shell/app_clock.h"
+#include "engine/pipeline/split_download.h"
 #include "core/ui/settings/proxy_setting.h"
 #include "core/ui/settings/stg.h"
 #include "support/log_capture.h"
@@ -165,11 +166,16 @@ protected:
 			for (int& t : col)
 				t = 1;
 		dest_dir_path = dir / "Skyvane 11/";
+		split_above_bytes = 0;  // the tests of split downloads ask for them
 		app_clock_advance();
 		std::string ignored;
 		install_files_get_error(ignored, true);
 	}
-	void TearDown() override { install_files_kill(); }
+	void TearDown() override
+	{
+		install_files_kill();
+		split_above_bytes = k_split_default_above;
+	}
 
 	double clock_ahead_s = 0;  // how far the test's clock runs ahead of the wall clock
 

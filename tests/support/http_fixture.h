@@ -237,6 +237,20 @@ private:
 		return true;
 	}
 
+	// The bytes of the body a request's single Range asks for (all of it without one).
+	static size_t range_length(const httplib::Request& req, size_t size)
+	{
+		if (req.ranges.size() != 1)
+			return size;
+		const auto [first, last] = req.ranges.front();
+		if (first < 0)  // "bytes=-N": the last N
+			return std::min(size, static_cast<size_t>(last));
+		if (static_cast<size_t>(first) >= size)
+			return 0;
+		const size_t end = last < 0 ? size : std::min(size, static_cast<size_t>(last) + 1);
+		return end - static_cast<size_t>(first);
+	}
+
 	void handle(const httplib::Request& req, httplib::Response& res)
 	{
 		std::shared_ptr<route_state> st;
@@ -321,10 +335,13 @@ private:
 			    done);
 			return;
 		case http_fault::truncate:
-			// The server library answers a Range itself and hands the provider its offset.
+			// The server library answers a Range itself and hands the provider its offset. A range
+			// that ends before the cut is sent whole.
 			res.set_content_provider(
 			    size, r.content_type,
-			    [this, st, cut](size_t from, size_t, httplib::DataSink& sink) {
+			    [this, st, cut](size_t from, size_t length, httplib::DataSink& sink) {
+				if (cut >= from + length)
+					return send_range(*st, sink, from, from + length, 64 * 1024, 0);
 				if (cut > from)
 					send_range(*st, sink, from, cut, cut - from, 0);
 				return false;
@@ -376,9 +393,10 @@ private:
 				    done);
 				return;
 			}
-			// The server library answers "bytes=N-" as a static server does (206, or 416 past the end).
+			// The server library answers "bytes=N-" and "bytes=N-M" as a static server does (206, or
+			// 416 past the end); what it sends of the body is counted.
 			res.set_content(r.body, r.content_type.c_str());
-			count_sent(*st, size);
+			count_sent(*st, range_length(req, size));
 			end_response(*st);
 			return;
 		}

@@ -210,7 +210,12 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 		// Every answer of a redirect chain starts with its status line; the last one counts.
 		const size_t sp = line.find(' ');
 		self->answer_status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
-		self->body_is_file = self->answer_status == 200 || (self->answer_status == 206 && self->resume_from > 0);
+		const bool ranged = self->resume_from > 0 || self->piece_to >= 0;
+		if (self->answer_status == 200 && self->piece_request) {
+			self->range_mismatch = true;  // the whole file for one piece of it: not what was asked
+			return 0;
+		}
+		self->body_is_file = self->answer_status == 200 || (self->answer_status == 206 && ranged);
 		if (self->answer_status == 200 && self->resume_from > 0) {
 			skyvane_log_write(log_info, "INS", "Server %s sent the whole file instead of the rest; reading it whole.\n",
 			                  self->base_url.c_str());
@@ -242,7 +247,10 @@ size_t ins_url_reader::on_header(char* p, size_t size, size_t n, void* self_v)
 			self->complete_at_resume = end != v.c_str() + 8 && self->resume_from > 0 && length == self->resume_from;
 		} else if (self->answer_status == 206) {
 			const unsigned long long from = in_bytes ? std::strtoull(v.c_str() + 6, &end, 10) : 0;
-			if (!end || *end != '-' || from != self->resume_from) {
+			char* last_end = nullptr;
+			const unsigned long long last = end && *end == '-' ? std::strtoull(end + 1, &last_end, 10) : 0;
+			const bool short_piece = self->piece_to >= 0 && (!last_end || last != static_cast<uint64_t>(self->piece_to));
+			if (!end || *end != '-' || from != self->resume_from || short_piece) {
 				self->range_mismatch = true;
 				return 0;  // not the rest of what we hold: abort, the caller fetches the file whole
 			}
@@ -356,19 +364,23 @@ void ins_url_reader::set_options(void* handle, const std::string& u)
 int ins_url_reader::transfer(void* handle, std::vector<char>& buf, long& status)
 {
 	CURL* h = static_cast<CURL*>(handle);
-	resume_from = spool ? spool->size() : buf.size();
-	char range[32];
-	std::snprintf(range, sizeof range, "%llu-", static_cast<unsigned long long>(resume_from));
+	resume_from = piece_from + (spool ? spool->size() : buf.size());
+	char range[48];
+	if (piece_to >= 0)
+		std::snprintf(range, sizeof range, "%llu-%lld", static_cast<unsigned long long>(resume_from),
+		              static_cast<long long>(piece_to));
+	else
+		std::snprintf(range, sizeof range, "%llu-", static_cast<unsigned long long>(resume_from));
 	// The handle keeps its range for the next request unless it is cleared.
-	curl_easy_setopt(h, CURLOPT_RANGE, resume_from ? range : nullptr);
+	curl_easy_setopt(h, CURLOPT_RANGE, resume_from > 0 || piece_to >= 0 ? range : nullptr);
 	stalled = 0;
 	over_limit = false;
 	disk_err = 0;
 	handed_off = false;
 	hand_off = 0;  // asked of an earlier transfer that ended first
 	// Under a limit the library hands over small pieces, so the waits between them stay short.
-	const long piece = rate_bucket_piece_bytes(UTL_get_max_rate_kbs());
-	curl_easy_setopt(h, CURLOPT_BUFFERSIZE, piece > 0 ? piece : static_cast<long>(CURL_MAX_WRITE_SIZE));
+	const long piece_bytes = rate_bucket_piece_bytes(UTL_get_max_rate_kbs());
+	curl_easy_setopt(h, CURLOPT_BUFFERSIZE, piece_bytes > 0 ? piece_bytes : static_cast<long>(CURL_MAX_WRITE_SIZE));
 	range_mismatch = false;
 	complete_at_resume = false;
 	restart_pending = false;
@@ -404,6 +416,7 @@ bool ins_url_reader::judge_answer(int r, long status, uint64_t kept, const std::
 	// unpacked a complete download). The checksum still decides whether it is the file.
 	const bool complete = kept > 0 && r == CURLE_OK && status == 416 && complete_at_resume;
 	const bool resumed = kept > 0 && ((status == 206 && body_is_file) || complete);
+	const bool piece_came = piece_request && status == 206 && body_is_file;
 	bool keep = false;
 	if (disk_err) {
 		// A full disk: the folder is what the person must free room in.
@@ -422,7 +435,7 @@ bool ins_url_reader::judge_answer(int r, long status, uint64_t kept, const std::
 	} else if (r == CURLE_OUT_OF_MEMORY) {
 		// What the library refuses to hold is a header line past its limit; this machine has the memory.
 		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_answer_header), u, ins_stage_download);
-	} else if (r == CURLE_OK && (status == 200 || resumed)) {
+	} else if (r == CURLE_OK && (status == 200 || resumed || piece_came)) {
 		out.source = u;
 		if (resumed) {
 			UTL_cs_guard g(&meter.lock);
@@ -456,6 +469,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 {
 	out = new ins_encoded_file;
 	out->mirror = mirror;
+	out->piece = in->piece;
 	const std::string u = full_url(base_url, in->url);
 	in_request = 1;
 	auto finish = [&] {
@@ -506,6 +520,9 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	buf = std::move(in->kept);
 	spool_path = in->spool_path;
 	spool_from_start = in->spool_from_start;
+	piece_request = in->piece.is_piece();
+	piece_from = piece_request ? in->piece.range().from : 0;
+	piece_to = piece_request ? in->piece.range().to : -1;
 	spool.reset();
 	struct stat st;
 	// What an earlier try (of this run or one before) left on disk is the start of the body.
@@ -513,11 +530,25 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	    ins_spool::open_partial(spool_path, spool) != 0)
 		spool.reset();
 	const uint64_t kept = spool ? spool->size() : buf.size();
+	if (piece_request && piece_to >= 0 && kept == static_cast<uint64_t>(piece_to) - piece_from + 1) {
+		// An earlier try brought the whole piece: nothing to ask for.
+		out->source = u;
+		deliver_piece(*out);
+		if (spool && out->err.code == 0)
+			out->spool = std::move(spool);
+		spool.reset();
+		finish();
+		return 0;
+	}
 	long status = 0;
 	int r = transfer(curl, buf, status);
-	if (kept > 0 && !disk_err &&
-	    (range_mismatch || (r == CURLE_OK && status == 416 && !complete_at_resume) ||
-	     (r == CURLE_OK && status == 206 && !body_is_file))) {
+	const bool not_as_asked = range_mismatch || (r == CURLE_OK && status == 416 && !complete_at_resume) ||
+	                          (r == CURLE_OK && status == 206 && !body_is_file);
+	if (piece_request && !disk_err && !handed_off && not_as_asked) {
+		skyvane_log_write(log_info, "INS", "Server %s would not send bytes %llu to %lld of %s.\n", base_url.c_str(),
+		                  static_cast<unsigned long long>(resume_from), static_cast<long long>(piece_to), u.c_str());
+		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_no_ranges), u, ins_stage_download);
+	} else if (kept > 0 && !disk_err && not_as_asked) {
 		skyvane_log_write(log_info, "INS", "Server %s could not resume %s at byte %llu; fetching it whole.\n",
 		                  base_url.c_str(), u.c_str(), static_cast<unsigned long long>(kept));
 		start_over(buf);
@@ -525,7 +556,9 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	}
 	transfer_left = -1;
 	bool keep = false;
-	if (handed_off && !disk_err && paused.load()) {
+	if (out->err.code) {
+		// Refused above: nothing of it is kept.
+	} else if (handed_off && !disk_err && paused.load()) {
 		// Goes round again once resumed, from the bytes kept, on any mirror.
 		INS_ERR_SET(out->err, err_make(err_dom_ins, ins_err_passed_over), u, ins_stage_download);
 		keep = true;
@@ -539,6 +572,8 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	}
 	if (out->err.code != 0 && !keep)
 		std::vector<char>().swap(buf);
+	if (piece_request && out->err.code == 0)
+		deliver_piece(*out);
 	if (spool && out->err.code == 0)
 		out->spool = std::move(spool);
 	else if (spool && (keep || out->err.code == err_cancelled))
@@ -546,6 +581,33 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 	spool.reset();      // otherwise removed
 	finish();
 	return back_off(out->err);
+}
+
+// A piece came: its file stays for the join. The reader that delivers the last piece joins them
+// and hands on the whole download; the others hand on a note that their piece is in.
+void ins_url_reader::deliver_piece(ins_encoded_file& out)
+{
+	if (spool)
+		spool->keep();
+	spool.reset();
+	const std::shared_ptr<split_join> split = out.piece.split;
+	if (!split->piece_delivered()) {
+		INS_ERR_SET(out.err, err_make(err_dom_ins, ins_err_piece_done), out.source, ins_stage_download);
+		return;
+	}
+	err_code_t e = split->join();
+	if (!e)
+		e = ins_spool::open_partial(split->partial, spool);
+	if (e) {
+		skyvane_log_write(log_error, "INS", "Could not join the pieces of %s: %s\n", out.source.c_str(),
+		                  error_str(e).c_str());
+		INS_ERR_SET(out.err, e, out.source, ins_stage_download);
+		spool.reset();
+		return;
+	}
+	skyvane_log_write(log_info, "INS", "Joined the %d pieces of %s.\n", static_cast<int>(split->ranges.size()),
+	                  out.source.c_str());
+	out.piece.piece = -1;  // whole now: unpacked like any download
 }
 
 float ins_url_reader::back_off(const ins_err& err)

@@ -107,6 +107,7 @@ private:
 	bool not_for_me(const ins_req_file& req) const;
 	void set_options(void* handle, const std::string& url);
 	bool answers_again();
+	void deliver_piece(ins_encoded_file& out);
 	int transfer(void* handle, std::vector<char>& buf, long& status);
 	bool judge_answer(int result, long status, uint64_t kept, const std::string& url, ins_encoded_file& out);
 	bool spill_to_disk();
@@ -126,6 +127,10 @@ private:
 	uint64_t body_limit = 0;
 	// The transfer under way: where it resumes, what the answer is, what its body brought.
 	uint64_t resume_from = 0;
+	// A piece of a split download: its first and last byte (-1: to the end) in the whole body.
+	bool piece_request = false;
+	uint64_t piece_from = 0;
+	int64_t piece_to = -1;
 	long answer_status = 0;
 	bool body_is_file = false;    // 200, or 206 from the right byte: the body goes into the buffer
 	bool range_mismatch = false;  // a 206 that does not start where we asked

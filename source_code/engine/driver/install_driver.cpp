@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/download/download_fault.h"
@@ -18,6 +19,7 @@
 #include "engine/driver/tail_hand_off.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/pipeline/ins_spool.h"
+#include "engine/pipeline/split_download.h"
 #include "engine/scan/md5_text.h"
 #include "core/files/fd_holder.h"
 #include "engine/plan/install_dest.h"
@@ -246,15 +248,26 @@ std::string spool_path_for(const install_run& run, int first)
 	return ins_spool_folder(run.dest) + ins_spool_name(sim_info.install_name, spool_key(run, first));
 }
 
-// Where a request's bytes go: a download that may be large is on disk from its first byte. A
-// folder archive brings every member, wanted or not.
+// What a download weighs: a folder archive brings every member, wanted or not.
+double download_kb_of(const install_run& run, const std::vector<int>& slots)
+{
+	const int first = first_slot(slots);
+	const bool folder = valid_index(first) && cur(first).compression == ins_comp_folder_zip;
+	return slots_download_kb(folder ? folder_members(&run, first) : slots);
+}
+
+// Where a request's bytes go: a download that may be large is on disk from its first byte, a
+// piece of a split download in a file of its own.
 void set_spool(const install_run& run, ins_req_file& req)
 {
-	const int first = first_slot(req.slots);
-	req.spool_path = spool_path_for(run, first);
-	const bool folder = valid_index(first) && cur(first).compression == ins_comp_folder_zip;
-	const double kb = slots_download_kb(folder ? folder_members(&run, first) : req.slots);
-	req.spool_from_start = !req.spool_path.empty() && kb * 1000.0 > static_cast<double>(ins_spool_early_bytes);
+	if (req.piece.is_piece()) {
+		req.spool_path = split_piece_path(req.piece.split->partial, req.piece.range().from);
+		req.spool_from_start = true;
+		return;
+	}
+	req.spool_path = spool_path_for(run, first_slot(req.slots));
+	req.spool_from_start = !req.spool_path.empty() &&
+	                       download_kb_of(run, req.slots) * 1000.0 > static_cast<double>(ins_spool_early_bytes);
 }
 
 // Partial downloads of files this run still wants stay to be resumed; everything else in the
@@ -288,7 +301,10 @@ void clean_spool_folder(const install_run& run, bool all)
 	std::vector<std::string> doomed;
 	while (dirent* ent = readdir(d)) {
 		const std::string name = ent->d_name;
-		if (name != "." && name != ".." && !keep.count(name))
+		const size_t at = name.rfind('@');
+		const bool piece_kept = at != std::string::npos && keep.count(name.substr(0, at)) &&
+		                        split_is_piece_of(name, name.substr(0, at));
+		if (name != "." && name != ".." && !keep.count(name) && !piece_kept)
 			doomed.push_back(name);
 	}
 	closedir(d);
@@ -320,6 +336,32 @@ void send_retry_list(install_run& run)
 		run.retry_list.pop_front();
 }
 
+// A large download goes out as pieces over every mirror at once, unless an earlier whole try
+// left its start on disk (that resumes) or there is only one mirror. Pieces that do not fit in
+// the queue wait in the retry list. Its cost in flight is counted once, by the caller.
+bool send_pieces(install_run& run, const ins_req_file& whole)
+{
+	struct stat st;
+	if (net_readers(run).size() < 2 || whole.spool_path.empty() ||
+	    (lstat(whole.spool_path.c_str(), &st) == 0 && st.st_size > 0))
+		return false;
+	std::vector<split_range> ranges = split_ranges(static_cast<uint64_t>(download_kb_of(run, whole.slots) * 1000.0));
+	if (ranges.empty())
+		return false;
+	auto split = std::make_shared<split_join>(whole.spool_path, std::move(ranges));
+	for (size_t i = 0; i < split->ranges.size(); ++i) {
+		auto* req = new ins_req_file(whole.slots, whole.url);
+		req->body_limit = whole.body_limit;
+		req->piece = ins_piece_of{split, static_cast<int>(i)};
+		set_spool(run, *req);
+		if (!send_request(run, req))
+			run.retry_list.push_back(req);
+	}
+	skyvane_log_write(log_info, "INS", "Fetching %s in %d pieces from every server.\n", whole.url.c_str(),
+	                  static_cast<int>(split->ranges.size()));
+	return true;
+}
+
 void issue_new_requests(install_run& run, int& next_index, int disk)
 {
 	// Retries waiting for room go first; new requests would only take the room they need.
@@ -349,7 +391,9 @@ void issue_new_requests(install_run& run, int& next_index, int disk)
 		req->body_limit = body_limit_for(run, req->slots);
 		set_spool(run, *req);
 		const std::vector<int> slots = req->slots;  // once sent, a reader may delete the request at once
-		if (!send_request(run, req)) {
+		if (run.net && send_pieces(run, *req)) {
+			delete req;
+		} else if (!send_request(run, req)) {
 			delete req;
 			break;
 		}
@@ -371,15 +415,18 @@ void retry(install_run& run, ins_file_result& r, int avoid = -1)
 	req->slots = r.slots;
 	req->url = request_url(run, first);
 	req->body_limit = body_limit_for(run, req->slots);
+	if (r.piece.is_piece())
+		req->piece = r.piece;  // only that piece again, from what its file holds
 	set_spool(run, *req);
 	req->kept = std::move(r.kept);
-	req->memory_kb = slots_cost_kb(req->slots);
+	// A piece's cost was counted with its download's.
+	req->memory_kb = req->piece.is_piece() ? 0 : slots_cost_kb(req->slots);
 	auto it = run.not_on.find(first);
 	if (it != run.not_on.end())
 		req->not_on.assign(it->second.begin(), it->second.end());
 	if (avoid >= 0)
 		req->not_on.push_back(avoid);
-	run.in_flight_kb += slots_cost_kb(req->slots);
+	run.in_flight_kb += req->memory_kb;
 	if (!send_request(run, req))
 		run.retry_list.push_back(req);
 }
@@ -547,10 +594,52 @@ verdict give_up(install_run& run, ins_file_result& r, const ins_err& e, int& don
 // Step 4 of a call, for one result; the caller deletes it. A failure is judged by whose fault it
 // is: the line's or one mirror's costs a retry elsewhere, only a download every mirror got wrong
 // or the disk ends it.
+verdict judge_download(install_run& run, ins_file_result& r, int& done_index);
+
+// One piece of a split download: in, or judged as a download of its own would be (retried as
+// that piece). A mirror that will not send pieces has the download fetched whole instead; a
+// piece that fails for good fails the download, and its other pieces are dropped as they come.
+verdict judge_piece(install_run& run, ins_file_result& r, int& done_index)
+{
+	split_join& split = *r.piece.split;
+	const err_code_t code = r.err.code;
+	if (split.abandoned.load()) {
+		unlink(split_piece_path(split.partial, r.piece.range().from).c_str());
+		return verdict::go_on;
+	}
+	if (code == err_make(err_dom_ins, ins_err_piece_done))
+		return verdict::go_on;
+	if (code == err_make(err_dom_ins, ins_err_no_ranges)) {
+		split.abandoned = true;
+		split.remove_pieces();
+		skyvane_log_write(log_info, "INS", "Fetching %s whole: server %s would not send it in pieces.\n",
+		                  r.err.what.c_str(), mirror_name(run, r.mirror).c_str());
+		r.piece = ins_piece_of();
+		run.in_flight_kb = std::max(0.0, run.in_flight_kb - slots_cost_kb(r.slots));  // the retry counts it again
+		retry(run, r);
+		return verdict::go_on;
+	}
+	const verdict v = judge_download(run, r, done_index);
+	if (v == verdict::failed) {
+		split.abandoned = true;
+		run.in_flight_kb = std::max(0.0, run.in_flight_kb - slots_cost_kb(r.slots));
+		if (code != err_cancelled)  // a kill keeps every piece for the next run
+			split.remove_pieces();
+	}
+	return v;
+}
+
 verdict judge(install_run& run, ins_file_result& r, int& done_index)
 {
 	++run.tickets_out;
+	if (r.piece.is_piece())
+		return judge_piece(run, r, done_index);
 	run.in_flight_kb = std::max(0.0, run.in_flight_kb - slots_cost_kb(r.slots));
+	return judge_download(run, r, done_index);
+}
+
+verdict judge_download(install_run& run, ins_file_result& r, int& done_index)
+{
 	const int first = first_slot(r.slots);
 	const auto [fault, e] = fault_of(r);
 
@@ -587,7 +676,8 @@ verdict judge(install_run& run, ins_file_result& r, int& done_index)
 	case ins_fault::answer:
 	case ins_fault::content: {
 		log_errors(r);
-		if (blame(run, first, fault, r.mirror)) {
+		// A download joined from pieces came from several mirrors: none of them is blamed for it.
+		if (blame(run, first, fault, r.piece.joined() && fault == ins_fault::content ? -1 : r.mirror)) {
 			skyvane_log_write(log_error, "INS", "Giving up %s: no server sent it sound.\n",
 			                  valid_index(first) ? request_url(run, first).c_str() : "?");
 			return give_up(run, r, *e, done_index);

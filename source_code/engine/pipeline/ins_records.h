@@ -10,6 +10,7 @@
 #include "engine/pipeline/byte_buffer.h"
 #include "engine/pipeline/ins_spool.h"
 #include "core/ui/errors/err_code.h"
+#include "engine/pipeline/split_download.h"
 
 // A request to fetch one download.
 struct ins_req_file {
@@ -27,6 +28,7 @@ struct ins_req_file {
 	double memory_kb = 0;  // what it holds in memory on its way (ins_memory_gate)
 	// May exceed ins_spool_early_bytes: on disk from its first byte, so a kill loses nothing.
 	bool spool_from_start = false;
+	ins_piece_of piece;  // one byte range of a download split over mirrors (spool_path: the piece's)
 };
 
 // One fetched download.
@@ -38,6 +40,7 @@ struct ins_encoded_file {
 	int mirror = -1;         // the reader that answered; -1 for a disc
 	std::unique_ptr<ins_spool> spool;  // the body on disk instead of in data
 	double memory_kb = 0;              // taken from the memory gate by the reader; the writer gives it back
+	ins_piece_of piece;                // a piece's outcome (err: ins_err_piece_done when it came); none once joined
 };
 
 class ins_temp_file;  // engine/stages/ins_atomic_write.h
@@ -62,6 +65,7 @@ struct ins_decoded_file {
 	int mirror = -1;         // copied from the encoded file
 	std::vector<char> kept;  // a failed download's bytes that may be resumed
 	double memory_kb = 0;    // copied from the encoded file
+	ins_piece_of piece;      // copied from the encoded file
 };
 
 struct one_file_result {
@@ -76,6 +80,7 @@ struct ins_file_result {
 	std::vector<int> slots;
 	int mirror = -1;         // copied from the decoded file
 	std::vector<char> kept;  // moved from the decoded file
+	ins_piece_of piece;      // copied from the decoded file
 };
 
 struct ins_checksum_req {

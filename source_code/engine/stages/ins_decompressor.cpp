@@ -309,6 +309,7 @@ ins_decoded_file* decompress_download(ins_encoded_file* in, const std::string& d
 	out->slots = in->slots;
 	out->memory_kb = in->memory_kb;
 	out->mirror = in->mirror;
+	out->piece = in->piece;
 	std::vector<int> slots;  // the slots that name a file of the model
 	for (int index : in->slots)
 		if (sim_info.valid_index(index))

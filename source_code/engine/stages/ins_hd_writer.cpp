@@ -124,6 +124,7 @@ ins_file_result* write_decoded_files(ins_decoded_file* in, const std::string& de
 	out->slots = in->slots;
 	out->mirror = in->mirror;
 	out->kept = std::move(in->kept);
+	out->piece = in->piece;
 	for (one_decoded_file& f : in->files) {
 		one_file_result r;
 		r.index = f.index;

@@ -53,7 +53,9 @@ enum {
 	ins_err_corrupt = 20016,
 	ins_err_passed_over = 20017,  // a request for other mirrors only, handed back unasked; never shown
 	ins_err_install_busy = 20018,  // another installer process holds the installation's lock
-	ins_err_handed_off = 20019     // the rest of a slow transfer handed to a faster mirror; never shown
+	ins_err_handed_off = 20019,    // the rest of a slow transfer handed to a faster mirror; never shown
+	ins_err_piece_done = 20020,    // one byte range of a download split over mirrors arrived; never shown
+	ins_err_no_ranges = 20021      // a mirror would not send a byte range as asked: fetched whole instead
 };
 
 // What the installer refuses to do with what a mirror sent (domain 7, clear of the codes above).

@@ -38,6 +38,7 @@ const err_text ins_texts[] = {
     {ins_err_zip_member_missing, "An archive from the server does not hold the file it should"},
     // Answers of a mirror that cannot be used.
     {ins_err_answer_header, "The server's answer has a header line too long to be a real one"},
+    {ins_err_no_ranges, "The server would not send a part of the file as asked"},
     {ins_err_answer_encoded, "The server sent the file in an encoding the installer did not ask for"},
     {ins_err_answer_too_long, "The server's answer is far longer than the release says the file is"},
 };
