@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/files/paths.h"
+#include "core/files/safe_write.h"
 #include "core/files/str_helpers.h"
 #include "core/thread/THREAD_alert.h"
 #include "core/ui/log/log.h"
@@ -223,7 +224,7 @@ err_code_t copy_file(const std::string& from, const std::string& to)
 		return err_from_errno(EISDIR);
 	}
 	// Never written through a link planted at the target.
-	int out = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+	int out = safe_open_nofollow(AT_FDCWD, dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	if (out < 0) {
 		err_code_t err = last_error();
 		close(in);
@@ -241,15 +242,7 @@ err_code_t copy_file(const std::string& from, const std::string& to)
 		}
 		if (n == 0)
 			break;
-		for (ssize_t done = 0; done < n && !err;) {
-			ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
-			if (w < 0 && errno == EINTR)
-				continue;
-			if (w <= 0)
-				err = w < 0 ? last_error() : err_from_errno(EIO);
-			else
-				done += w;
-		}
+		err = safe_write_all(out, buf.data(), static_cast<size_t>(n));
 		if (err)
 			break;
 	}

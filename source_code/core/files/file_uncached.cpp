@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/files/paths.h"
+#include "core/files/safe_write.h"
 
 namespace {
 
@@ -77,22 +78,10 @@ err_code_t file_uncached_write(const std::string& path, const void* data, size_t
 	std::string p = path;
 	set_path_to_full(p);
 	// O_NOFOLLOW: nothing is ever written through a symbolic link.
-	int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0660);
+	int fd = safe_open_nofollow(AT_FDCWD, p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0660);
 	if (fd < 0)
 		return err_from_errno(errno);
-	const char* bytes = static_cast<const char*>(data);
-	err_code_t err = 0;
-	for (size_t done = 0; !err && done < size;) {
-		ssize_t n = write(fd, bytes + done, std::min(chunk, size - done));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0)
-			err = err_from_errno(errno);
-		else if (n == 0)
-			err = err_from_errno(EIO);
-		else
-			done += static_cast<size_t>(n);
-	}
+	err_code_t err = safe_write_all(fd, data, size, chunk);
 	if (!err) {
 		// Dirty pages cannot be dropped: have them written first, then let them go.
 		unsigned flags = SYNC_FILE_RANGE_WRITE;

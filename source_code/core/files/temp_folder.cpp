@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/files/file_ops.h"
+#include "core/files/safe_write.h"
 #include "core/ui/log/log.h"
 
 namespace {
@@ -133,6 +134,6 @@ err_code_t temp_folder_create_file(const std::string& folder, const std::string&
 	if (!path.empty() && path.back() != '/')
 		path += '/';
 	path += name;
-	fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+	fd = safe_open_nofollow(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
 	return fd < 0 ? err_from_errno(errno) : 0;
 }

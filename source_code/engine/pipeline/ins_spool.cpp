@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/files/fd_holder.h"
+#include "core/files/safe_write.h"
 
 std::atomic<uint64_t> ins_spool_threshold{ins_spool_default_threshold};
 
@@ -50,11 +51,11 @@ err_code_t ins_spool::open_partial(const std::string& path, std::unique_ptr<ins_
 	if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
 		return err_from_errno(errno);
 	// Never through a link: the folder sits inside an installation anyone may have touched.
-	fd_holder dir(open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+	fd_holder dir(safe_open_nofollow(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY));
 	if (dir.fd < 0)
 		return err_from_errno(errno);
 	// O_NONBLOCK: a planted FIFO must not hang the reader; regular files ignore it.
-	const int fd = openat(dir.fd, leaf.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+	const int fd = safe_open_nofollow(dir.fd, leaf.c_str(), O_RDWR | O_CREAT | O_NONBLOCK, 0600);
 	if (fd < 0)
 		return err_from_errno(errno);
 	struct stat st;
@@ -92,18 +93,7 @@ ins_spool::~ins_spool()
 
 err_code_t ins_spool::append(const void* data, size_t size)
 {
-	const char* p = static_cast<const char*>(data);
-	while (size > 0) {
-		const ssize_t w = pwrite(fd_, p, std::min(size, k_io_chunk), static_cast<off_t>(size_));
-		if (w < 0 && errno == EINTR)
-			continue;
-		if (w <= 0)
-			return err_from_errno(w < 0 ? errno : EIO);
-		p += w;
-		size -= static_cast<size_t>(w);
-		size_ += static_cast<uint64_t>(w);
-	}
-	return 0;
+	return safe_write_all_at(fd_, data, size, size_, k_io_chunk);
 }
 
 err_code_t ins_spool::start_over()

@@ -2,6 +2,7 @@
 
 #include "core/files/file_ops.h"
 #include "core/files/paths.h"
+#include "core/files/safe_write.h"
 #include "core/ui/log/log.h"
 
 #include <cerrno>
@@ -51,20 +52,6 @@ bool ends_mid_line(int fd)
 	return pread(fd, &last, 1, size - 1) == 1 && last != '\n' && last != '\r';
 }
 
-bool write_all(int fd, const std::string& bytes)
-{
-	size_t done = 0;
-	while (done < bytes.size()) {
-		const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			return false;
-		done += static_cast<size_t>(n);
-	}
-	return true;
-}
-
 void warn(const std::string& text)
 {
 	std::fputs(text.c_str(), stdout);
@@ -108,7 +95,7 @@ void UTL_register_skyvane(const std::string& path)
 	if (ok) {
 		// Without this a last line lacking its break would be glued to the new one.
 		const std::string text = (ends_mid_line(fd) ? "\n" : "") + path + "\n";
-		ok = write_all(fd, text);
+		ok = safe_write_all(fd, text.data(), text.size()) == 0;
 		ok = ::close(fd) == 0 && ok;
 	}
 	if (!ok)

@@ -16,16 +16,15 @@
 #include "core/files/fd_holder.h"
 #include "core/files/link_target.h"
 #include "core/files/paths.h"
+#include "core/files/safe_write.h"
 #include "core/files/zip/zip_entry_name.h"
 #include "core/ui/log/log.h"
 
 namespace {
 
-constexpr size_t k_write_chunk = size_t(1) << 30;
 constexpr int k_temp_tries = 16;
 constexpr size_t k_large_file = size_t(1) << 20;
 constexpr int k_max_clean_depth = 256;
-const char k_temp_mark[] = ".skytmp-";
 
 // The installation folder itself may be a link: the user chose it.
 int open_root(const std::string& dest, int how = O_PATH)
@@ -43,44 +42,15 @@ err_code_t open_parent(const std::string& dest, const std::string& rel, fd_holde
 		                  rel.c_str());
 		return err_make(err_dom_ins, ins_err_path_outside);
 	}
-	fd_holder cur(open_root(dest));
-	if (cur.fd < 0)
+	fd_holder root(open_root(dest));
+	if (root.fd < 0)
 		return err_from_errno(errno);
-	size_t start = 0;
-	for (size_t slash; (slash = rel.find('/', start)) != std::string::npos; start = slash + 1) {
-		std::string comp = rel.substr(start, slash - start);
-		fd_holder next(openat(cur.fd, comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-		if (next.fd < 0) {
-			int e = errno;
-			struct stat st;
-			if (fstatat(cur.fd, comp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-				skyvane_log_write(log_error, "INS", "Refusing to write %s%s: its folder %s is a symbolic link\n",
-				                  dest.c_str(), rel.c_str(), rel.substr(0, slash).c_str());
-				return err_make(err_dom_ins, ins_err_through_link);
-			}
-			return err_from_errno(e);
-		}
-		cur = std::move(next);
-	}
-	leaf = rel.substr(start);
-	parent = std::move(cur);
-	return 0;
-}
-
-err_code_t write_all(int fd, const char* p, size_t n)
-{
-	while (n > 0) {
-		ssize_t w = write(fd, p, std::min(n, k_write_chunk));
-		if (w < 0 && errno == EINTR)
-			continue;
-		if (w < 0)
-			return err_from_errno(errno);
-		if (w == 0)
-			return err_from_errno(EIO);
-		p += w;
-		n -= static_cast<size_t>(w);
-	}
-	return 0;
+	std::string link_at;
+	const err_code_t e = safe_open_folder_below(root.fd, rel, O_PATH, parent, leaf, &link_at);
+	if (e == err_make(err_dom_ins, ins_err_through_link))
+		skyvane_log_write(log_error, "INS", "Refusing to write %s%s: its folder %s is a symbolic link\n", dest.c_str(),
+		                  rel.c_str(), link_at.c_str());
+	return e;
 }
 
 // Makes a temporary entry beside leaf with make(name); a name already taken moves the counter on.
@@ -95,16 +65,6 @@ err_code_t make_temp(const std::string& leaf, std::string& tmp, Make make)
 			return err_from_errno(errno);
 	}
 	return err_from_errno(EEXIST);
-}
-
-bool all_digits(const std::string& s, size_t from, size_t to)
-{
-	if (from >= to)
-		return false;
-	for (size_t i = from; i < to; ++i)
-		if (s[i] < '0' || s[i] > '9')
-			return false;
-	return true;
 }
 
 void clean_folder(int dir_fd, const std::string& path, int depth, int& removed)
@@ -147,7 +107,7 @@ void clean_folder(int dir_fd, const std::string& path, int depth, int& removed)
 		return;
 	for (const std::string& name : folders) {
 		// O_NOFOLLOW: a link that replaced the folder since the listing is not entered.
-		fd_holder sub(openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+		fd_holder sub(safe_open_nofollow(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY));
 		if (sub.fd >= 0)
 			clean_folder(sub.fd, path + name + "/", depth + 1, removed);
 	}
@@ -175,23 +135,9 @@ mode_t process_umask()
 
 }  // namespace
 
-std::string ins_temp_name(const std::string& leaf)
-{
-	static std::atomic<unsigned> counter{0};
-	// Cut long names so the temporary one still fits in a file name.
-	static const std::string pid = std::to_string(getpid());
-	return "." + leaf.substr(0, 200) + k_temp_mark + pid + "-" + std::to_string(counter++);
-}
+std::string ins_temp_name(const std::string& leaf) { return safe_temp_name(leaf); }
 
-bool ins_is_temp_name(const std::string& name)
-{
-	size_t mark = name.rfind(k_temp_mark);
-	if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2)
-		return false;
-	size_t from = mark + sizeof(k_temp_mark) - 1;
-	size_t dash = name.find('-', from);
-	return dash != std::string::npos && all_digits(name, from, dash) && all_digits(name, dash + 1, name.size());
-}
+bool ins_is_temp_name(const std::string& name) { return safe_is_temp_name(name); }
 
 ins_temp_file::ins_temp_file() : file_(std::make_unique<fd_holder>()) {}
 
@@ -231,7 +177,7 @@ err_code_t ins_temp_file::adopt(const std::string& dest, const std::string& rel,
 		return e;
 	f->tmp_ = tmp;  // from here on removed with the holder
 	// What was checked is what moved: a name swapped in between is refused.
-	f->file_->fd = openat(f->parent_->fd, tmp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+	f->file_->fd = safe_open_nofollow(f->parent_->fd, tmp.c_str(), O_WRONLY);
 	struct stat now;
 	if (f->file_->fd < 0 || fstat(f->file_->fd, &now) != 0 || now.st_dev != was.st_dev || now.st_ino != was.st_ino)
 		return err_make(err_dom_ins, ins_err_write_incoming);
@@ -247,7 +193,7 @@ err_code_t ins_temp_file::make_temp_file(ins_temp_file& f, mode_t create_mode)
 	std::string tmp;
 	f.create_mode_ = create_mode;
 	err_code_t e = make_temp(f.leaf_, tmp, [&](const std::string& name) {
-		f.file_->fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
+		f.file_->fd = safe_open_nofollow(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, create_mode);
 		return f.file_->fd >= 0;
 	});
 	if (!e)
@@ -258,7 +204,7 @@ err_code_t ins_temp_file::make_temp_file(ins_temp_file& f, mode_t create_mode)
 err_code_t ins_temp_file::write(const void* data, size_t size)
 {
 	size_ += size;
-	return write_all(file_->fd, static_cast<const char*>(data), size);
+	return safe_write_all(file_->fd, data, size);
 }
 
 err_code_t ins_temp_file::finish(int mode, time_t when)

@@ -1,6 +1,5 @@
 #include "core/files/zip/zip_extract.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "core/files/file_ops.h"
 #include "core/files/link_target.h"
 #include "core/files/paths.h"
+#include "core/files/safe_write.h"
 #include "core/files/zip/zip_archive.h"
 #include "core/files/zip/zip_entry_name.h"
 #include "core/files/zip/zip_err.h"
@@ -30,52 +30,14 @@ bool is_macosx_junk(const std::string& name) { return name.compare(0, 8, "__MACO
 // Opens, without following links, the folder below root that holds `rel`'s last component.
 err_code_t open_parent(int root, const std::string& rel, fd_holder& parent, std::string& leaf)
 {
-	std::string path = rel;
-	if (!path.empty() && path.back() == '/')
-		path.pop_back();
-	fd_holder cur(dup(root));
-	if (cur.fd < 0)
-		return err_from_errno(errno);
-	size_t start = 0;
-	for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
-		std::string comp = path.substr(start, slash - start);
-		fd_holder next(openat(cur.fd, comp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-		if (next.fd < 0) {
-			int e = errno;
-			struct stat st;
-			if (fstatat(cur.fd, comp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-				skyvane_log_write(log_error, "INS", "Zip entry %s refused: its folder %s is a symbolic link\n",
-				                  rel.c_str(), comp.c_str());
-				return err_make(err_dom_ins, ins_err_through_link);
-			}
-			return err_from_errno(e);
-		}
-		cur = std::move(next);
+	std::string link_at;
+	const err_code_t e = safe_open_folder_below(root, rel, O_RDONLY, parent, leaf, &link_at);
+	if (e == err_make(err_dom_ins, ins_err_through_link)) {
+		const size_t slash = link_at.rfind('/');
+		skyvane_log_write(log_error, "INS", "Zip entry %s refused: its folder %s is a symbolic link\n", rel.c_str(),
+		                  link_at.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
 	}
-	leaf = path.substr(start);
-	parent = std::move(cur);
-	return 0;
-}
-
-err_code_t write_all(int fd, const char* p, size_t n)
-{
-	while (n > 0) {
-		ssize_t w = write(fd, p, n);
-		if (w < 0) {
-			if (errno == EINTR)
-				continue;
-			return err_from_errno(errno);
-		}
-		p += w;
-		n -= static_cast<size_t>(w);
-	}
-	return 0;
-}
-
-std::string temp_name_for(const std::string& leaf)
-{
-	static std::atomic<unsigned> counter{0};
-	return "." + leaf.substr(0, 64) + ".unzip-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+	return e;
 }
 
 // The entry's date as local time; fields the entry lacks come from today.
@@ -106,33 +68,25 @@ err_code_t extract_file(zip_archive& a, uint64_t max_entry_size, int parent, con
                         const std::string& target)
 {
 	const zip_entry_info& info = a.entry();
-	std::string tmp = temp_name_for(leaf);
-	fd_holder out(openat(parent, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-	if (out.fd < 0)
-		return log_file_failure(err_from_errno(errno), target, __LINE__);
+	safe_temp_file out;
+	err_code_t e = out.create(parent, leaf, 0666);
+	if (e != 0)
+		return log_file_failure(e, target, __LINE__);
 
-	err_code_t e = a.read(max_entry_size, [&out](const char* p, size_t n) { return write_all(out.fd, p, n); });
+	e = a.read(max_entry_size, [&out](const char* p, size_t n) { return out.write(p, n); });
 	if (e == 0 && info.external_fa != 0) {
 		// Archives made on DOS-like systems keep no Unix mode in the high bits: keep the default then.
 		mode_t mode = static_cast<mode_t>((info.external_fa >> 16) & 0x1FF);
-		if (mode != 0 && fchmod(out.fd, mode) != 0)
+		if (mode != 0 && fchmod(out.fd(), mode) != 0)
 			e = err_from_errno(errno);
 		timespec ts[2] = {entry_time(info.date), entry_time(info.date)};
-		if (e == 0 && futimens(out.fd, ts) != 0)
+		if (e == 0 && futimens(out.fd(), ts) != 0)
 			e = err_from_errno(errno);
 	}
-	if (e == 0) {
-		int fd = out.fd;
-		out.fd = -1;
-		if (close(fd) != 0)
-			e = err_from_errno(errno);
-	}
-	if (e == 0 && renameat(parent, tmp.c_str(), parent, leaf.c_str()) != 0)
-		e = err_from_errno(errno);
-	if (e != 0) {
-		unlinkat(parent, tmp.c_str(), 0);
-		return log_file_failure(e, target, __LINE__);
-	}
+	if (e == 0)
+		e = out.commit(true);
+	if (e != 0)
+		return log_file_failure(e, target, __LINE__);  // the temporary file goes with out
 	return 0;
 }
 

@@ -46,7 +46,10 @@ void read_values(const std::string& path, std::map<std::string, std::string>& va
 scan_class::scan_class(const std::string& path, int mode, bool unsafe) : mode_(mode)
 {
 	if (mode_ == mode_write) {
-		if (ouf_open(out_, path, ouf_kind_text, scan_pref_version, "no-copyright-string") && unsafe)
+		// Kept whole and written at the end, so the file on disk is the old one or the new one.
+		path_ = path;
+		writing_ = true;
+		if (unsafe)
 			out_ << "UNSAFE\n";
 	} else if (mode_ == mode_read) {
 		read_values(path, values_);
@@ -55,14 +58,14 @@ scan_class::scan_class(const std::string& path, int mode, bool unsafe) : mode_(m
 
 scan_class::~scan_class()
 {
-	if (out_.is_open())
-		out_.close();
+	if (writing_)
+		ouf_write(path_, ouf_kind_text, scan_pref_version, "no-copyright-string", out_.str());
 }
 
 int scan_class::fetch_or_get(const std::string& value_text, std::string& result_text, const std::string& key)
 {
 	if (mode_ == mode_write) {
-		if (out_.is_open())
+		if (writing_)
 			out_ << prefix_ << key << ' ' << value_text << '\n';
 		return 0;
 	}

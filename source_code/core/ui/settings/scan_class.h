@@ -3,6 +3,7 @@
 // one write; typed operations move a variable to or from its line, so one routine listing the
 // keys both reads and writes a file.
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ class scan_class {
 public:
 	enum { mode_read = 0, mode_write = 1 };
 
-	// Write mode opens (creates) the file and writes its header; read mode takes in every value
-	// of a file whose header is good, and nothing from any other file.
+	// Write mode gathers the lines and writes the file whole, header first, when the object goes
+	// (ouf_write); read mode takes in every value of a file whose header is good, and nothing
+	// from any other file.
 	scan_class(const std::string& path, int mode, bool unsafe);
 	~scan_class();
 	scan_class(const scan_class&) = delete;
@@ -50,7 +52,9 @@ public:
 	bool is_read() const { return mode_ == mode_read; }
 
 private:
-	std::ofstream out_;
+	std::ostringstream out_;  // the file's lines after its header, written by the destructor
+	std::string path_;
+	bool writing_ = false;
 	int mode_;
 	std::map<std::string, std::string> values_;
 	std::vector<std::string> prefix_stack_;

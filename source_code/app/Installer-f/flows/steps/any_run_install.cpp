@@ -178,15 +178,13 @@ bool UTIL_cancel_install(const std::string& lead_in, const std::string& options,
 
 err_code_t write_analytics_pref(const std::string& folder, int send_analytics, const std::string& proxy_host)
 {
-	std::ofstream out;
-	errno = 0;
-	if (!ouf_open(out, folder + INS_ANALYTICS_PREF_FILE, ouf_kind_text, 10, "no-copyright-string"))
-		return err_from_errno(errno ? errno : EIO);
-	out << "_send_analytics " << (send_analytics + 1) << "\n";
+	std::string body = "_send_analytics " + std::to_string(send_analytics + 1) + "\n";
 	if (!proxy_host.empty())
-		out << "_proxy_host " << proxy_host << "\n";
-	out.close();
-	return out.fail() ? err_from_errno(EIO) : 0;
+		body += "_proxy_host " + proxy_host + "\n";
+	errno = 0;
+	if (!ouf_write(folder + INS_ANALYTICS_PREF_FILE, ouf_kind_text, 10, "no-copyright-string", body))
+		return err_from_errno(errno ? errno : EIO);
+	return 0;
 }
 
 int read_analytics_pref(const std::string& folder)
