@@ -3,7 +3,9 @@
 // a newer format, a new fetch on every visit, the DVD skip, and Back passing over work steps.
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_get_install_info_net.h"
-#include "engine/readers/new_format.h"
+#include "app/Installer-f/flows/steps/new_format.h"
+#include "core/platform/system/WIN_open_url.h"
+#include "engine/product/vendor_hosts.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/shell/app_clock.h"
 #include "app/steps_fixture.h"
@@ -408,9 +410,9 @@ TEST_F(network_step, newer_server_list_format_asks_for_a_new_installer)
 	static std::vector<std::string>* s_events;
 	s_events = &events;
 	const auto saved_quit = new_format_quit_fn;
-	const auto saved_url = new_format_open_url_fn;
+	const auto saved_opener = WIN_url_opener;
 	new_format_quit_fn = [] { s_events->push_back("quit"); };
-	new_format_open_url_fn = [](const std::string& url) { s_events->push_back("open " + url); };
+	WIN_url_opener = [](const std::string& url) { s_events->push_back("open " + url); };
 	alert_set_gui([](const std::string[4], RADAVI_alert_mode_t, const std::string&) {
 		s_events->push_back("alert");
 		return true;
@@ -422,10 +424,14 @@ TEST_F(network_step, newer_server_list_format_asks_for_a_new_installer)
 	ASSERT_EQ(go_until(s, screen, [&] { return std::find(events.begin(), events.end(), "quit") != events.end(); }), s);
 	s->close();
 	new_format_quit_fn = saved_quit;
-	new_format_open_url_fn = saved_url;
+	WIN_url_opener = saved_opener;
 	alert_set_gui(nullptr);
-	ASSERT_FALSE(events.empty());
+	ASSERT_GE(events.size(), 3u);
 	EXPECT_EQ(events.back(), "quit");
+	// The alert, then the page of the newest installer on the lookup host, through the platform.
+	EXPECT_EQ(events[events.size() - 3], "alert");
+	EXPECT_EQ(events[events.size() - 2], "open " + vendor_page_url("new_full_installer_400.html"));
+	EXPECT_NE(events[events.size() - 2].find("/_lookup_11_/new_full_installer_400.html"), std::string::npos);
 	EXPECT_EQ(w.error_code, 0u);
 	EXPECT_EQ(server.request_count(manifest_route(final_name)), 0u);
 }

@@ -47,7 +47,7 @@ std::string masked(const std::string& out, const update_run_rig& rig)
 	};
 
 	static const std::regex k_slow_search("\\): [0-9]+ usec$");
-	static const std::regex k_kbytes("^([A-Za-z]+ kbytes: )([0-9]+\\.[0-9]+)$");
+	static const std::regex k_kbytes("^([A-Za-z ]+ kbytes: )([0-9]+\\.[0-9]+)$");
 
 	// How many progress lines a step prints, and which mirror state the install step shows
 	// meanwhile, depend on the speed of the run: each run of them becomes one mark.

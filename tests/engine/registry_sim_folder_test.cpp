@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/plan/install_dest.h"
-#include "engine/disc/dvd_locate.h"
+#include "engine/registry/install_registry.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -25,32 +24,31 @@ TEST(path_is_to_a_sim, by_the_folders_it_holds)
 	const struct {
 		const char* name;
 		std::vector<entry> entries;
-		int expected;
+		bool expected;
 	} cases[] = {
-	    {"the_four_folders", k_four, 1},
+	    {"the_four_folders", k_four, true},
 	    {"names_containing_them",
 	     {{"My Airfoils", folder},
 	      {"Instructions (old)", folder},
 	      {"Output2", folder},
 	      {"Resources", folder},
 	      {"Skyvane.app", file}},
-	     1},
-	    {"one_folder_holding_every_name", {{"AirfoilsInstructionsOutputResources", folder}}, 1},
-	    {"one_missing", {{"Airfoils", folder}, {"Instructions", folder}, {"Output", folder}}, 0},
-	    {"the_names_as_files", {{"Airfoils", file}, {"Instructions", file}, {"Output", file}, {"Resources", file}}, 0},
-	    {"one_as_a_file", {{"Airfoils", folder}, {"Instructions", folder}, {"Output", folder}, {"Resources", file}}, 0},
+	     true},
+	    {"one_folder_holding_every_name", {{"AirfoilsInstructionsOutputResources", folder}}, true},
+	    {"one_missing", {{"Airfoils", folder}, {"Instructions", folder}, {"Output", folder}}, false},
+	    {"the_names_as_files", {{"Airfoils", file}, {"Instructions", file}, {"Output", file}, {"Resources", file}}, false},
+	    {"one_as_a_file", {{"Airfoils", folder}, {"Instructions", folder}, {"Output", folder}, {"Resources", file}}, false},
 	    {"one_as_a_link",
 	     {{"Airfoils", folder}, {"Instructions", folder}, {"Output", folder}, {"Resources", link_to_folder}},
-	     0},
+	     false},
 	    {"case_matters",
 	     {{"airfoils", folder}, {"Instructions", folder}, {"Output", folder}, {"Resources", folder}},
-	     0},
+	     false},
 	    {"hidden_folder_not_listed",
 	     {{".Airfoils", folder}, {"Instructions", folder}, {"Output", folder}, {"Resources", folder}},
-	     0},
-	    {"empty_folder", {}, 0},
+	     false},
+	    {"empty_folder", {}, false},
 	};
-	const std::string saved = dest_dir_path;
 	for (const auto& c : cases) {
 		scratch_dir dir;
 		dir.mkdirs("elsewhere");
@@ -62,17 +60,12 @@ TEST(path_is_to_a_sim, by_the_folders_it_holds)
 			else
 				dir.link(dir / "elsewhere", e.name);
 		}
-		dest_dir_path = dir.path();
-		EXPECT_EQ(path_is_to_a_sim(), c.expected) << c.name;
+		EXPECT_EQ(path_is_to_a_sim(dir.path()), c.expected) << c.name;
 		// Callers walking up from a chosen folder may hand it over without its "/".
-		dest_dir_path = dir.path().substr(0, dir.path().size() - 1);
-		EXPECT_EQ(path_is_to_a_sim(), c.expected) << c.name << " without the final /";
+		EXPECT_EQ(path_is_to_a_sim(dir.folder()), c.expected) << c.name << " without the final /";
 	}
-	dest_dir_path = "";
-	EXPECT_EQ(path_is_to_a_sim(), 0) << "no folder";
-	dest_dir_path = "/nonexistent/skyvane/";
-	EXPECT_EQ(path_is_to_a_sim(), 0) << "missing folder";
-	dest_dir_path = saved;
+	EXPECT_FALSE(path_is_to_a_sim("")) << "no folder";
+	EXPECT_FALSE(path_is_to_a_sim("/nonexistent/skyvane/")) << "missing folder";
 }
 
 }  // namespace

@@ -105,24 +105,3 @@ int UTIL_verify_disk()
 	return 1;
 }
 
-int path_is_to_a_sim()
-{
-	if (dest_dir_path.empty())
-		return 0;
-	std::string folder = dest_dir_path;
-	if (folder.back() != '/')
-		folder += '/';
-	static const char* const k_parts[] = {"Airfoils", "Instructions", "Output", "Resources"};
-	bool found[4] = {false, false, false, false};
-	std::vector<std::string> names;
-	std::vector<file_type_t> types;
-	opensave_getitems(folder, list_filter_visible, names, types);
-	for (size_t i = 0; i < names.size() && i < types.size(); ++i) {
-		if (types[i] != file_type_folder)
-			continue;
-		for (int k = 0; k < 4; ++k)
-			if (names[i].find(k_parts[k]) != std::string::npos)
-				found[k] = true;
-	}
-	return found[0] && found[1] && found[2] && found[3];
-}

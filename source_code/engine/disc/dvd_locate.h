@@ -1,6 +1,6 @@
 #pragma once
 // Finding the product disc among the mounted volumes (volumes named "SKYVANE11"), checking that
-// the disc holding the next wanted file is in, recognising a simulator folder, ejecting a disc.
+// the disc holding the next wanted file is in, ejecting a disc.
 // Main thread only.
 #include <chrono>
 #include <functional>
@@ -37,9 +37,6 @@ int UTIL_verify_disk();
 // The name a file of the manifest is stored under on a disc or a server, relative to the
 // install name's folder.
 std::string dvd_download_name(int index);
-
-// dest_dir_path holds folders named with "Airfoils", "Instructions", "Output" and "Resources".
-int path_is_to_a_sim();
 
 // Unmounts the file system holding path, then ejects its device; best effort, waits at most
 // 10 seconds. Returns 0 once the file system was found (whatever the unmount and eject did), an

@@ -103,6 +103,26 @@ void UTL_register_skyvane(const std::string& path)
 		     " to register this copy of Skyvane for the Skyvane updater.\n");
 }
 
+bool path_is_to_a_sim(const std::string& folder_in)
+{
+	if (folder_in.empty())
+		return false;
+	const std::string folder = folder_in.back() == '/' ? folder_in : folder_in + "/";
+	static const char* const k_parts[] = {"Airfoils", "Instructions", "Output", "Resources"};
+	bool found[4] = {false, false, false, false};
+	std::vector<std::string> names;
+	std::vector<file_type_t> types;
+	opensave_getitems(folder, list_filter_visible, names, types);
+	for (size_t i = 0; i < names.size() && i < types.size(); ++i) {
+		if (types[i] != file_type_folder)
+			continue;
+		for (int k = 0; k < 4; ++k)
+			if (names[i].find(k_parts[k]) != std::string::npos)
+				found[k] = true;
+	}
+	return found[0] && found[1] && found[2] && found[3];
+}
+
 void UTL_locate_all_skyvanes(std::vector<std::string>& out)
 {
 	out.clear();

@@ -13,6 +13,10 @@ void UTL_register_skyvane(const std::string& path);
 // out = the registered folders that still exist, in file order, duplicates kept.
 void UTL_locate_all_skyvanes(std::vector<std::string>& out);
 
+// Whether folder (with or without its final "/") holds an installation: folders whose names
+// contain "Airfoils", "Instructions", "Output" and "Resources" (a link to a folder is no folder).
+bool path_is_to_a_sim(const std::string& folder);
+
 // The registry file's full path, "" when the preferences folder is unknown.
 std::string registry_file_path();
 

@@ -13,7 +13,7 @@
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "core/files/file_ops.h"
 #include "core/files/paths.h"
-#include "engine/readers/new_format.h"
+#include "app/Installer-f/flows/steps/new_format.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"

@@ -24,9 +24,21 @@ bool WIN_open_url_and_wait(const char* url)
 	return ok;
 }
 
-void WIN_open_url(const char* url)
+namespace {
+
+void open_in_background(const std::string& url)
 {
 	// xdg-open may take a while to find and start a browser; the frame loop must not wait.
-	std::string u = url ? url : "";
-	std::thread([u] { WIN_open_url_and_wait(u.c_str()); }).detach();
+	std::thread([url] { WIN_open_url_and_wait(url.c_str()); }).detach();
+}
+
+}  // namespace
+
+WIN_url_opener_fn WIN_url_opener = open_in_background;
+
+void WIN_open_url(const char* url)
+{
+	const std::string u = url ? url : "";
+	if (WIN_url_opener)
+		WIN_url_opener(u);
 }

@@ -5,7 +5,7 @@
 #include "app/Installer-f/flows/steps/retry_countdown.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "engine/readers/new_format.h"
+#include "app/Installer-f/flows/steps/new_format.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
 #include "core/ui/shell/app_clock.h"

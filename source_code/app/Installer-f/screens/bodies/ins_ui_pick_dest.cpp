@@ -13,8 +13,6 @@
 #include "core/platform/system/WIN_pick_folder.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/text/translate.h"
-#include "engine/disc/dvd_locate.h"
-#include "engine/plan/install_dest.h"
 #include "engine/registry/install_registry.h"
 
 namespace {
@@ -155,11 +153,8 @@ void ins_ui_pick_dest::found_folder(const char* chosen)
 	if (path != "/" && (path.empty() || path.back() != '/'))
 		path += '/';
 	// A folder inside an installation (its application, say) finds the installation around it.
-	const std::string saved_dest = dest_dir_path;
 	for (;;) {
-		dest_dir_path = path;
-		if (path_is_to_a_sim()) {
-			dest_dir_path = saved_dest;
+		if (path_is_to_a_sim(path)) {
 			UTL_register_skyvane(path);
 			UTL_locate_all_skyvanes(all_skysuites);
 			*selected_ = path;
@@ -171,7 +166,6 @@ void ins_ui_pick_dest::found_folder(const char* chosen)
 			break;
 		path = parent;
 	}
-	dest_dir_path = saved_dest;
 	*selected_ = before;
 	RADAVI_alert(tr("You selected the folder path:"), shown,
 	             tr("But it does not appear to be an installed copy of Skyvane 11."),

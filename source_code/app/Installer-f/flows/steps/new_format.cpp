@@ -1,20 +1,18 @@
-#include "engine/readers/new_format.h"
+#include "app/Installer-f/flows/steps/new_format.h"
 
 #include "engine/product/ins_translate.h"
 #include "engine/product/vendor_hosts.h"
+#include "core/platform/system/WIN_open_url.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"
 
 namespace {
 
-void log_only(const std::string& url) { skyvane_log_write(log_warn, "SYS", "No browser to open %s", url.c_str()); }
-
 void end_main_loop() { sim_is_done = true; }
 
 }  // namespace
 
-new_format_open_url_fn_t new_format_open_url_fn = log_only;
 new_format_quit_fn_t new_format_quit_fn = end_main_loop;
 new_format_report_fn_t new_format_report_fn = nullptr;
 
@@ -27,11 +25,14 @@ void new_format(int is_demo)
 	RADAVI_alert(notice, "", ins_translate("Click the button below to get the newest installer."),
 	             ins_translate("[ Download Now ]"), alert_mode_warning);
 	const std::string url = vendor_page_url(VENDOR_PAGE_NEW_INSTALLER);
-	skyvane_log_write(log_info, "SYS", "Installer too old for the file format; opening %s", url.c_str());
-	if (new_format_report_fn)
+	if (new_format_report_fn) {
+		skyvane_log_write(log_info, "SYS", "Installer too old for the file format; the newest one is at %s",
+		                  url.c_str());
 		new_format_report_fn(notice, url);
-	if (new_format_open_url_fn)
-		new_format_open_url_fn(url);
+	} else {
+		skyvane_log_write(log_info, "SYS", "Installer too old for the file format; opening %s", url.c_str());
+		WIN_open_url(url.c_str());
+	}
 	if (new_format_quit_fn)
 		new_format_quit_fn();
 }
