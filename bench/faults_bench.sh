@@ -172,6 +172,7 @@ for mode in file_redirect redirect_loop not_http huge_header gzip huge_length; d
 	run_case "odd mirror: $mode, beside two flaky lines" "odd $mode" "10 10 0 25" "10 10 0 26"
 done
 
+seconds() { [ "$1" = - ] && echo - || printf '%.2f' "$1"; }
 # An outage: the run starts, the lines go down after DOWN_AFTER seconds and come back LENGTH
 # seconds later. name, DOWN_AFTER, LENGTH, then one mirror spec each (flaky lines only).
 run_outage_case() {
@@ -198,7 +199,7 @@ run_outage_case() {
 	printf '%-44s %6s %9.1f %7s %9.1f %7s %s\n' "$name" "$status" "$(echo "$t1 - $t0" | bc)" "$faults" \
 		"$(echo "$bytes / 1000000" | bc -l)" "$ratio" "$(verified "$dest")"
 	printf '  down %.1f s into the run for %.1f s; the first byte again %s s after the return, the first body byte %s s\n' \
-		"$(echo "$down_at - $t0" | bc)" "$(echo "$up_at - $down_at" | bc)" "$back_first" "$back_body"
+		"$(echo "$down_at - $t0" | bc)" "$(echo "$up_at - $down_at" | bc)" "$(seconds "$back_first")" "$(seconds "$back_body")"
 }
 for length in ${outage//,/ }; do
 	run_outage_case "every mirror down for $length s" 6 "$length" \
