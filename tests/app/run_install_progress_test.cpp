@@ -1,7 +1,8 @@
 // The install screen's server lines from the driver's progress: a mirror resting after errors
 // (with its next try), or one whose transfer has had no byte for 5 seconds, reads "Unable to
 // download from server ..."; one that is slow but delivering does not; one without a request is
-// idle, one whose request has no byte yet is being contacted.
+// idle, one whose request has no byte yet is being contacted, one that got too many files wrong
+// is no longer asked.
 #include <gtest/gtest.h>
 
 #include "app/Installer-f/flows/steps/any_run_install.h"
@@ -19,6 +20,12 @@ install_progress::server server(const char* name, float rate, bool resting, floa
 	s.quiet_seconds = quiet;
 	s.busy = busy;
 	s.rest_left_seconds = rest_left;
+	return s;
+}
+
+install_progress::server refused(install_progress::server s)
+{
+	s.refused = true;
 	return s;
 }
 
@@ -40,6 +47,8 @@ TEST(run_install_progress, each_mirror_says_what_it_does)
 	     "Unable to download from server A. Trying again in 7 seconds."},
 	    {"connecting", server("A", 0.0f, false, 0.5f, true), server_shown::contacting, "Contacting A."},
 	    {"nothing_to_do", server("A", 0.0f, false, -1, false), server_shown::idle, "Nothing left for A to send."},
+	    {"refused", refused(server("A", 0.0f, true, -1, false, 3.0f)), server_shown::refused,
+	     "A sent damaged files and is no longer asked."},
 	};
 	for (const line_case& c : cases) {
 		SCOPED_TRACE(c.name);

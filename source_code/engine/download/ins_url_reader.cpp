@@ -323,7 +323,9 @@ void ins_url_reader::start_over(std::vector<char>& buf)
 
 bool ins_url_reader::not_for_me(const ins_req_file& req) const
 {
-	return std::find(req.not_on.begin(), req.not_on.end(), mirror) != req.not_on.end();
+	if (std::find(req.not_on.begin(), req.not_on.end(), mirror) != req.not_on.end())
+		return true;
+	return refused.load() && req.not_on.size() + 1 < static_cast<size_t>(mirror_count);
 }
 
 bool ins_url_reader::pass_on(ins_req_file* const& in)

@@ -96,6 +96,10 @@ public:
 	// Set by the driver: give up the transfer under way, keeping its bytes, for a faster mirror.
 	std::atomic<int32_t> hand_off{0};
 	std::atomic<int32_t> in_request{0};  // 1 from taking a request until its result is out
+	// Set by the driver: this mirror got too many files wrong, and every request another mirror may
+	// still serve goes to the others. mirror_count: the readers of the run, set before the first request.
+	std::atomic<int32_t> refused{0};
+	int mirror_count = 1;
 	// The person paused the downloads: the transfer under way stops keeping its bytes, none starts.
 	std::atomic<int32_t> paused{0};
 

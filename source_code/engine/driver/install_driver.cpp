@@ -84,7 +84,7 @@ bool every_reader_rests(const install_run& run, const std::set<int>& not_on = {}
 	if (net_readers(run).empty())
 		return true;
 	for (const auto& r : net_readers(run))
-		if (!not_on.count(r->mirror) && r->sleeping.load() != 1)
+		if (!not_on.count(r->mirror) && !run.refused.count(r->mirror) && r->sleeping.load() != 1)
 			return false;
 	return true;
 }
@@ -117,6 +117,7 @@ void fill_stats(const install_run& run, dl_stats& s)
 	}
 	s.kb_resumed = resumed;
 	s.kb_received = received;
+	s.kb_twice = std::max(0.0f, received - s.kb_done);
 }
 
 // ---- folder archives ----
@@ -500,6 +501,23 @@ std::vector<mirror_blame> blamed_list(const install_run& run)
 	return out;
 }
 
+// A mirror that sent this many different files wrong is not asked again in the run, while
+// another is left to ask: a mirror with a damaged copy of the release would cost a retry for
+// every file. Waiting for other mirrors' sound copies to prove each would let it take hundreds
+// of requests first, so files it alone sent wrong count too.
+constexpr size_t k_bad_files_for_run = 3;
+
+void refuse_if_known_bad(install_run& run, int mirror)
+{
+	const size_t wrong = run.suspect[mirror].size();
+	if (wrong < k_bad_files_for_run || run.refused.count(mirror) || run.refused.size() + 1 >= net_readers(run).size())
+		return;
+	run.refused.insert(mirror);
+	net_readers(run)[static_cast<size_t>(mirror)]->refused = 1;
+	skyvane_log_write(log_warn, "INS", "Server %s got %d files wrong; it is not asked again in this run.\n",
+	                  mirror_name(run, mirror).c_str(), static_cast<int>(wrong));
+}
+
 // A download came whole after some mirror had sent it wrong: that mirror is named.
 void name_the_bad_senders(install_run& run, int first, int good_mirror)
 {
@@ -530,8 +548,11 @@ bool blame(install_run& run, int first, ins_fault fault, int mirror)
 		df.kept_from.clear();  // the next try starts from the first byte
 	if (!run.net)
 		return df.total >= k_disc_tries;
-	if (mirror >= 0 && !mixed)
+	if (mirror >= 0 && !mixed) {
 		(fault == ins_fault::answer ? df.odd_by : df.damaged_by).insert(mirror);
+		run.suspect[mirror].insert(first);
+		refuse_if_known_bad(run, mirror);
+	}
 	if (mirror >= 0 && !mixed && ++df.by_mirror[mirror] >= k_faults_per_mirror) {
 		std::set<int>& not_on = run.not_on[first];
 		const bool left_out = not_on.insert(mirror).second;
@@ -707,7 +728,7 @@ void hand_off_slow_tail(install_run& run)
 	std::vector<tail_reader> view;
 	for (const auto& r : readers) {
 		tail_reader t;
-		t.idle = r->in_request.load() == 0 && r->sleeping.load() == 0;
+		t.idle = r->in_request.load() == 0 && r->sleeping.load() == 0 && !run.refused.count(r->mirror);
 		t.rate_now_kbs = r->window.kb_per_sec(now);
 		float kb = 0, seconds = 0;
 		r->get_totals(kb, seconds);
@@ -750,6 +771,8 @@ std::unique_ptr<install_run> start_run()
 			p.net_readers.readers.back()->gate = &p.gate;
 			p.net_readers.names.push_back(s.name);
 		}
+		for (const auto& r : p.net_readers.readers)
+			r->mirror_count = static_cast<int>(p.net_readers.readers.size());
 	} else {
 		p.dvd_reader = std::make_unique<ins_dvd_reader>(&p.in_fifo, &p.encode_fifo);
 	}
@@ -956,6 +979,7 @@ void install_get_progress(install_progress& p)
 		sv.kb_per_sec = r.window.kb_per_sec(now);
 		sv.resting = r.sleeping.load() == 1;
 		sv.busy = r.in_request.load() == 1;
+		sv.refused = run.refused.count(static_cast<int>(i)) > 0;
 		sv.quiet_seconds = r.window.quiet_seconds(now);
 		if (sv.resting) {
 			sv.rest_left_seconds = std::max(0.0f, r.timeout_until.load() - app_now);

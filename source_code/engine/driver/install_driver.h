@@ -20,6 +20,9 @@ struct dl_stats {
 	int error_count = 0;   // network failures and corrupt downloads retried
 	float kb_resumed = 0;  // kilobytes of interrupted downloads not fetched again
 	float kb_received = 0;  // kilobytes the mirrors sent, sound or not
+	// What was received beyond the downloads installed: bytes fetched again after a fault or a
+	// hand-off that could not be kept, and error pages.
+	float kb_twice = 0;
 };
 
 // What install_files returns.
@@ -75,6 +78,7 @@ struct install_progress {
 		bool busy = false;             // a request is under way (connecting or receiving)
 		float rest_left_seconds = -1;  // while resting: until it asks again
 		err_code_t rest_cause = 0;     // while resting: the failure that sent it to rest
+		bool refused = false;          // got too many files wrong: not asked again in this run
 	};
 	std::vector<server> servers;  // network sources, in server-list order
 	// Kilobytes received of what this run downloads, written yet or not (a file counts as it

@@ -80,6 +80,7 @@ enum class server_shown {
 	contacting,  // a request is under way, no byte yet
 	sending,     // bytes arrive (kb_per_sec)
 	idle,        // nothing left for it to do
+	refused,     // got too many files wrong: not asked again in this run
 	failing      // resting after errors, or no byte for k_quiet_shown_failing_s
 };
 struct server_line {
