@@ -120,7 +120,7 @@ stop_mirrors() {
 	local p
 	for p in "${proxy_pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
 	"$repo/scripts/nginx_mirrors.sh" stop "$work/nginx" || true
-	"$repo/scripts/nginx_mirrors.sh" stop "$work/nginx_slow" || true
+	[ ! -d "$work/nginx_slow" ] || "$repo/scripts/nginx_mirrors.sh" stop "$work/nginx_slow" || true
 }
 trap stop_mirrors EXIT
 mirrors=()
@@ -321,7 +321,7 @@ for _ in $(seq 1 "${RESCAN_RUNS:-3}"); do
 done
 read -r p_wall p_cpu p_mem <<<"$best_p"
 read -r m_wall m_cpu m_mem <<<"$best_m"
-printf '%-26s %10.2f %10.2f %14.1f\n' "rescan, the program" "$p_wall" "$p_cpu" "$p_mem" \
+printf '%-30s %10.2f %10.2f %14.1f\n' "rescan, the program" "$p_wall" "$p_cpu" "$p_mem" \
 	"md5sum over the files" "$m_wall" "$m_cpu" "$m_mem"
 awk -v p="$p_wall" -v m="$m_wall" 'BEGIN { printf "rescan / md5sum wall time: %.2f\n", p / m }'
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
