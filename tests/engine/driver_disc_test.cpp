@@ -79,7 +79,7 @@ void install_from_two_discs(const std::string& base, dvd_checks& c)
 	while (want_file_disk < static_cast<int>(sim_info.files.size()) &&
 	       !sim_info.files[want_file_disk].cur().want_install)
 		++want_file_disk;
-	c.eq(UTIL_verify_disk(), 1, "disc 0 found");
+	c.eq(UTIL_verify_disk(), true, "disc 0 found");
 	c.eq(current_disk, 0, "disc in use");
 	c.eq(drive(next, done, current_disk, {install_files_next_disc, install_files_failed}, seen),
 	     int(install_files_next_disc), "result once disc 0 is done");
@@ -94,7 +94,7 @@ void install_from_two_discs(const std::string& base, dvd_checks& c)
 		return c.expect(false, "mounting disc 1");
 	burn_disc(d1, 1, c);
 	want_file_disk = next;
-	c.eq(UTIL_verify_disk(), 1, "disc 1 found");
+	c.eq(UTIL_verify_disk(), true, "disc 1 found");
 	c.eq(current_disk, 1, "disc in use");
 	c.eq(sim_info.dvd_root, d1 + "/", "disc root");
 	c.eq(drive(next, done, current_disk, {install_files_next_disc, install_files_failed}, seen),
@@ -125,7 +125,7 @@ void corrupt_read_is_retried(const std::string& base, dvd_checks& c)
 	int next = 0, done = 0;
 	std::map<int, int> seen;
 	want_file_disk = damaged;
-	c.eq(UTIL_verify_disk(), 1, "disc found");
+	c.eq(UTIL_verify_disk(), true, "disc found");
 	c.eq(drive(next, done, current_disk, {install_files_retrying, install_files_failed}, seen),
 	     int(install_files_retrying), "a corrupt read");
 	std::string text;

@@ -210,8 +210,8 @@ protected:
 	// The plan of a run: which files to fetch and delete, the folders, the deletions.
 	void plan()
 	{
-		ASSERT_EQ(choose_files(0), 1);
-		ASSERT_EQ(make_dirs(), 0);
+		ASSERT_EQ(choose_files(0), plan_chosen);
+		ASSERT_EQ(make_dirs(), 0u);
 		delete_files();
 	}
 

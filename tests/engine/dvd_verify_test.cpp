@@ -50,14 +50,14 @@ void two_discs_mounted(const std::string& base, dvd_checks& c)
 
 	const struct {
 		int want;
-		int result;
+		bool result;
 		int disk_after;
 		std::string root_after;
 	} cases[] = {
-	    {1, 1, 1, b + "/"},                       // the second volume holds it
-	    {0, 1, 0, a + "/"},  {2, 0, 0, a + "/"},  // no disc holds it: nothing changes
-	    {99, 0, 0, a + "/"},                      // not a manifest path
-	    {-1, 0, 0, a + "/"},
+	    {1, true, 1, b + "/"},                            // the second volume holds it
+	    {0, true, 0, a + "/"},  {2, false, 0, a + "/"},  // no disc holds it: nothing changes
+	    {99, false, 0, a + "/"},                          // not a manifest path
+	    {-1, false, 0, a + "/"},
 	};
 	for (const auto& k : cases) {
 		want_file_disk = k.want;
@@ -72,13 +72,13 @@ void two_discs_mounted(const std::string& base, dvd_checks& c)
 	dvd_put(b + "/R1/Resources/a.txt.zip", "copy");
 	want_file_disk = 0;
 	sim_info.dvd_root.clear();
-	c.eq(UTIL_verify_disk(), 1, "file on both discs");
+	c.eq(UTIL_verify_disk(), true, "file on both discs");
 	c.eq(sim_info.dvd_root, a + "/", "first of two");
 
 	// A network manifest needs no disc.
 	sim_info.files[2].cur().disk = -1;
 	want_file_disk = 2;
-	c.eq(UTIL_verify_disk(), 1, "network file");
+	c.eq(UTIL_verify_disk(), true, "network file");
 	c.eq(current_disk, -1, "no disc in use for a network file");
 }
 
@@ -91,25 +91,25 @@ void disc_swap(const std::string& base, dvd_checks& c)
 	c.expect(dvd_mount_disc(drive), "inserting disc 1");
 	dvd_put(drive + "/R1/Resources/a.txt.zip", "disc 0");
 	want_file_disk = 0;
-	c.eq(UTIL_verify_disk(), 1, "disc 1 in");
+	c.eq(UTIL_verify_disk(), true, "disc 1 in");
 	c.eq(sim_info.dvd_root, drive + "/", "disc 1 root");
 	want_file_disk = 1;
-	c.eq(UTIL_verify_disk(), 0, "disc 2 wanted while disc 1 is in");
+	c.eq(UTIL_verify_disk(), false, "disc 2 wanted while disc 1 is in");
 	c.eq(current_disk, 0, "disc 1 still in use");
 
 	const auto start = std::chrono::steady_clock::now();
 	c.eq(eject_dvd(sim_info.dvd_root), 0u, "ejecting disc 1");
 	c.expect(std::chrono::steady_clock::now() - start <= std::chrono::seconds(10), "eject kept to its bound");
 	c.expect(!dvd_is_mounted(drive), "disc 1 gone after the eject");
-	c.eq(UTIL_verify_disk(), 0, "empty drive");
+	c.eq(UTIL_verify_disk(), false, "empty drive");
 
 	c.expect(dvd_mount_disc(drive), "inserting a wrong disc");
-	c.eq(UTIL_verify_disk(), 0, "wrong disc");
+	c.eq(UTIL_verify_disk(), false, "wrong disc");
 	c.expect(umount2(drive.c_str(), 0) == 0, "taking the wrong disc out");
 
 	c.expect(dvd_mount_disc(drive), "inserting disc 2");
 	dvd_put(drive + "/R1/Custom/b.zip", "disc 1");
-	c.eq(UTIL_verify_disk(), 1, "disc 2 in");
+	c.eq(UTIL_verify_disk(), true, "disc 2 in");
 	c.eq(current_disk, 1, "disc 2 in use");
 	c.eq(sim_info.dvd_root, drive + "/", "disc 2 root");
 }

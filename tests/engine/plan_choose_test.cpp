@@ -58,7 +58,7 @@ TEST_F(plan_choose, one_file)
 		cur.os = c.os;
 		cur.want_install = cur.want_delete = 1;  // stale flags of an earlier plan
 
-		EXPECT_EQ(choose_files(c.ask), 1);
+		EXPECT_EQ(choose_files(c.ask), plan_chosen);
 		EXPECT_EQ(cur.want_install, c.want_install);
 		EXPECT_EQ(cur.want_delete, c.want_delete);
 		if (c.asked == not_asked) {
@@ -114,7 +114,7 @@ TEST_F(plan_choose, folder_wide_answers_hold_in_that_folder_only)
 		answers = {c.answer, file_conflict_keep, file_conflict_replace};
 
 		testing::internal::CaptureStdout();
-		EXPECT_EQ(choose_files(1), 1);
+		EXPECT_EQ(choose_files(1), plan_chosen);
 		const std::string console = testing::internal::GetCapturedStdout();
 
 		ASSERT_EQ(questions.size(), 3u);
@@ -134,7 +134,7 @@ TEST_F(plan_choose, folder_wide_answers_hold_in_that_folder_only)
 		questions.clear();
 		answers = {file_conflict_keep, file_conflict_keep, file_conflict_keep, file_conflict_keep, file_conflict_keep};
 		testing::internal::CaptureStdout();
-		EXPECT_EQ(choose_files(1), 1);
+		EXPECT_EQ(choose_files(1), plan_chosen);
 		testing::internal::GetCapturedStdout();
 		EXPECT_EQ(questions.size(), 5u);
 	}
@@ -147,7 +147,7 @@ TEST_F(plan_choose, cancel_stops_at_once)
 	add("c.txt", {"v2"}, "mine");
 	answers = {file_conflict_cancel};
 	testing::internal::CaptureStdout();
-	EXPECT_EQ(choose_files(1), 0);
+	EXPECT_EQ(choose_files(1), plan_cancelled);
 	testing::internal::GetCapturedStdout();
 	ASSERT_EQ(questions.size(), 1u) << "nothing is asked after a cancel";
 	EXPECT_EQ(questions[0].path, dir / "b.txt");
@@ -163,7 +163,7 @@ TEST_F(plan_choose, progress_start_is_the_share_installed_before_the_file)
 	add("d.txt", {"v1", "GONE"}, "v1", 40);
 	add("e.txt", {"v2"}, "NONE", 4);
 	add("f.txt", {"v2"}, "NONE", 1000).os = 2;  // filtered out
-	EXPECT_EQ(choose_files(0), 1);
+	EXPECT_EQ(choose_files(0), plan_chosen);
 	const float expected[] = {0.0f, 0.25f, 0.25f, 0.75f, 0.75f, 1.0f};
 	for (size_t i = 0; i < sim_info.files.size(); ++i)
 		EXPECT_FLOAT_EQ(sim_info.files[i].cur().progress_start, expected[i]) << sim_info.files[i].cur().path;
@@ -171,7 +171,7 @@ TEST_F(plan_choose, progress_start_is_the_share_installed_before_the_file)
 	file("a.txt").sig_have = "v2";
 	file("c.txt").sig_have = "v2";
 	file("e.txt").sig_have = "v2";
-	EXPECT_EQ(choose_files(0), 1);
+	EXPECT_EQ(choose_files(0), plan_chosen);
 	for (const file_history_struct& f : sim_info.files)
 		EXPECT_FLOAT_EQ(f.cur().progress_start, 0.5f) << f.cur().path << ": nothing to install";
 }

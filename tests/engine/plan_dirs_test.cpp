@@ -44,7 +44,7 @@ TEST_F(plan_dirs, fresh_installation)
 {
 	dest_dir_path = dir / "new/inst/";
 	add_plan();
-	EXPECT_EQ(make_dirs(), 0);
+	EXPECT_EQ(make_dirs(), 0u);
 	for (const char* rel : {"", "a", "a/b", "a b"})
 		EXPECT_TRUE(is_dir(dest_dir_path + rel)) << rel;
 	for (const char* rel : k_standard)
@@ -57,8 +57,8 @@ TEST_F(plan_dirs, fresh_installation)
 TEST_F(plan_dirs, existing_installation_is_no_error)
 {
 	add_plan();
-	ASSERT_EQ(make_dirs(), 0);
-	EXPECT_EQ(make_dirs(), 0);
+	ASSERT_EQ(make_dirs(), 0u);
+	EXPECT_EQ(make_dirs(), 0u);
 	EXPECT_TRUE(s_alerts.empty());
 }
 
@@ -69,14 +69,14 @@ TEST_F(plan_dirs, failures)
 		const char* what;
 		const char* blocker;  // a file where a folder is needed
 		const char* dest;
-		int result;
+		err_code_t result;
 		const char* first_alert_path;  // relative to the scratch folder
 		int alerts;
 		bool standard_made;
 	} cases[] = {
-	    {"installation folder", "new", "new/inst/", int(not_dir), "new/inst", 1, false},
-	    {"needed folder", "a", "", int(not_dir), "a/b", 1, false},
-	    {"standard folder: reported, not stopping", "Output", "", 0, "Output/FMS plans/", 5, false},
+	    {"installation folder", "new", "new/inst/", not_dir, "new/inst", 1, false},
+	    {"needed folder", "a", "", not_dir, "a/b", 1, false},
+	    {"standard folder: reported, not stopping", "Output", "", 0u, "Output/FMS plans/", 5, false},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -117,7 +117,7 @@ TEST_F(plan_dirs, read_only_folder_is_a_warning_only)
 	add_plan();
 	dir.mkdirs("a b");
 	chmod((dir / "a b").c_str(), 0555);
-	EXPECT_EQ(make_dirs(), 0);
+	EXPECT_EQ(make_dirs(), 0u);
 	chmod((dir / "a b").c_str(), 0755);
 	ASSERT_EQ(s_alerts.size(), 1u);
 	EXPECT_EQ(s_alerts[0].lines[0], "The installer is not able to write to the required path:");
@@ -134,7 +134,7 @@ TEST_F(plan_dirs, installation_folder_must_be_a_full_folder_path)
 		SCOPED_TRACE(dest);
 		dest_dir_path = dest;
 		s_alerts.clear();
-		EXPECT_EQ(make_dirs(), int(err_from_errno(EINVAL)));
+		EXPECT_EQ(make_dirs(), err_from_errno(EINVAL));
 		EXPECT_EQ(s_alerts.size(), 1u);
 	}
 	files_set_app_base_folder(saved_base);
@@ -151,7 +151,7 @@ TEST_F(plan_dirs, nothing_made_through_a_link)
 	dir.link(elsewhere / "output", "Output");
 	add("Custom/sub/x.txt", {"v2"}).want_install = 1;
 	add("a/b.txt", {"v2"}).want_install = 1;
-	EXPECT_EQ(make_dirs(), 0);
+	EXPECT_EQ(make_dirs(), 0u);
 	EXPECT_TRUE(elsewhere.names("custom").empty());
 	EXPECT_TRUE(elsewhere.names("output").empty());
 	EXPECT_TRUE(dir.is_link("Custom"));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/shell/alert.h"
+#include "core/thread/main_thread.h"
 
 int main(int argc, char** argv)
 {
+	// The tests' own thread is the program's main thread, as the installer's is.
+	main_thread_record();
 	alert_install_shell();
 	::testing::InitGoogleTest(&argc, argv);
 	return RUN_ALL_TESTS();

@@ -20,9 +20,12 @@
 #include "core/ui/settings/stg.h"
 #include "core/ui/shell/alert.h"
 #include "engine/driver/install_lock.h"
+#include "core/thread/main_thread.h"
 
 int main(int argc, char** argv)
 {
+	// Code that only this thread may run checks against it (debug and sanitizer builds).
+	main_thread_record();
 	// First: an alert raised from here on, also by the command line, shows the shell's way.
 	alert_install_shell();
 	// --help, --version and the other immediate options print and exit before anything else

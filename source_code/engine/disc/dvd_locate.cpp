@@ -8,6 +8,7 @@
 #include "engine/disc/mounted_volumes.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/log/log.h"
+#include "core/thread/main_thread.h"
 
 #include <vector>
 
@@ -72,6 +73,7 @@ std::string dvd_locate_for_description(const std::string& key)
 
 int UTIL_scan_dvd()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	const int r = UTL_read_dvd_directory(sim_info);
 	if (r == 0) {
 		current_disk = 0;
@@ -82,26 +84,27 @@ int UTIL_scan_dvd()
 
 std::string dvd_download_name(int index) { return ins_download_name(sim_info.files[index].cur()); }
 
-int UTIL_verify_disk()
+bool UTIL_verify_disk()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	if (want_file_disk < 0 || want_file_disk >= static_cast<int>(sim_info.files.size())) {
 		skyvane_log_write(log_error, "INS", "Disc check for file %d of a manifest of %zu files", want_file_disk,
 		                  sim_info.files.size());
-		return 0;
+		return false;
 	}
 	const int disk = sim_info.files[want_file_disk].cur().disk;
 	if (disk == -1) {
 		current_disk = -1;
-		return 1;
+		return true;
 	}
 	const std::string key = sim_info.install_name + "/" + dvd_download_name(want_file_disk);
 	dvd_check_key_file = key;
 	const std::string root = UTL_locate_dvd(dvd_has_file);
 	// No disc at all: the bare key would be looked up beside the executable.
 	if (root.empty() || !file_exists(root + key))
-		return 0;
+		return false;
 	current_disk = disk;
 	sim_info.dvd_root = root;
-	return 1;
+	return true;
 }
 

@@ -31,9 +31,9 @@ std::string dvd_locate_for_description(const std::string& key);
 // Reads the disc set's description and manifest into sim_info; on success (0) current_disk = 0
 // and the plan's tile table is set up. Returns UTL_read_dvd_directory's result.
 int UTIL_scan_dvd();
-// 1 when the disc holding path want_file_disk is mounted (current_disk and sim_info.dvd_root then
-// name it), or when the manifest is not a disc manifest; else 0.
-int UTIL_verify_disk();
+// True when the disc holding path want_file_disk is mounted (current_disk and sim_info.dvd_root
+// then name it), or when that file does not come from a disc.
+bool UTIL_verify_disk();
 // The name a file of the manifest is stored under on a disc or a server, relative to the
 // install name's folder.
 std::string dvd_download_name(int index);

@@ -10,6 +10,7 @@
 #include "engine/pipeline/ins_spool.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/settings/stg.h"
+#include "core/thread/main_thread.h"
 
 namespace {
 
@@ -107,8 +108,9 @@ void recalc_spool_peaks()
 
 uint64_t plan_spool_bytes() { return std::min<uint64_t>(ins_spool_early_bytes, ins_spool_threshold.load()); }
 
-int choose_files(int ask)
+plan_choice choose_files(int ask)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	// The folder-wide answers hold for this run only.
 	std::vector<std::string> replace_all_dirs, keep_all_dirs;
 
@@ -146,7 +148,7 @@ int choose_files(int ask)
 					keep_all_dirs.push_back(folder);
 					act = false;
 					break;
-				default: return 0;  // cancel the installation
+				default: return plan_cancelled;
 				}
 			}
 		}
@@ -156,11 +158,12 @@ int choose_files(int ask)
 	}
 
 	set_progress_starts();
-	return 1;
+	return plan_chosen;
 }
 
 void recalc_disk_sizes()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	choose_files(0);
 	stg.download_total_kb = 0;
 	stg.install_total_kb = 0;

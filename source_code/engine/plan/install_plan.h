@@ -7,10 +7,13 @@
 #include <vector>
 #include "core/ui/errors/err_code.h"
 
+// How choose_files ended.
+enum plan_choice { plan_chosen, plan_cancelled };
+
 // Sets want_install, want_delete and progress_start of every current version. With ask = 1 a
-// local copy the user changed is asked about (prompt_for_modified_file_decision). Returns 1, or
-// 0 when the answer was to cancel the installation.
-int choose_files(int ask);
+// local copy the user changed is asked about (prompt_for_modified_file_decision); an answer to
+// cancel the installation stops there (plan_cancelled).
+plan_choice choose_files(int ask);
 
 // choose_files(0), then the download and install totals and counts of stg, and the largest
 // archive the run keeps in the download folder beside its unpacked copy (stg.spool_peak_kb).
@@ -30,8 +33,8 @@ void scenery_from_install(int use_default);
 void scenery_take_none();
 
 // The installation folder, every folder the files to install need, and the standard output
-// folders. Returns 0 or the error that stopped it (an err_code_t).
-int make_dirs();
+// folders. 0, or the error that stopped it.
+err_code_t make_dirs();
 void make_dir_error(const std::string& path, err_code_t err);
 
 // Deletes the files marked want_delete, then the folders they leave really empty. Nothing is

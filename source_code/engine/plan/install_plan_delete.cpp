@@ -10,9 +10,11 @@
 #include "core/files/paths.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/log/log.h"
+#include "core/thread/main_thread.h"
 
 void delete_files()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	if (!plan_dest_is_usable()) {
 		skyvane_log_write(log_error, "INS",
 		                  "Not deleting files: the installation folder \"%s\" is not a full folder path\n",

@@ -12,6 +12,7 @@
 #include "engine/product/sim_info.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"
+#include "core/thread/main_thread.h"
 
 namespace {
 
@@ -55,12 +56,13 @@ void make_dir_error(const std::string& path, err_code_t err)
 	             ins_translate("Install Path:") + path, alert_mode_warning);
 }
 
-int make_dirs()
+err_code_t make_dirs()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	if (!plan_dest_is_usable()) {
 		const err_code_t err = err_from_errno(EINVAL);
 		make_dir_error(dest_dir_path, err);
-		return static_cast<int>(err);
+		return err;
 	}
 
 	// The installation folder, from its outermost missing parent inward.
@@ -72,7 +74,7 @@ int make_dirs()
 		const err_code_t err = make_folder(prefix);
 		if (show_make_dir_err(err)) {
 			make_dir_error(prefix, err);
-			return static_cast<int>(err);
+			return err;
 		}
 		double_check_path_permissions(prefix, nullptr);
 	}
@@ -84,7 +86,7 @@ int make_dirs()
 		const err_code_t err = make_folder(path);
 		if (show_make_dir_err(err)) {
 			make_dir_error(path, err);
-			return static_cast<int>(err);
+			return err;
 		}
 		double_check_path_permissions(path, nullptr);
 	}

@@ -4,6 +4,7 @@
 #include "core/files/paths.h"
 #include "core/files/safe_write.h"
 #include "core/ui/log/log.h"
+#include "core/thread/main_thread.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,6 +72,7 @@ std::string registry_file_path()
 
 void UTL_register_skyvane(const std::string& path)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	const std::string file = registry_file_path();
 	if (file.empty()) {
 		warn("WARNING: The installer was unable to register this copy of Skyvane; the Skyvane updater may not be able "
@@ -125,6 +127,7 @@ bool path_is_to_a_sim(const std::string& folder_in)
 
 void UTL_locate_all_skyvanes(std::vector<std::string>& out)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	out.clear();
 	const std::string file = registry_file_path();
 	if (file.empty()) {

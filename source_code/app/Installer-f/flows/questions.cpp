@@ -3,6 +3,7 @@
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "core/ui/log/log.h"
 #include "core/ui/text/translate.h"
+#include "core/thread/main_thread.h"
 
 bool file_modified_apply_to_all = false;
 
@@ -27,6 +28,7 @@ bool abort_alert(const std::string& title, const std::string& message, const std
                  const std::string& abort_detail, const std::string& continue_label, const std::string& continue_detail,
                  question_kind kind)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	skyvane_log_write(log_info, "DLG", "Displaying alert:");
 	skyvane_log_write(log_info, "DLG", "\t%s", title.c_str());
 	skyvane_log_write(log_info, "DLG", "\t%s", message.c_str());
@@ -66,6 +68,7 @@ file_conflict_answer_t file_modified_answer(int command, bool apply_to_all)
 
 void file_modified_asking(const std::string& path, bool is_delete)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	skyvane_log_write(log_info, "DLG", "Asking about the changed file %s (%s).", path.c_str(),
 	                  is_delete ? "delete" : "install");
 }

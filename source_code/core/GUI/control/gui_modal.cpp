@@ -6,6 +6,7 @@
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "core/platform/wmgr/wmgr_wins.h"
+#include "core/thread/main_thread.h"
 
 namespace {
 gui_modal_frame_fn s_frame = nullptr;
@@ -24,6 +25,7 @@ void restore_from_modal_state(int window_state, const std::pair<float, float>& x
 
 void gui_run_modal(gui_synchronous_widget_controller* dialog)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	if (!s_frame || !dialog)
 		return;
 	const int number = wins.number;

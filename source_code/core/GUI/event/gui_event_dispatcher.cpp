@@ -7,6 +7,7 @@
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/platform/input/WIN_keys.h"
 #include "core/ui/shell/app_clock.h"
+#include "core/thread/main_thread.h"
 
 gui_widget* gui_event_dispatcher::mouse_focus[2] = {nullptr, nullptr};
 float gui_event_dispatcher::recent_x[2], gui_event_dispatcher::recent_y[2];
@@ -93,6 +94,7 @@ gui_widget* gui_get_popup_focus() { return s_popup_focus; }
 
 int gui_event_dispatcher::event_mouse_down(const click_event_info_t& info, int clicks)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	gui_widget* root = root_widget();
 	const int b = info.button;
 	if (!root || b < 0 || b > 1)
@@ -171,6 +173,7 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& info)
 
 int gui_event_dispatcher::event_mouse_up(const click_event_info_t& info)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	const int b = info.button;
 	if (b < 0 || b > 1)
 		return 1;
@@ -255,6 +258,7 @@ void gui_event_dispatcher::widget_is_dying(gui_widget* w)
 
 void gui_event_dispatcher::draw_loop(gui_widget* root, const int* bounds, const int* scissor, bool with_popups)
 {
+	SKY_ASSERT_MAIN_THREAD();
 	OGL_draw_context* ctx = OGL_main_draw_context();
 	ctx->start_using_ctx();
 	if (root) {

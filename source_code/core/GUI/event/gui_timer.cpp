@@ -5,6 +5,7 @@
 
 #include "core/GUI/tree/gui_redraw.h"
 #include "core/ui/shell/app_clock.h"
+#include "core/thread/main_thread.h"
 
 namespace {
 std::vector<gui_timer*>& running()
@@ -20,6 +21,7 @@ bool gui_timer::timer_running() const { return std::find(running().begin(), runn
 
 void gui_timer::timer_start()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	if (timer_running())
 		return;
 	running().push_back(this);
@@ -28,12 +30,14 @@ void gui_timer::timer_start()
 
 void gui_timer::timer_stop()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	auto& r = running();
 	r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
 void gui_timer::timers_per_frame()
 {
+	SKY_ASSERT_MAIN_THREAD();
 	std::vector<gui_timer*> copy = running();
 	for (gui_timer* t : copy) {
 		if (!t->timer_running())
