@@ -1,8 +1,12 @@
-// Screen texts: placeholder substitution, the translation lookup and its plural rules, and the
-// duration, size, rate and install-progress texts at their boundaries.
+// Screen texts: placeholder substitution, the translation lookup and its plural rules, the
+// duration, size, rate and install-progress texts at their boundaries, and the lines on mirrors.
+#include "app/Installer-f/flows/final_step_texts.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
+#include "core/files/xmap_class.h"
 #include "core/ui/text/translate.h"
+#include "core/ui/text/translate_file.h"
+#include "engine/driver/install_driver.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -234,3 +238,33 @@ TEST_F(english_texts, install_progress_messages)
 }
 
 }  // namespace
+
+// The final screen's lines on blamed mirrors: one a kind and mirror, in order, the count's own
+// form; in Russian the three forms of the repository's file by the language's plural rule.
+TEST_F(english_texts, blamed_mirror_lines_take_the_form_of_their_count)
+{
+	const std::vector<mirror_blame> blamed = {{"Alpha", 1, 0}, {"Beta", 2, 1}, {"Gamma", 0, 3}};
+	EXPECT_EQ(mirror_blame_text(blamed), "Mirror Alpha sent damaged data for 1 file.\n"
+	                                     "Mirror Beta sent damaged data for 2 files.\n"
+	                                     "Mirror Beta answered oddly for 1 file.\n"
+	                                     "Mirror Gamma answered oddly for 3 files.");
+	EXPECT_EQ(mirror_blame_text({}), "");
+
+	xmap_class file(std::string(SKY_SOURCE_DIR) + "/resources/Russian.txt");
+	translate_file_text ru = translate_read_file(file, "Russian.txt", 2);
+	translate_set_tables(std::move(ru.main_table), std::move(ru.genitive_table), 2);
+	const struct {
+		int n;
+		const char* want;
+	} cases[] = {
+	    {1, "Зеркало M прислало 1 повреждённый файл."},
+	    {3, "Зеркало M прислало 3 повреждённых файла."},
+	    {5, "Зеркало M прислало 5 повреждённых файлов."},
+	    {12, "Зеркало M прислало 12 повреждённых файлов."},
+	    {21, "Зеркало M прислало 21 повреждённый файл."},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(mirror_blame_text({{"M", c.n, 0}}), c.want) << c.n;
+	EXPECT_EQ(mirror_blame_text({{"M", 0, 1}}), "Зеркало M дало некорректный ответ по 1 файлу.");
+	EXPECT_EQ(mirror_blame_text({{"M", 0, 4}}), "Зеркало M давало некорректные ответы по 4 файлам.");
+}
