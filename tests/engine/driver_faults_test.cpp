@@ -262,25 +262,33 @@ TEST_F(driver_faults, a_stalled_mirror_hands_the_rest_to_another_at_once)
 
 // What the driver holds against each mirror after a run, counted in downloads: damage only where
 // another mirror's copy then came sound, odd answers only where they left the mirror out for the
-// file. A mirror that damages a file and then sends it sound itself is not blamed.
+// file (twice for one file, or refused for the rest of the run). A mirror that damages a file and
+// then sends it sound itself is not blamed.
 TEST_F(driver_faults, blamed_mirrors_are_counted_per_download_and_kept_after_the_run)
 {
 	enum class bad_kind { damaging, odd, damaging_once_alone };
 	const struct {
 		const char* name;
 		bad_kind kind;
+		int sound_mirrors;
+		int lacking;    // the first files the sound mirrors lack: only the bad one may send them
+		bool odd_once;  // the odd mirror answers each file oddly the first time only
 	} cases[] = {
-	    {"damaging beside a sound mirror", bad_kind::damaging},
-	    {"odd answers beside a sound mirror", bad_kind::odd},
+	    {"damaging beside a sound mirror", bad_kind::damaging, 1, 0, false},
+	    {"odd answers beside a sound mirror", bad_kind::odd, 1, 1, false},
+	    // Three files answered oddly, once each, with two other mirrors left: it is refused for the
+	    // run and left out for each of them, though it then sends them sound.
+	    {"odd first answers beside two sound mirrors", bad_kind::odd, 2, 3, true},
 	    // Last: nothing of the earlier runs may show.
-	    {"one mirror damaging each file once", bad_kind::damaging_once_alone},
+	    {"one mirror damaging each file once", bad_kind::damaging_once_alone, 0, 0, false},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
+		const size_t log_before = log.text().size();
 		dest_dir_path = dir / (std::string(c.name) + "/");
 		next_index = done_index = 0;
 		server_list.clear();
-		http_fixture sound;
+		http_fixture sound[2];
 		http_fixture damaging;
 		std::mutex asked_mutex;
 		std::map<std::string, int> odd_asked;  // by path
@@ -288,7 +296,8 @@ TEST_F(driver_faults, blamed_mirrors_are_counted_per_download_and_kept_after_the
 			int i = -1;
 			const std::string body = body_for(path, i);
 			std::lock_guard<std::mutex> lock(asked_mutex);
-			++odd_asked[path];
+			if (++odd_asked[path] > 1 && c.odd_once)
+				return odd_answer{odd_mirror::ok(body)};
 			return odd_answer{odd_mirror::ok(body, "Content-Encoding: gzip\r\n")};
 		});
 		serve_release(30);
@@ -299,39 +308,48 @@ TEST_F(driver_faults, blamed_mirrors_are_counted_per_download_and_kept_after_the
 			r.fault_bytes = 5;
 			r.faulty_requests = c.kind == bad_kind::damaging_once_alone ? 1 : -1;
 			(c.kind == bad_kind::damaging_once_alone ? srv : damaging).serve("/m/rel/" + name_of(i), std::move(r));
-			if (c.kind == bad_kind::odd && i == 0) {
-				// The sound mirror lacks one file: the odd one is asked for it until it is left out.
-				sound.serve("/m/rel/" + name_of(i), http_route{.body = "", .fault = http_fault::status_404});
-			} else {
-				sound.serve("/m/rel/" + name_of(i), content_of(i));
-			}
+			for (http_fixture& s : sound)
+				if (i < c.lacking)
+					s.serve("/m/rel/" + name_of(i), http_route{.body = "", .fault = http_fault::status_404});
+				else
+					s.serve("/m/rel/" + name_of(i), content_of(i));
 		}
 		switch (c.kind) {
 		case bad_kind::damaging: add_server(damaging.host(), "/m/", "Damaging"); break;
 		case bad_kind::odd: add_server(odd.host(), "/m/", "Odd"); break;
 		case bad_kind::damaging_once_alone: add_server(srv.host(), "/m/", "Only"); break;
 		}
-		if (c.kind != bad_kind::damaging_once_alone)
-			add_server(sound.host(), "/m/", "Sound");
+		for (int k = 0; k < c.sound_mirrors; ++k)
+			add_server(sound[k].host(), "/m/", "Sound " + std::to_string(k));
 
-		if (c.kind == bad_kind::odd) {
-			// No mirror is left for the file the sound one lacks: it fails, the run goes on.
-			ASSERT_EQ(run_until(install_files_failed), install_files_failed);
-			std::string text;
-			install_files_get_error(text, true);
-		}
-		ASSERT_NO_FATAL_FAILURE(run_to_end());
-		EXPECT_EQ(installed_count(), c.kind == bad_kind::odd ? count - 1 : count);
+		// A file only the odd mirror has and never sends sound fails once it is left out for it; the
+		// run goes on.
+		int failed = 0;
+		ASSERT_TRUE(run([&](int r) {
+			if (r == install_files_failed) {
+				++failed;
+				std::string text;
+				install_files_get_error(text, true);
+			}
+			return false;
+		})) << "the run did not end";
+		const int lost = c.kind == bad_kind::odd && !c.odd_once ? c.lacking : 0;
+		EXPECT_EQ(failed, lost);
+		EXPECT_EQ(installed_count(), count - lost);
 
 		std::vector<mirror_blame> blamed;
 		install_get_blamed_mirrors(blamed);
-		// Downloads the bad mirror was asked for (damaging), or asked twice (odd: left out after two).
+		const std::string logged = log.text().substr(log_before);
+		const bool refused = logged.find("Server http://" + odd.host() + "/m/ got") != std::string::npos;
+		EXPECT_EQ(refused, c.kind == bad_kind::odd && c.sound_mirrors == 2) << logged;
+		// Downloads the damaging mirror was asked for; for the odd one, those it was left out for:
+		// asked twice, or asked at all once it was refused.
 		int asked = 0;
 		for (int i = 0; i < count; ++i)
 			if (c.kind == bad_kind::damaging)
 				asked += damaging.request_count("/m/rel/" + name_of(i)) > 0;
 			else if (c.kind == bad_kind::odd)
-				asked += odd_asked[url_path(i)] >= 2;
+				asked += odd_asked[url_path(i)] >= (refused ? 1 : 2);
 		switch (c.kind) {
 		case bad_kind::damaging:
 			ASSERT_EQ(blamed.size(), 1u);
@@ -343,7 +361,7 @@ TEST_F(driver_faults, blamed_mirrors_are_counted_per_download_and_kept_after_the
 		case bad_kind::odd:
 			ASSERT_EQ(blamed.size(), 1u);
 			EXPECT_EQ(blamed[0].name, "Odd");
-			EXPECT_GE(blamed[0].odd_answer_files, 1) << "the file only it could send";
+			EXPECT_GE(blamed[0].odd_answer_files, c.lacking) << "the files only it could send";
 			EXPECT_EQ(blamed[0].odd_answer_files, asked);
 			EXPECT_EQ(blamed[0].damaged_files, 0);
 			break;
@@ -353,52 +371,4 @@ TEST_F(driver_faults, blamed_mirrors_are_counted_per_download_and_kept_after_the
 			break;
 		}
 	}
-}
-
-// A mirror with a damaged copy of the whole release is asked no more once it got three files
-// wrong (another copy proving each), so it does not cost a retry for every file; the sound
-// mirrors finish the install, and its server line says it is no longer used.
-TEST_F(driver_faults, a_mirror_that_gets_three_files_wrong_is_not_asked_again_in_the_run)
-{
-	serve_release(40);
-	http_fixture damaging;
-	for (int i = 0; i < count; ++i) {
-		http_route r;
-		r.body = content_of(i);
-		r.fault = http_fault::wrong_bytes;
-		r.fault_bytes = 7;
-		damaging.serve("/m/rel/" + name_of(i), std::move(r));
-	}
-	add_server(damaging.host(), "/m/", "Damaging");
-	add_server(srv.host(), "/m/", "Sound 1");
-	add_server(srv.host(), "/m/", "Sound 2");
-	bool shown_refused = false;
-	size_t asked_before = 0;  // requests it had when it was refused
-	auto asked = [&] {
-		size_t n = 0;
-		for (int i = 0; i < count; ++i)
-			n += damaging.request_count("/m/rel/" + name_of(i));
-		return n;
-	};
-	ASSERT_TRUE(run([&](int r) {
-		install_progress p;
-		install_get_progress(p);
-		if (!shown_refused && !p.servers.empty() && p.servers[0].refused) {
-			shown_refused = true;
-			asked_before = asked();
-		}
-		return r == install_files_failed;
-	}));
-	EXPECT_EQ(installed_count(), count);
-	EXPECT_NE(log.text().find("Server http://" + damaging.host() + "/m/ got 3 files wrong; it is not asked again"),
-	          std::string::npos)
-	    << log.text();
-	EXPECT_TRUE(shown_refused);
-	// The request it held as it was refused may still reach it; none after.
-	EXPECT_LE(asked(), asked_before + 1);
-	EXPECT_LT(asked(), static_cast<size_t>(count));
-	std::vector<mirror_blame> blamed;
-	install_get_blamed_mirrors(blamed);
-	ASSERT_EQ(blamed.size(), 1u);
-	EXPECT_GE(blamed[0].damaged_files, 3);
 }

@@ -507,6 +507,12 @@ std::vector<mirror_blame> blamed_list(const install_run& run)
 // of requests first, so files it alone sent wrong count too.
 constexpr size_t k_bad_files_for_run = 3;
 
+void left_out_for_odd_answers(install_run& run, int mirror, int first)
+{
+	if (run.odd_left_out[mirror].insert(first).second)
+		++blamed_mirror(run, mirror).odd_answer_files;
+}
+
 void refuse_if_known_bad(install_run& run, int mirror)
 {
 	const size_t wrong = run.suspect[mirror].size();
@@ -514,6 +520,8 @@ void refuse_if_known_bad(install_run& run, int mirror)
 		return;
 	run.refused.insert(mirror);
 	net_readers(run)[static_cast<size_t>(mirror)]->refused = 1;
+	for (int first : run.odd_for[mirror])
+		left_out_for_odd_answers(run, mirror, first);
 	skyvane_log_write(log_warn, "INS", "Server %s got %d files wrong; it is not asked again in this run.\n",
 	                  mirror_name(run, mirror).c_str(), static_cast<int>(wrong));
 }
@@ -550,6 +558,8 @@ bool blame(install_run& run, int first, ins_fault fault, int mirror)
 		return df.total >= k_disc_tries;
 	if (mirror >= 0 && !mixed) {
 		(fault == ins_fault::answer ? df.odd_by : df.damaged_by).insert(mirror);
+		if (fault == ins_fault::answer)
+			run.odd_for[mirror].insert(first);
 		run.suspect[mirror].insert(first);
 		refuse_if_known_bad(run, mirror);
 	}
@@ -557,7 +567,7 @@ bool blame(install_run& run, int first, ins_fault fault, int mirror)
 		std::set<int>& not_on = run.not_on[first];
 		const bool left_out = not_on.insert(mirror).second;
 		if (left_out && df.odd_by.count(mirror))
-			++blamed_mirror(run, mirror).odd_answer_files;
+			left_out_for_odd_answers(run, mirror, first);
 		if (left_out && not_on.size() < net_readers(run).size())
 			skyvane_log_write(log_warn, "INS", "Server %s sent %s wrong %d times; asking the others.\n",
 			                  mirror_name(run, mirror).c_str(), cur(first).path.c_str(), df.by_mirror[mirror]);

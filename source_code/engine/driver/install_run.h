@@ -110,6 +110,8 @@ struct install_run {
 	int bad_dl = 0;   // downloads retried after an answer or a content that could not be used
 	int bad_net = 0;  // network failures retried
 	std::map<int, mirror_blame> blamed;  // by mirror: what it was shown to get wrong
+	std::map<int, std::set<int>> odd_for;       // by mirror: downloads it answered oddly for
+	std::map<int, std::set<int>> odd_left_out;  // by mirror: those its odd answers had it left out for
 	std::set<int> refused;               // mirrors that got too many files wrong: not asked again
 	std::map<int, std::set<int>> suspect;  // by mirror: downloads (first paths) it sent wrong, proven or not
 	float down_tot = 0;  // kilobytes this run downloads
