@@ -745,6 +745,7 @@ void hand_off_slow_tail(install_run& run)
 		// A rate from a few tiny files would be noise; some tens of kilobytes make it one.
 		t.rate_avg_kbs = seconds > 0 && kb >= 50 ? kb / seconds : 0;
 		t.left_bytes = r->hand_off.load() ? -1 : r->transfer_left.load();
+		t.quiet_seconds = r->hand_off.load() ? -1 : r->window.quiet_seconds(now);
 		view.push_back(t);
 	}
 	const int slow = tail_hand_off_choice(view);
@@ -877,7 +878,7 @@ int install_files(int& next_index, int disk, int& done_index)
 	issue_new_requests(run, next_index, disk);
 	run.all_requested = next_index >= path_count();
 
-	if (run.all_requested && run.retry_list.empty())
+	if (run.all_requested && run.retry_list.empty() && !run.paused)
 		hand_off_slow_tail(run);
 
 	const bool all_back = run.tickets_in == run.tickets_out && run.retry_list.empty();

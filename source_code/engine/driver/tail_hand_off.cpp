@@ -10,6 +10,16 @@ int tail_hand_off_choice(const std::vector<tail_reader>& readers)
 			fastest_idle = r.rate_avg_kbs;
 	if (fastest_idle <= 0)
 		return -1;
+	// A silent transfer first, the longest silent of them: silence outweighs any estimate.
+	int silent = -1;
+	for (std::size_t i = 0; i < readers.size(); ++i) {
+		const tail_reader& r = readers[i];
+		if (!r.idle && r.quiet_seconds >= k_tail_quiet_seconds &&
+		    (silent < 0 || r.quiet_seconds > readers[static_cast<std::size_t>(silent)].quiet_seconds))
+			silent = static_cast<int>(i);
+	}
+	if (silent >= 0)
+		return silent;
 	int choice = -1;
 	float longest = 0;
 	for (std::size_t i = 0; i < readers.size(); ++i) {
