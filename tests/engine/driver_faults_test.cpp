@@ -372,3 +372,51 @@ TEST_F(driver_faults, blamed_mirrors_are_counted_per_download_and_kept_after_the
 		}
 	}
 }
+
+// A mirror with a damaged copy of the whole release is asked no more once it got three files
+// wrong (another copy proving each), so it does not cost a retry for every file; the sound
+// mirrors finish the install, and its server line says it is no longer used.
+TEST_F(driver_faults, a_mirror_that_gets_three_files_wrong_is_not_asked_again_in_the_run)
+{
+	serve_release(40);
+	http_fixture damaging;
+	for (int i = 0; i < count; ++i) {
+		http_route r;
+		r.body = content_of(i);
+		r.fault = http_fault::wrong_bytes;
+		r.fault_bytes = 7;
+		damaging.serve("/m/rel/" + name_of(i), std::move(r));
+	}
+	add_server(damaging.host(), "/m/", "Damaging");
+	add_server(srv.host(), "/m/", "Sound 1");
+	add_server(srv.host(), "/m/", "Sound 2");
+	bool shown_refused = false;
+	size_t asked_before = 0;  // requests it had when it was refused
+	auto asked = [&] {
+		size_t n = 0;
+		for (int i = 0; i < count; ++i)
+			n += damaging.request_count("/m/rel/" + name_of(i));
+		return n;
+	};
+	ASSERT_TRUE(run([&](int r) {
+		install_progress p;
+		install_get_progress(p);
+		if (!shown_refused && !p.servers.empty() && p.servers[0].refused) {
+			shown_refused = true;
+			asked_before = asked();
+		}
+		return r == install_files_failed;
+	}));
+	EXPECT_EQ(installed_count(), count);
+	EXPECT_NE(log.text().find("Server http://" + damaging.host() + "/m/ got 3 files wrong; it is not asked again"),
+	          std::string::npos)
+	    << log.text();
+	EXPECT_TRUE(shown_refused);
+	// The request it held as it was refused may still reach it; none after.
+	EXPECT_LE(asked(), asked_before + 1);
+	EXPECT_LT(asked(), static_cast<size_t>(count));
+	std::vector<mirror_blame> blamed;
+	install_get_blamed_mirrors(blamed);
+	ASSERT_EQ(blamed.size(), 1u);
+	EXPECT_GE(blamed[0].damaged_files, 3);
+}
