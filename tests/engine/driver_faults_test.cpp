@@ -183,6 +183,8 @@ TEST_F(driver_faults, only_a_download_no_mirror_sends_sound_fails_and_only_it)
 TEST_F(driver_faults, a_damaged_copy_is_blamed_on_its_mirror_once_another_sends_it_sound)
 {
 	serve_release(20);
+	for (int i = 0; i < count; ++i)  // each download announced at its size, as a release does
+		sim_info.files[static_cast<size_t>(i)].cur().download_kb = static_cast<double>(content_of(i).size()) / 1000.0;
 	http_fixture bad;
 	for (int i = 0; i < count; ++i) {
 		http_route r;
@@ -200,6 +202,14 @@ TEST_F(driver_faults, a_damaged_copy_is_blamed_on_its_mirror_once_another_sends_
 	EXPECT_NE(logged.find("Server http://" + bad.host() + "/m/ sent a bad copy of f/file "), std::string::npos)
 	    << logged;
 	EXPECT_EQ(logged.find("Server http://" + srv.host() + "/m/ sent a bad copy"), std::string::npos) << logged;
+	// What the damaging mirror sent was fetched again: the statistics count it as fetched twice.
+	size_t damaged_bytes = 0;
+	for (int i = 0; i < count; ++i)
+		damaged_bytes += bad.request_count("/m/rel/" + name_of(i)) * content_of(i).size();
+	dl_stats s;
+	install_get_download_stats(s);
+	EXPECT_GT(damaged_bytes, 0u);
+	EXPECT_NEAR(s.kb_twice * 1000.0, static_cast<double>(damaged_bytes), 1.0);
 }
 
 // 20 % of the answers of both mirrors reset and another 20 % cut short, on a release of files of

@@ -117,7 +117,7 @@ void fill_stats(const install_run& run, dl_stats& s)
 	}
 	s.kb_resumed = resumed;
 	s.kb_received = received;
-	s.kb_twice = std::max(0.0f, received - s.kb_done);
+	s.kb_twice = std::max(0.0f, received - static_cast<float>(run.fetched_kb));
 }
 
 // ---- folder archives ----
@@ -678,6 +678,7 @@ verdict judge_download(install_run& run, ins_file_result& r, int& done_index)
 	case ins_fault::none:
 		count_written(run, r, done_index);
 		run.accounted_kb += slots_download_kb(r.slots);
+		run.fetched_kb += download_kb_of(run, r.slots);
 		name_the_bad_senders(run, first, r.mirror);
 		run.pending_rest = ins_err();
 		return verdict::go_on;

@@ -20,8 +20,9 @@ struct dl_stats {
 	int error_count = 0;   // network failures and corrupt downloads retried
 	float kb_resumed = 0;  // kilobytes of interrupted downloads not fetched again
 	float kb_received = 0;  // kilobytes the mirrors sent, sound or not
-	// What was received beyond the downloads installed: bytes fetched again after a fault or a
-	// hand-off that could not be kept, and error pages.
+	// What was received beyond what the downloads that came sound weigh: bytes fetched again after
+	// a fault or a hand-off that could not be kept, and error pages. Bytes a partial download of
+	// an earlier run kept make it smaller.
 	float kb_twice = 0;
 };
 

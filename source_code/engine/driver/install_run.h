@@ -116,6 +116,7 @@ struct install_run {
 	std::map<int, std::set<int>> suspect;  // by mirror: downloads (first paths) it sent wrong, proven or not
 	float down_tot = 0;  // kilobytes this run downloads
 	float down_now = 0;  // kilobytes of the files installed so far
+	double fetched_kb = 0;  // what the downloads that came sound weigh, whole archives included
 	float start_time = 0;
 	int64_t start_us = 0;  // monotonic, when the run began
 	int64_t first_byte_us = -1;  // monotonic, when progress first saw a byte arrive

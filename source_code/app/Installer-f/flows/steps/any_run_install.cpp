@@ -60,7 +60,7 @@ void set_finished_download_reporter(finished_download_fn fn) { s_finished_downlo
 bool every_server_failing(const std::vector<server_line>& servers)
 {
 	for (const server_line& s : servers)
-		if (s.state != server_shown::failing)
+		if (s.state != server_shown::failing && s.state != server_shown::refused)
 			return false;
 	return !servers.empty();
 }
@@ -88,6 +88,8 @@ std::string server_text(const server_line& s)
 		return UTL_string_sub(UTL_translate_string("Downloading at %1:rate% from %2:server%."), rate_str(s.kb_per_sec),
 		                      s.name);
 	case server_shown::idle: return UTL_string_sub(UTL_translate_string("Nothing left for %1:server% to send."), s.name);
+	case server_shown::refused:
+		return UTL_string_sub(UTL_translate_string("%1:server% sent damaged files and is no longer asked."), s.name);
 	case server_shown::failing: {
 		std::string t = UTL_string_sub(UTL_translate_string("Unable to download from server %1:server%."), s.name);
 		if (s.next_try_seconds >= 0)
@@ -144,7 +146,9 @@ std::vector<server_line> shown_servers(const install_progress& p)
 		server_line l;
 		l.name = sv.name;
 		l.kb_per_sec = sv.kb_per_sec;
-		if (sv.resting || sv.quiet_seconds >= k_quiet_shown_failing_s) {
+		if (sv.refused) {
+			l.state = server_shown::refused;
+		} else if (sv.resting || sv.quiet_seconds >= k_quiet_shown_failing_s) {
 			l.state = server_shown::failing;
 			l.next_try_seconds = sv.resting ? sv.rest_left_seconds : -1;
 		} else if (sv.kb_per_sec > 0) {
@@ -266,6 +270,7 @@ void any_run_install::dump_stats(bool complete)
 		std::printf("Fatal Errors: %d\n", fatal_errors);
 		std::printf("Resumed kbytes: %f\n", s.kb_resumed);
 		std::printf("Received kbytes: %f\n", s.kb_received);
+		std::printf("Fetched twice kbytes: %f\n", s.kb_twice);
 		std::fflush(stdout);
 	}
 	if (s_finished_download)
