@@ -117,13 +117,16 @@ void ins_ui_main::build()
 		b.END_frame();
 		b.END_squisher();
 	}
+	b.END_col();
+	b.pack_bottom();
+	// The step's own button keeps one place above the progress, whatever the message above says:
+	// Pause and Resume must not move between two clicks.
+	b.START_col(align_h_fill, align_v_fill, "Bottom of body");
 	b.START_squisher(ins_id_action);
-	b.START_frame(align_left, align_v_fill, 0, 8, 0, 0, 0, "Action frame");
+	b.START_frame(align_left, align_v_fill, 0, 12, 0, 0, 0, "Action frame");
 	H::add_minor_btn_dynamic_text(b, ins_id_action, false, 170, 10);
 	b.END_frame();
 	b.END_squisher();
-	b.END_col();
-	b.pack_bottom();
 	b.START_squisher(ins_id_progress_area);
 	b.START_col(align_h_fill, align_v_fill, "Progress bar");
 	b.ADD_text(bind_string(&screen_.progress_text), st(7));
@@ -132,6 +135,7 @@ void ins_ui_main::build()
 	             false, 100);
 	b.END_col();
 	b.END_squisher();
+	b.END_col();
 	b.pack_fill();
 	b.ADD_wc_placeholder(0);
 	b.END_packer();
