@@ -27,6 +27,9 @@ sky_folder_order(core/GUI tree event control theme controls layout builder popup
 sky_layer(sky_app DIRS app/Installer-f/shell app/Installer-f/wizard app/Installer-f/flows app/Installer-f/screens app/Installer-f/unattended
                  app/Installer-f/scenery app/Installer-f/analytics
           LINK sky_engine sky_gui)
+# The application bottom-up: start-up and shell; scenery selection; the wizard model; the flows and
+# their steps; usage data (which hooks itself into the flows); the unattended host; the window's screens.
+sky_folder_order(app/Installer-f shell scenery wizard flows analytics unattended screens)
 
 add_executable(skyvane-installer source_code/app/Installer-f/main.cpp)
 target_link_libraries(skyvane-installer PRIVATE sky_app)

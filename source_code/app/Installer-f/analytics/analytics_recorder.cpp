@@ -6,6 +6,7 @@
 #include "app/Installer-f/analytics/analytics_env.h"
 #include "engine/driver/install_driver.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
+#include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/shell/system_info.h"
 #include "engine/product/sim_info.h"
 #include "engine/product/vendor_hosts.h"
@@ -163,6 +164,7 @@ void ins_analytics_start()
 		// Registered after the network's teardown, so it runs before it: no transfer outlives libcurl.
 		RADAVI_add_teardown(analytics_teardown);
 	}
+	set_usage_consent_taker(ins_analytics_set_consent);
 	set_finished_download_reporter(
 	    [](const dl_stats& stats, const sim_info_struct& info, bool complete, int fatal_errors, ins_install_type type) {
 		g_analytics->finished_download(stats, info, complete, fatal_errors, type);

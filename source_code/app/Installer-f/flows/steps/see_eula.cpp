@@ -1,10 +1,17 @@
 #include "app/Installer-f/flows/steps/see_eula.h"
 
-#include "app/Installer-f/analytics/analytics_recorder.h"
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
+#include "core/ui/settings/stg.h"
 #include "core/ui/text/translate.h"
+
+namespace {
+void keep_consent(int send) { stg.send_analytics = send ? 1 : 0; }
+usage_consent_fn s_consent_taker = keep_consent;
+}  // namespace
+
+void set_usage_consent_taker(usage_consent_fn fn) { s_consent_taker = fn ? fn : keep_consent; }
 
 see_eula::see_eula(wizard_collection* owner) : wizard_func(owner, UTL_translate_string("License"), "EULA") {}
 
@@ -26,6 +33,6 @@ bool see_eula::check_can_close(ins_btn_type cause)
 {
 	if (cause != ins_btn_next)
 		return wizard_func::check_can_close(cause);
-	ins_analytics_set_consent(usage_data);
+	s_consent_taker(usage_data);
 	return true;
 }

@@ -3,6 +3,11 @@
 // the usage-data answer: nothing is sent before that.
 #include "app/Installer-f/wizard/wizard_func.h"
 
+// Who takes the usage-data answer: analytics (a folder above the flows) puts in its own, which
+// also starts the session; until then the answer is only kept in the settings.
+typedef void (*usage_consent_fn)(int send);
+void set_usage_consent_taker(usage_consent_fn fn);
+
 class see_eula : public wizard_func {
 public:
 	explicit see_eula(wizard_collection* owner);
