@@ -26,8 +26,8 @@ if(SKY_FUZZ)
     message(FATAL_ERROR "SKY_FUZZ needs clang (libFuzzer)")
   endif()
   # The image codecs alone, so the image targets need no window or OpenGL layer.
-  add_library(sky_fuzz_codecs STATIC ${CMAKE_SOURCE_DIR}/source_code/core/TEX/TEX_png.cpp
-              ${CMAKE_SOURCE_DIR}/source_code/core/TEX/TEX_bmp.cpp ${CMAKE_SOURCE_DIR}/source_code/core/TEX/TEX_image.cpp)
+  add_library(sky_fuzz_codecs STATIC ${CMAKE_SOURCE_DIR}/source_code/core/OGL/tex/TEX_png.cpp
+              ${CMAKE_SOURCE_DIR}/source_code/core/OGL/tex/TEX_bmp.cpp ${CMAKE_SOURCE_DIR}/source_code/core/OGL/tex/TEX_image.cpp)
   target_include_directories(sky_fuzz_codecs PUBLIC ${CMAKE_SOURCE_DIR}/source_code)
   target_link_libraries(sky_fuzz_codecs PUBLIC sky_base PNG::PNG)
 

@@ -9,7 +9,7 @@ sky_layer(sky_engine DIRS engine
 # platform: windows, events, display (the only layer that includes SDL or X11)
 sky_layer(sky_platform DIRS core/platform LINK sky_base PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::X11)
 # render: fonts, draw context, textures (the only layer that calls OpenGL)
-sky_layer(sky_render DIRS core/OGL core/TEX LINK sky_platform PNG::PNG Freetype::Freetype PkgConfig::EPOXY)
+sky_layer(sky_render DIRS core/OGL LINK sky_platform PNG::PNG Freetype::Freetype PkgConfig::EPOXY)
 # toolkit
 sky_layer(sky_gui DIRS core/GUI LINK sky_render)
 # Inside a layer, folders in order: a file includes only from its own folder and the folders

@@ -8,7 +8,7 @@
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/draw/OGL_matrix.h"
 #include "core/OGL/draw/OGL_prims.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "draw_gl_env.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/OGL/gl/OGL_framebuffer.h"
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/gl/OGL_platform_hooks.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "core/platform/window/WIN_window.h"
 #include "core/ui/settings/UTL_cmdline.h"
 

@@ -7,7 +7,7 @@
 #include "core/OGL/draw/OGL_matrix.h"
 #include "core/OGL/draw/OGL_prims.h"
 #include "core/OGL/gl/OGL_state.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/shell/app_clock.h"
 #include "draw_gl_env.h"

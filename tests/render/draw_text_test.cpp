@@ -10,7 +10,7 @@
 #include "core/OGL/font/OGL_font_table.h"
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/font/OGL_styled_text.h"
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "core/platform/wmgr/wmgr_wins.h"
 #include "draw_gl_env.h"
 

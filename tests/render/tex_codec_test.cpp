@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "core/ui/shell/alert.h"
 #include "core/files/xmap_class.h"
 #include "core/ui/settings/UTL_cmdline.h"

@@ -7,8 +7,8 @@
 
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/gl/OGL_state.h"
-#include "core/TEX/TEX_codecs.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/TEX_codecs.h"
+#include "core/OGL/tex/tman_class.h"
 #include "draw_gl_env.h"
 
 namespace {

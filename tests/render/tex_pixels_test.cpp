@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/TEX/TEX_image.h"
+#include "core/OGL/tex/TEX_image.h"
 
 namespace {
 

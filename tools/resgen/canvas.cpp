@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 
 canvas::canvas(int cell_w, int cell_h, int scale, int columns, int rows)
     : cw_(cell_w), ch_(cell_h), s_(scale), cols_(columns), rows_(rows), unit_(static_cast<float>(scale)),

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "art.h"
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "font_glsl.h"
 #include "core/ui/shell/alert.h"
 

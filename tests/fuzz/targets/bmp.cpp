@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 
 int fuzz_bmp(const uint8_t* data, size_t size)
 {

@@ -15,7 +15,7 @@
 
 #include "art.h"
 #include "core/OGL/gl/OGL_resource.h"
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "core/platform/input/WIN_cursor.h"
 
 namespace fs = std::filesystem;

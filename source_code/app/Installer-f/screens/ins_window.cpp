@@ -18,7 +18,7 @@
 #include "core/GUI/tree/gui_redraw.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_platform_hooks.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "core/platform/input/WIN_cursor.h"
 #include "core/platform/input/keys_class.h"
 #include "core/platform/window/WIN_app.h"

@@ -8,7 +8,7 @@
 #include "core/GUI/help/help_tip_wc.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
 #include "core/OGL/font/OGL_font.h"
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "core/platform/wmgr/wmgr_input_record.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/platform/wmgr/wmgr_wins.h"

@@ -8,7 +8,7 @@
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/draw/OGL_matrix.h"
 #include "core/OGL/gl/OGL_program.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 
 OGL_draw_context::~OGL_draw_context()
 {

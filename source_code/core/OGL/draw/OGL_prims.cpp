@@ -7,7 +7,7 @@
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/draw/OGL_matrix.h"
 #include "core/OGL/gl/OGL_program.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 
 void OGL_rounded_box_points(const int* rect, int radius, float out[88])
 {

@@ -18,7 +18,7 @@
 #include "core/OGL/draw/OGL_matrix.h"
 #include "core/OGL/draw/OGL_quad_stream.h"
 #include "core/OGL/font/OGL_utf8.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "core/files/file_ops.h"
 #include "core/files/resource_path.h"
 #include "core/files/xmap_class.h"

@@ -1,7 +1,7 @@
 #include "core/OGL/gl/OGL_framebuffer.h"
 
 #include "core/OGL/gl/OGL_gl.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "core/ui/shell/app_clock.h"
 #include "core/ui/log/log.h"
 

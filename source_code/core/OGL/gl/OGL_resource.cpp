@@ -7,7 +7,7 @@
 
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_gl.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "core/files/file_ops.h"
 #include "core/files/resource_path.h"
 #include "core/platform/wmgr/wmgr_window.h"

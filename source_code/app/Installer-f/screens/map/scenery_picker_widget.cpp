@@ -9,7 +9,7 @@
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/draw/OGL_prims.h"
 #include "core/OGL/gl/OGL_resource.h"
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "core/files/xmap_class.h"
 
 const char* const scn_political_overlay = "ins_map_political_bounds.png";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TEX/TEX_obj.h"
+#include "core/OGL/tex/TEX_obj.h"
 #include "core/thread/UTL_threads.h"
 
 enum {

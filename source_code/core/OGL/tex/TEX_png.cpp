@@ -9,7 +9,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "core/files/paths.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"

@@ -2,7 +2,7 @@
 // PNG and BMP codecs of the interface images. Decoded buffers are laid out as TEX_image.h says.
 // A buffer the decoder allocates (pixels passed in as null) comes from malloc: free() it.
 #include <string>
-#include "core/TEX/TEX_image.h"
+#include "core/OGL/tex/TEX_image.h"
 #include "core/files/xmap_class.h"
 
 // png_alpha_mode: 0 keep the requested format; 1 match the file (RGB -> RGBA when the file has

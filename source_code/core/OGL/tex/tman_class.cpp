@@ -1,4 +1,4 @@
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/TEX/TEX_obj.h"
+#include "core/OGL/tex/TEX_obj.h"
 
 #include <pthread.h>
 
@@ -8,10 +8,10 @@
 
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/gl/OGL_state.h"
-#include "core/TEX/TEX_codecs.h"
+#include "core/OGL/tex/TEX_codecs.h"
 #include "core/files/file_ops.h"
 #include "core/files/resource_path.h"
-#include "core/TEX/tman_class.h"
+#include "core/OGL/tex/tman_class.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"
 

@@ -1,4 +1,4 @@
-#include "core/TEX/TEX_image.h"
+#include "core/OGL/tex/TEX_image.h"
 
 #include <cstring>
 #include <vector>
