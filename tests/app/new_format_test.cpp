@@ -2,7 +2,7 @@
 // page of the newest installer opened through the platform's opener, then the quit; the
 // unattended mode reports in words instead of opening anything.
 #include "app/Installer-f/flows/steps/new_format.h"
-#include "engine/product/ins_translate.h"
+#include "core/ui/text/translate.h"
 #include "core/platform/system/WIN_open_url.h"
 #include "core/ui/settings/UTL_cmdline.h"
 #include "core/ui/shell/RADAVI_shell.h"
@@ -35,7 +35,7 @@ protected:
 		WIN_url_opener = saved_opener_;
 		new_format_quit_fn = saved_quit_;
 		new_format_report_fn = saved_report_;
-		ins_translate_fn = nullptr;
+		translate_clear_tables();
 		cmdline.clear();
 	}
 
@@ -65,7 +65,11 @@ TEST_F(new_format_step, alert_then_the_vendor_page_then_quit)
 
 TEST_F(new_format_step, texts_are_translated_but_not_the_site_name)
 {
-	ins_translate_fn = [](const std::string& s) { return "<" + s + ">"; };
+	translate_table_t table;
+	for (const char* english : {"This installer is too old; a newer one is available for download from ",
+	                            "Click the button below to get the newest installer.", "[ Download Now ]"})
+		table[english] = "<" + std::string(english) + ">";
+	translate_set_tables(table, {}, 1);
 	new_format(0);
 	ASSERT_FALSE(g_events.empty());
 	EXPECT_EQ(g_events[0], "alert:<This installer is too old; a newer one is available for download from >site.test."

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/files/paths.h"
-#include "engine/product/ins_translate.h"
+#include "core/ui/text/translate.h"
 
 namespace {
 
@@ -97,10 +97,16 @@ TEST_F(plan_dirs, failures)
 
 TEST_F(plan_dirs, alert_lines_are_translated_around_their_values)
 {
-	ins_translate_fn = [](const std::string& english) { return "[" + english + "]"; };
+	translate_table_t table;
+	for (const char* english :
+	     {"The installer is unable to install or update Skyvane. An error occurred while creating new folders. Make "
+	      "sure the directory you are trying to install to is not set as read-only in your operating system.",
+	      "Error: ", "Install Location: ", "Install Path:"})
+		table[english] = "[" + std::string(english) + "]";
+	translate_set_tables(table, {}, 1);
 	dest_dir_path = "/install/here/";
 	make_dir_error("/install/here/a", err_from_errno(EACCES));
-	ins_translate_fn = nullptr;
+	translate_clear_tables();
 	ASSERT_EQ(s_alerts.size(), 1u);
 	const recorded_alert& a = s_alerts[0];
 	EXPECT_EQ(a.lines[0], "[The installer is unable to install or update Skyvane. An error occurred while creating new "

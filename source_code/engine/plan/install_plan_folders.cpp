@@ -8,10 +8,10 @@
 #include "engine/plan/install_filter.h"
 #include "engine/plan/install_plan_paths.h"
 #include "core/files/file_ops.h"
-#include "engine/product/ins_translate.h"
 #include "engine/product/sim_info.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"
+#include "core/ui/text/translate.h"
 #include "core/thread/main_thread.h"
 
 namespace {
@@ -49,11 +49,11 @@ std::vector<std::string> plan_needed_folders()
 
 void make_dir_error(const std::string& path, err_code_t err)
 {
-	RADAVI_alert(ins_translate("The installer is unable to install or update Skyvane. An error occurred while creating "
+	RADAVI_alert(UTL_translate_string("The installer is unable to install or update Skyvane. An error occurred while creating "
 	                           "new folders. Make sure the directory you are trying to install to is not set as "
 	                           "read-only in your operating system."),
-	             ins_translate("Error: ") + error_str(err), ins_translate("Install Location: ") + dest_dir_path,
-	             ins_translate("Install Path:") + path, alert_mode_warning);
+	             UTL_translate_string("Error: ") + error_str(err), UTL_translate_string("Install Location: ") + dest_dir_path,
+	             UTL_translate_string("Install Path:") + path, alert_mode_warning);
 }
 
 err_code_t make_dirs()

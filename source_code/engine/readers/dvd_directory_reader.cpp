@@ -1,8 +1,6 @@
 #include "engine/readers/dvd_directory_reader.h"
 
 #include "engine/readers/ins_read_open.h"
-#include "engine/product/ins_translate.h"
-#include "core/ui/text/translate.h"
 #include "engine/readers/manifest_reader.h"
 #include "engine/readers/release_signature.h"
 #include "engine/product/vendor_hosts.h"
@@ -12,6 +10,7 @@
 #include "core/files/zip/zip_extract.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"
+#include "core/ui/text/translate.h"
 
 #include <cerrno>
 
@@ -48,12 +47,12 @@ int read_dvd_version(const std::string& file, sim_info_struct& info)
 
 void alert_cannot_extract(err_code_t err, const std::string& zip_path, const std::string& dest)
 {
-	RADAVI_alert(ins_translate("Error during DVD scan: The installer cannot extract a file. Please report this to "
+	RADAVI_alert(UTL_translate_string("Error during DVD scan: The installer cannot extract a file. Please report this to "
 	                           "Skyvane techincal support at ") +
-	                 vendor_support_email() + ins_translate(", and include the information below:"),
-	             UTL_string_sub(ins_translate("Error: %1:message%."), error_str(err)),
-	             UTL_string_sub(ins_translate("Compressed File: %1:file%."), zip_path),
-	             UTL_string_sub(ins_translate("Destination Path: %1:file%."), dest), alert_mode_fatal);
+	                 vendor_support_email() + UTL_translate_string(", and include the information below:"),
+	             UTL_string_sub(UTL_translate_string("Error: %1:message%."), error_str(err)),
+	             UTL_string_sub(UTL_translate_string("Compressed File: %1:file%."), zip_path),
+	             UTL_string_sub(UTL_translate_string("Destination Path: %1:file%."), dest), alert_mode_fatal);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "app/Installer-f/flows/steps/new_format.h"
 
-#include "engine/product/ins_translate.h"
 #include "engine/product/vendor_hosts.h"
 #include "core/platform/system/WIN_open_url.h"
 #include "core/ui/shell/RADAVI_shell.h"
 #include "core/ui/shell/alert.h"
 #include "core/ui/log/log.h"
+#include "core/ui/text/translate.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ new_format_report_fn_t new_format_report_fn = nullptr;
 void new_format(int is_demo)
 {
 	const std::string notice =
-	    ins_translate(is_demo ? "This demo installer is too old; a newer one is available for download from "
+	    UTL_translate_string(is_demo ? "This demo installer is too old; a newer one is available for download from "
 	                          : "This installer is too old; a newer one is available for download from ") +
 	    vendor_site_name() + ".";
-	RADAVI_alert(notice, "", ins_translate("Click the button below to get the newest installer."),
-	             ins_translate("[ Download Now ]"), alert_mode_warning);
+	RADAVI_alert(notice, "", UTL_translate_string("Click the button below to get the newest installer."),
+	             UTL_translate_string("[ Download Now ]"), alert_mode_warning);
 	const std::string url = vendor_page_url(VENDOR_PAGE_NEW_INSTALLER);
 	if (new_format_report_fn) {
 		skyvane_log_write(log_info, "SYS", "Installer too old for the file format; the newest one is at %s",
