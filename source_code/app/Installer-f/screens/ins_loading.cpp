@@ -5,7 +5,7 @@
 #include "app/Installer-f/screens/ins_window.h"
 #include "core/GUI/control/gui_modal.h"
 #include "core/GUI/control/gui_widget_controller.h"
-#include "core/GUI/screen_kit/ui_screen_loading.h"
+#include "app/Installer-f/screens/shell/ui_screen_loading.h"
 #include "core/platform/wmgr/wmgr_wins.h"
 
 void plot_init_lights_v11(const char* text, float fraction)

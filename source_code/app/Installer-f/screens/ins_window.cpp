@@ -14,7 +14,7 @@
 #include "core/GUI/help/help_class.h"
 #include "core/GUI/bridge/gui_wmgr_bridge.h"
 #include "core/GUI/popups/gui_floating_window_mgr.h"
-#include "core/GUI/screen_kit/radavi_alert_wc.h"
+#include "app/Installer-f/screens/shell/radavi_alert_wc.h"
 #include "core/GUI/tree/gui_redraw.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_platform_hooks.h"

@@ -2,8 +2,8 @@
 // frame, the ratio kept within 0..1, in a band across the bottom of the screen.
 #include "core/GUI/controls/gui_slider.h"
 #include "core/GUI/controls/gui_text.h"
-#include "core/GUI/screen_kit/ui_screen_loading.h"
-#include "gui_fixture.h"
+#include "app/Installer-f/screens/shell/ui_screen_loading.h"
+#include "gui/gui_fixture.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "core/GUI/control/gui_modal.h"
 #include "core/GUI/controls/gui_button.h"
-#include "core/GUI/screen_kit/radavi_alert_wc.h"
-#include "core/GUI/screen_kit/radavi_language_wc.h"
+#include "app/Installer-f/screens/shell/radavi_alert_wc.h"
+#include "app/Installer-f/screens/shell/radavi_language_wc.h"
 #include "core/ui/settings/lang_setting.h"
 #include "core/thread/THREAD_kit.h"
 #include "core/ui/shell/alert.h"
-#include "gui_fixture.h"
+#include "gui/gui_fixture.h"
 
 namespace {
 

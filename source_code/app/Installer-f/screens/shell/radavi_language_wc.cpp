@@ -1,4 +1,4 @@
-#include "core/GUI/screen_kit/radavi_language_wc.h"
+#include "app/Installer-f/screens/shell/radavi_language_wc.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "core/GUI/screen_kit/radavi_alert_wc.h"
+#include "app/Installer-f/screens/shell/radavi_alert_wc.h"
 
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/control/gui_modal.h"
-#include "core/GUI/screen_kit/radavi_language_wc.h"
+#include "app/Installer-f/screens/shell/radavi_language_wc.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
 #include "core/platform/input/WIN_keys.h"

@@ -1,4 +1,4 @@
-#include "core/GUI/screen_kit/ui_screen_loading.h"
+#include "app/Installer-f/screens/shell/ui_screen_loading.h"
 
 #include <algorithm>
 
