@@ -147,6 +147,11 @@ TEST_F(safe_write, pieces_the_streaming_writers_share)
 	ASSERT_GE(f.fd, 0);
 	EXPECT_EQ(safe_write_all(f.fd, data.data(), data.size(), 7), 0u);
 	EXPECT_EQ(read("w"), data);
+	// At an offset (a file read while written): the offset follows what went in.
+	uint64_t at = 10;
+	EXPECT_EQ(safe_write_all_at(f.fd, "abcdefgh", 8, at, 3), 0u);
+	EXPECT_EQ(at, 18u);
+	EXPECT_EQ(read("w"), data.substr(0, 10) + "abcdefgh" + data.substr(18));
 	fd_holder full(open("/dev/full", O_WRONLY | O_CLOEXEC));
 	EXPECT_EQ(safe_write_all(full.fd, "x", 1), 0x4000001Cu);  // ENOSPC
 	EXPECT_EQ(safe_write_all(-1, "x", 1), 0x40000009u);       // EBADF

@@ -24,15 +24,16 @@ bool all_digits(const std::string& s, size_t from, size_t to)
 	return true;
 }
 
-}  // namespace
-
-err_code_t safe_write_all(int fd, const void* data, size_t size, size_t chunk)
+// Hands the bytes to put(piece, n), chunk at most at a time, until all are taken; put returns
+// what write() would.
+template <class Put>
+err_code_t write_in_pieces(const void* data, size_t size, size_t chunk, Put put)
 {
 	const char* p = static_cast<const char*>(data);
 	if (chunk == 0)
 		chunk = safe_write_chunk;
 	while (size > 0) {
-		const ssize_t w = ::write(fd, p, std::min(size, chunk));
+		const ssize_t w = put(p, std::min(size, chunk));
 		if (w < 0 && errno == EINTR)
 			continue;
 		if (w < 0)
@@ -45,24 +46,21 @@ err_code_t safe_write_all(int fd, const void* data, size_t size, size_t chunk)
 	return 0;
 }
 
+}  // namespace
+
+err_code_t safe_write_all(int fd, const void* data, size_t size, size_t chunk)
+{
+	return write_in_pieces(data, size, chunk, [fd](const char* p, size_t n) { return ::write(fd, p, n); });
+}
+
 err_code_t safe_write_all_at(int fd, const void* data, size_t size, uint64_t& offset, size_t chunk)
 {
-	const char* p = static_cast<const char*>(data);
-	if (chunk == 0)
-		chunk = safe_write_chunk;
-	while (size > 0) {
-		const ssize_t w = ::pwrite(fd, p, std::min(size, chunk), static_cast<off_t>(offset));
-		if (w < 0 && errno == EINTR)
-			continue;
-		if (w < 0)
-			return err_from_errno(errno);
-		if (w == 0)
-			return err_from_errno(EIO);
-		p += w;
-		size -= static_cast<size_t>(w);
-		offset += static_cast<uint64_t>(w);
-	}
-	return 0;
+	return write_in_pieces(data, size, chunk, [fd, &offset](const char* p, size_t n) {
+		const ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+		if (w > 0)
+			offset += static_cast<uint64_t>(w);
+		return w;
+	});
 }
 
 int safe_open_nofollow(int dir_fd, const char* name, int flags, mode_t mode)
