@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 		return 1;
 	}
 	recalc_disk_sizes();
-	if (choose_files(0) != 1 || make_dirs() != 0) {
+	if (choose_files(0) != plan_chosen || make_dirs() != 0) {
 		std::fprintf(stderr, "the plan failed\n");
 		return 1;
 	}
