@@ -68,6 +68,7 @@ echo "== release: $(du -sh "$work/mirror" | cut -f1) on mirrors 127.0.0.1:${port
 start_helper() {
 	local out=$1
 	shift
+	rm -f "$out"  # a port left by a run stopped short must not be read before the helper starts
 	"$faults_bin" "$@" >"$out" 2>&1 &
 	pids+=($!)
 	local i

@@ -140,6 +140,9 @@ start_lines() {
 	lines=()
 	local i port
 	for i in "${!ports[@]}"; do
+		# The shell truncates the file only once the line starts: a port left by a run that was
+		# stopped short must not be read meanwhile.
+		rm -f "$work/line-$i.out"
 		# The second line also stalls one answer for good, among its first few.
 		"$build/bench/bench_mirror_faults" proxy "${ports[i]}" 5 0 $([ "$i" = 1 ] && echo 10 || echo 0) $((31 + i)) \
 			-1 -1 0 latency=20-50 stalls=1 >"$work/line-$i.out" 2>&1 &
@@ -160,7 +163,7 @@ stop_lines() {
 	line_bytes=0 line_body=0 line_faults=0
 	for f in "$work"/line-*.out; do
 		read -r _ b _ n _ body < <(grep '^bytes' "$f" | tail -1)
-		line_bytes=$((line_bytes + b)) line_faults=$((line_faults + n)) line_body=$((line_body + body))
+		line_bytes=$((line_bytes + ${b:-0})) line_faults=$((line_faults + ${n:-0})) line_body=$((line_body + ${body:-0}))
 		rm -f "$f"
 	done
 }
