@@ -4,7 +4,7 @@
 // "masks" is the number of masks the search marked visited.
 #include "app/Installer-f/scenery/scenery_region_table.h"
 #include "app/Installer-f/scenery/world_map_regions.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/alert.h"
 
 #include <benchmark/benchmark.h>
 

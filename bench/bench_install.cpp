@@ -23,10 +23,10 @@
 #include "engine/readers/server_list_reader.h"
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 

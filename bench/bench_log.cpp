@@ -1,9 +1,9 @@
 // Cost of one log line, into the ring alone and through the stream to /dev/null,
 // and a count of heap allocations made while logging (it must be 0).
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
-#include "core/ui/log/log_testing.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
+#include "core/base/log/log_testing.h"
+#include "core/shell/shell/alert.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,9 +23,9 @@
 #include "engine/plan/install_filter.h"
 #include "engine/readers/manifest_reader.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/shell/alert.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/shell/alert.h"
 
 namespace fs = std::filesystem;
 

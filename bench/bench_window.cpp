@@ -29,9 +29,9 @@
 #include "core/OGL/gl/OGL_platform_hooks.h"
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/window/WIN_window.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 include_guard(GLOBAL)
 
 set(SKY_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
-# The version the program prints with --version (core/ui/settings/UTL_cmdline.cpp).
+# The version the program prints with --version (core/shell/settings/UTL_cmdline.cpp).
 set(SKY_VERSION 4.01r1)
 
 # The desktop icon at the usual sizes, drawn by the resource generator.

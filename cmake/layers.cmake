@@ -1,5 +1,5 @@
 # files + threads + shell
-sky_layer(sky_base DIRS core/ui core/files core/thread
+sky_layer(sky_base DIRS core/base core/shell
           LINK Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP)
 # network
 sky_layer(sky_net DIRS core/sockets LINK sky_base CURL::libcurl)
@@ -20,7 +20,7 @@ function(sky_folder_order)
 endfunction()
 # The base layer bottom-up: error codes; threads, locks and the raising of alerts; the log; files;
 # settings and the command line; the shell (alerts shown, clock, start-up, shutdown); translations.
-sky_folder_order(sky_base core/ui/errors core/thread core/ui/log core/files core/ui/settings core/ui/shell core/ui/text)
+sky_folder_order(sky_base core/base/errors core/base/thread core/base/log core/base/files core/shell/settings core/shell/shell core/shell/text)
 sky_folder_order(engine product pipeline readers registry plan disc download scan stages driver)
 sky_folder_order(core/GUI tree event control theme controls layout builder popups help screen_kit bridge)
 # installer application: wizard model, flows, screens, unattended mode

@@ -8,7 +8,7 @@ every layer it links, directly or through others. Headers count as much as sourc
 Inside a layer, the sky_folder_order calls (PARENT sub sub ...) order the sub-folders of one
 folder: a file there includes only from its own sub-folder and those listed before it, and every
 sub-folder must be listed (a new one has to be given its place). When PARENT names a layer, the
-words after it are folders of that layer at any depth (core/ui/log, core/thread), bottom floor
+words after it are folders of that layer at any depth (core/base/log, core/base/thread), bottom floor
 first: a file belongs to the longest listed folder holding it, includes only from its own floor and
 those listed before it, and every file of the layer must lie in a listed folder. This orders a
 layer whose folders are siblings of other layers' folders, and sub-folders of different DIRS.

@@ -10,7 +10,7 @@
 #include "engine/driver/install_driver.h"
 #include "app/analytics_fixture.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/product/sim_info.h"
 #include "engine/product/vendor_hosts.h"
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/fake_disk_space.h"
 #include "support/model_guard.h"
 #include "support/private_registry.h"

@@ -27,7 +27,7 @@
 #include "core/GUI/tree/gui_decorator.h"
 #include "core/GUI/tree/gui_widget.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 #include "engine/product/sim_info.h"
 #include "support/scratch_dir.h"
 #include "support/state_guard.h"

@@ -8,7 +8,7 @@
 #include "app/Installer-f/screens/ins_ui_main.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/shell/shell/RADAVI_shell.h"
 
 namespace {
 

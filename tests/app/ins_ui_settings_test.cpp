@@ -10,11 +10,11 @@
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/popups/popup_widget_controller.h"
 #include "core/GUI/tree/gui_widget.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/lang_table.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/lang_table.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 

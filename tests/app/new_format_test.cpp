@@ -2,11 +2,11 @@
 // page of the newest installer opened through the platform's opener, then the quit; the
 // unattended mode reports in words instead of opening anything.
 #include "app/Installer-f/flows/steps/new_format.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 #include "core/platform/system/WIN_open_url.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/shell/alert.h"
 #include "support/cmdline_args.h"
 
 #include <gtest/gtest.h>

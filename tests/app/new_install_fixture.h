@@ -16,9 +16,9 @@
 #include "app/steps_fixture.h"
 #include "support/private_registry.h"
 #include "engine/registry/install_registry.h"
-#include "core/thread/UTL_runloop.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/base/thread/UTL_runloop.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/shell/app_clock.h"
 
 struct new_install_test : release_test {
 	void SetUp() override

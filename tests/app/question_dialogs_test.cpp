@@ -14,7 +14,7 @@
 #include "core/GUI/control/gui_modal.h"
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/tree/gui_widget.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/shell/shell/RADAVI_shell.h"
 #include "engine/plan/file_conflict_seam.h"
 #include "support/log_capture.h"
 

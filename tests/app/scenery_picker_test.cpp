@@ -14,8 +14,8 @@
 #include "app/Installer-f/screens/map/scenery_picker_widget.h"
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/tree/gui_widget.h"
-#include "core/files/resource_path.h"
-#include "core/ui/settings/stg.h"
+#include "core/base/files/resource_path.h"
+#include "core/shell/settings/stg.h"
 
 namespace {
 

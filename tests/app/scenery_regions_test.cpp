@@ -2,7 +2,7 @@
 // brute-force minimum), the write-back, the two buttons and the log of the map's start.
 #include "app/Installer-f/scenery/scenery_region_table.h"
 #include "app/Installer-f/scenery/world_map_regions.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/settings/stg.h"
 #include "support/sim_info_builder.h"
 #include "support/state_guard.h"
 

@@ -9,7 +9,7 @@
 #include "support/fake_disk_space.h"
 #include "support/private_registry.h"
 #include "engine/registry/install_registry.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/shell/shell/RADAVI_shell.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/recording_step_bodies.h"
 #include "engine/registry/install_registry.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/fake_disk_space.h"
 #include "support/model_guard.h"
 #include "support/private_registry.h"

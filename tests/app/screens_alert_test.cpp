@@ -7,9 +7,9 @@
 #include "core/GUI/controls/gui_button.h"
 #include "app/Installer-f/screens/shell/radavi_alert_wc.h"
 #include "app/Installer-f/screens/shell/radavi_language_wc.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/thread/THREAD_kit.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/base/thread/THREAD_kit.h"
+#include "core/shell/shell/alert.h"
 #include "gui/gui_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/recording_step_bodies.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 
 #include <gtest/gtest.h>
 

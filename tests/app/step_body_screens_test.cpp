@@ -9,7 +9,7 @@
 #include "app/Installer-f/screens/bodies/ins_ui_pick_install.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/steps_fixture.h"
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 #include "core/platform/window/WIN_app.h"
 #include "engine/registry/install_registry.h"
 #include "support/state_guard.h"

@@ -5,7 +5,7 @@
 #include "app/Installer-f/flows/steps/any_checksum.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/steps_fixture.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/alert.h"
 #include "engine/driver/install_lock.h"
 #include "support/other_installer_lock.h"
 #include "support/sim_info_builder.h"

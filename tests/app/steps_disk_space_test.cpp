@@ -3,8 +3,8 @@
 // stored files skip that copy; and the text that says how much more space is needed and where.
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/steps/download_directory.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/translate.h"
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_filter.h"
 #include "engine/plan/install_plan.h"

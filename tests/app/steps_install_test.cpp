@@ -11,10 +11,10 @@
 #include "app/steps_fixture.h"
 #include "support/private_registry.h"
 #include "engine/registry/install_registry.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/state_guard.h"
 #include "support/sim_info_builder.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 #include "core/platform/window/WIN_app.h"
 #include "engine/disc/dvd_locate.h"
 

@@ -5,7 +5,7 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/steps_fixture.h"
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 #include "support/log_capture.h"
 
 #include <sched.h>

@@ -6,8 +6,8 @@
 #include "app/Installer-f/flows/steps/new_format.h"
 #include "core/platform/system/WIN_open_url.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/shell/app_clock.h"
 #include "app/steps_fixture.h"
 #include "support/mirror_fixture.h"
 

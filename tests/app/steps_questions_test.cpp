@@ -7,7 +7,7 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/flows/steps/download_directory.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/log_capture.h"
 #include "support/state_guard.h"
 

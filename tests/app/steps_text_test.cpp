@@ -3,9 +3,9 @@
 #include "app/Installer-f/flows/final_step_texts.h"
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/flows/steps/disk_space.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/text/translate.h"
-#include "core/ui/text/translate_file.h"
+#include "core/base/files/xmap_class.h"
+#include "core/shell/text/translate.h"
+#include "core/shell/text/translate_file.h"
 #include "engine/driver/install_driver.h"
 #include "support/scratch_dir.h"
 

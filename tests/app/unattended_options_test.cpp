@@ -1,7 +1,7 @@
 // The unattended mode's options as main reads them: the waits and the changed-file answer, with
 // the message for a value that cannot be used.
 #include "app/Installer-f/unattended/unattended_options.h"
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/shell/settings/UTL_cmdline.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/shell/shell/RADAVI_shell.h"
 
 #include <gtest/gtest.h>
 

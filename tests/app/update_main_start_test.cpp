@@ -1,7 +1,7 @@
 // main's start: the choice of the first wizard, the -path prefixes and application name, the
 // --os value, the launch name and the demo test.
 #include "app/Installer-f/shell/main_start.h"
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 

@@ -2,7 +2,7 @@
 // the memory class; and one loop turn: clock, frame work and pacing sleep in that order.
 #include "app/Installer-f/shell/RADAVI_init.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 TEST(app_clock, other_threads_see_the_clock_as_last_moved)
 {

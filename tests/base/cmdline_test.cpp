@@ -1,6 +1,6 @@
 // Command-line parsing, the no-alerts switch, the command table and the options that print and exit.
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/UTL_commands.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/UTL_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/ui/errors/err_code.h"
-#include "core/ui/errors/error_str_curl.h"
+#include "core/base/errors/err_code.h"
+#include "core/base/errors/error_str_curl.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "base/files_fixture.h"
-#include "core/ui/shell/launch_app.h"
-#include "core/ui/log/log.h"
-#include "core/ui/log/log_testing.h"
+#include "core/shell/shell/launch_app.h"
+#include "core/base/log/log.h"
+#include "core/base/log/log_testing.h"
 
 TEST_F(files_test, spawn_passes_arguments_in_a_new_session)
 {

@@ -1,5 +1,5 @@
 // Where a link would really lead: its target walked against the links already on disk.
-#include "core/files/link_target.h"
+#include "core/base/files/link_target.h"
 
 #include <gtest/gtest.h>
 

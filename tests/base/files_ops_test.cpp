@@ -6,8 +6,8 @@
 #include <sys/statvfs.h>
 
 #include "base/files_fixture.h"
-#include "core/files/file_ops.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/errors/err_code.h"
 
 namespace {
 constexpr err_code_t e_noent = 0x40000002, e_exist = 0x40000011, e_notdir = 0x40000014, e_isdir = 0x40000015,

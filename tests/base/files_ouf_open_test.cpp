@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/files_fixture.h"
-#include "core/files/ouf_open.h"
-#include "core/ui/shell/alert.h"
+#include "core/base/files/ouf_open.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 std::vector<std::string> g_alerts;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "base/files_fixture.h"
-#include "core/files/paths.h"
-#include "core/files/resource_path.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/resource_path.h"
 #include "support/state_guard.h"
 
 TEST(files_paths, file_and_path_with_path)

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "base/files_fixture.h"
-#include "core/files/safe_write.h"
+#include "core/base/files/safe_write.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "core/files/str_helpers.h"
+#include "core/base/files/str_helpers.h"
 
 TEST(files_str, replace_all)
 {

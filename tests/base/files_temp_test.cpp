@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "base/files_fixture.h"
-#include "core/files/temp_folder.h"
+#include "core/base/files/temp_folder.h"
 
 namespace {
 mode_t mode_of(const std::string& p)

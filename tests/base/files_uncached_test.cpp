@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "base/files_fixture.h"
-#include "core/files/file_uncached.h"
+#include "core/base/files/file_uncached.h"
 
 namespace {
 std::string pattern(size_t n)

@@ -1,8 +1,8 @@
 #pragma once
 // A fresh log ring writing to a log file in a private temporary folder.
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
-#include "core/ui/log/log_testing.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
+#include "core/base/log/log_testing.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "log_fixture.h"
 
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/shell/log_header.h"
-#include "core/ui/shell/system_facts.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/shell/log_header.h"
+#include "core/shell/shell/system_facts.h"
 
 #include <sstream>
 #include <sys/stat.h>

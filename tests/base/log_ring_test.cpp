@@ -1,7 +1,7 @@
 #include "log_fixture.h"
 
-#include "core/ui/errors/err_code.h"
-#include "core/ui/log/log_lock.h"
+#include "core/base/errors/err_code.h"
+#include "core/base/log/log_lock.h"
 
 #include <cstdio>
 #include <latch>

@@ -1,12 +1,12 @@
 // The preference file: typed values through scan_class, the header check, overrides from the
 // command line and the Installer's own file.
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/settings/pref_class.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/rate_limit_setting.h"
-#include "core/ui/settings/scan_class.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/settings/pref_class.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/rate_limit_setting.h"
+#include "core/shell/settings/scan_class.h"
+#include "core/shell/settings/stg.h"
 #include "support/cmdline_args.h"
 #include "support/scratch_dir.h"
 

@@ -1,6 +1,6 @@
-#include "core/thread/THREAD_kit.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/shell/alert.h"
+#include "core/base/thread/THREAD_kit.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/shell/alert.h"
 #include "log_fixture.h"
 
 #include <gtest/gtest.h>

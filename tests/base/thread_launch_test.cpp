@@ -1,6 +1,6 @@
-#include "core/thread/THREAD_kit.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/thread/THREAD_kit.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/errors/err_code.h"
 
 #include <gtest/gtest.h>
 

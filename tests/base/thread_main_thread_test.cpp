@@ -1,7 +1,7 @@
 // SKY_ASSERT_MAIN_THREAD with the check compiled in (as debug and sanitizer builds have it): the
 // thread recorded at start passes, any other ends the program naming the guarded function.
 #define SKY_MAIN_THREAD_CHECKS 1
-#include "core/thread/main_thread.h"
+#include "core/base/thread/main_thread.h"
 
 #include <gtest/gtest.h>
 

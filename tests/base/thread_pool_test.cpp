@@ -1,7 +1,7 @@
-#include "core/thread/THREAD_kit.h"
-#include "core/thread/UTL_threadpool.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/base/thread/THREAD_kit.h"
+#include "core/base/thread/UTL_threadpool.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/shell/RADAVI_shell.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/thread/UTL_runloop.h"
+#include "core/base/thread/UTL_runloop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/thread/UTL_semaphore_seam.h"
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_semaphore_seam.h"
+#include "core/base/thread/UTL_threads.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>

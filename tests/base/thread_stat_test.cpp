@@ -1,4 +1,4 @@
-#include "core/thread/UTL_stat.h"
+#include "core/base/thread/UTL_stat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Translation files: the header and entry checks with their log lines, loading through the
 // language index, the language chosen from --lang and the locale, and a disc's language limit.
-#include "core/ui/text/translate_load.h"
+#include "core/shell/text/translate_load.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "core/files/resource_path.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/text/lang_table.h"
-#include "core/ui/text/translate.h"
-#include "core/ui/text/translate_file.h"
+#include "core/base/files/resource_path.h"
+#include "core/base/files/xmap_class.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/text/lang_table.h"
+#include "core/shell/text/translate.h"
+#include "core/shell/text/translate_file.h"
 #include "support/cmdline_args.h"
 #include "support/scratch_dir.h"
 #include "support/state_guard.h"

@@ -1,7 +1,7 @@
 // The mapped reader: the header check of the text type, token readers, partial mappings.
-#include "core/files/paths.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/shell/alert.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/xmap_class.h"
+#include "core/shell/shell/alert.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>

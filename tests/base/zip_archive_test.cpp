@@ -1,13 +1,13 @@
 // What hostile mirrors and other archivers make of a zip archive, through the extraction calls:
 // refused before anything is written, or read whole where the archive is sound.
-#include "core/files/zip/zip_archive.h"
+#include "core/base/files/zip/zip_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "core/files/zip/zip_err.h"
-#include "core/files/zip/zip_extract.h"
+#include "core/base/files/zip/zip_err.h"
+#include "core/base/files/zip/zip_extract.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/zip_forge.h"

@@ -1,4 +1,4 @@
-#include "core/files/zip/zip_extract.h"
+#include "core/base/files/zip/zip_extract.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <climits>
 #include <ctime>
 
-#include "core/files/zip/zip_err.h"
+#include "core/base/files/zip/zip_err.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 #include "support/zip_maker.h"

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "engine/plan/install_filter.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/settings/stg.h"
 #include "support/scratch_dir.h"
 #include "support/state_guard.h"
 

@@ -13,7 +13,7 @@
 #include "engine/plan/install_filter.h"
 #include "engine/scan/md5_text.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/log_capture.h"
 #include "support/model_guard.h"
 #include "support/scratch_dir.h"

@@ -8,7 +8,7 @@
 #include "engine/stages/ins_decompressor.h"
 #include <unzip.h>
 
-#include "core/files/zip/zip_err.h"
+#include "core/base/files/zip/zip_err.h"
 #include "decomp_fixture.h"
 
 namespace {

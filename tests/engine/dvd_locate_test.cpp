@@ -4,7 +4,7 @@
 #include "engine/readers/dvd_directory_reader.h"
 #include "engine/disc/dvd_locate.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/zip_maker.h"
 
 namespace {

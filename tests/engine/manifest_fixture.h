@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/shell/settings/UTL_cmdline.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 

@@ -1,6 +1,6 @@
 // The manifest reader: header, FILE fields and flags, sizes, DISK per source, history
 // grouping, and the refusal of paths and values that must not reach the install engine.
-#include "core/files/xmap_class.h"
+#include "core/base/files/xmap_class.h"
 #include "engine/readers/manifest_reader.h"
 #include "engine/manifest_fixture.h"
 

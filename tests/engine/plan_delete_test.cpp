@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 #include "support/log_capture.h"
 
 namespace {

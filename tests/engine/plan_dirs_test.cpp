@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "core/files/paths.h"
-#include "core/ui/text/translate.h"
+#include "core/base/files/paths.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 

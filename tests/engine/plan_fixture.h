@@ -12,8 +12,8 @@
 #include "engine/plan/install_filter.h"
 #include "engine/plan/install_plan.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/settings/stg.h"
 #include "support/model_guard.h"
 #include "support/scratch_dir.h"
 

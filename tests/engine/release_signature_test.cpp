@@ -2,7 +2,7 @@
 // signature's answer under both policies, the rollback mark, and a disc's signed manifest.
 #include "engine/readers/release_signature.h"
 
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "engine/manifest_fixture.h"
 #include "engine/readers/dvd_directory_reader.h"
 #include "engine/readers/ins_read_result.h"

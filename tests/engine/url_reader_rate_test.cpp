@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/ui/settings/rate_limit_setting.h"
+#include "core/shell/settings/rate_limit_setting.h"
 #include "support/http_fixture.h"
 #include "url_reader_rig.h"
 

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/ui/shell/alert.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/base/log/log.h"
 
 namespace {
 

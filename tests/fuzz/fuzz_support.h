@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/xmap_class.h"
+#include "core/base/files/xmap_class.h"
 
 // Installs the alert seams and forgets the alerts of the previous input.
 void fuzz_begin();

@@ -11,7 +11,7 @@
 
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/GUI/tree/gui_widget.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 // A widget of a fixed minimum size that may take focus.
 class fixed_widget : public gui_widget {

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "core/ui/settings/proxy_setting.h"
+#include "core/shell/settings/proxy_setting.h"
 #include "support/http_fixture.h"
 #include "support/proxy_setting_guard.h"
 

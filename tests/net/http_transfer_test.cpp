@@ -5,9 +5,9 @@
 #include <atomic>
 #include <memory>
 
-#include "core/files/zip/zip_err.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/stg.h"
+#include "core/base/files/zip/zip_err.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/stg.h"
 #include "support/http_fixture.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"

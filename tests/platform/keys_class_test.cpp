@@ -9,8 +9,8 @@
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "core/platform/wmgr/wmgr_input_record.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/settings/UTL_commands.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/settings/UTL_commands.h"
 #include "platform_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/platform/window/WIN_monitors.h"
 #include "core/platform/window/WIN_standard_alert.h"
 #include "core/platform/window/WIN_window.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/platform/input/WIN_events_sdl.h"
 #include "core/platform/input/WIN_keys.h"
 #include "core/platform/window/WIN_window.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/shell/shell/RADAVI_shell.h"
 #include "platform_test_support.h"
 
 namespace {

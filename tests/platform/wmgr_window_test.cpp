@@ -17,8 +17,8 @@
 #include "core/platform/wmgr/wmgr_positions.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/settings/UTL_cmdline.h"
 #include "platform_test_support.h"
 #include "support/scratch_dir.h"
 

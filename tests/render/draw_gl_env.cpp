@@ -10,7 +10,7 @@
 #include "core/OGL/gl/OGL_platform_hooks.h"
 #include "core/OGL/tex/tman_class.h"
 #include "core/platform/window/WIN_window.h"
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/shell/settings/UTL_cmdline.h"
 
 draw_gl_env* draw_gl_env::get()
 {

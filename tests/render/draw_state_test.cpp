@@ -8,8 +8,8 @@
 #include "core/OGL/draw/OGL_prims.h"
 #include "core/OGL/gl/OGL_state.h"
 #include "core/OGL/tex/tman_class.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/shell/app_clock.h"
 #include "draw_gl_env.h"
 
 namespace {

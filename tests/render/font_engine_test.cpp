@@ -10,8 +10,8 @@
 #include "core/OGL/font/OGL_font_table.h"
 #include "core/OGL/font/OGL_styled_text.h"
 #include "core/OGL/font/OGL_utf8.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/lang_setting.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/lang_setting.h"
 
 namespace {
 

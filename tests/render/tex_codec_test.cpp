@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/OGL/tex/TEX_codecs.h"
-#include "core/ui/shell/alert.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/files/xmap_class.h"
+#include "core/shell/settings/UTL_cmdline.h"
 #include "draw_gl_env.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/shell/settings/UTL_cmdline.h"
 
 inline void set_cmdline(std::vector<std::string> args)
 {

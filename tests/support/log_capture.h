@@ -1,7 +1,7 @@
 #pragma once
 // Sends the log to a file of its own for the life of the object; text() flushes and reads it.
-#include "core/ui/log/log.h"
-#include "core/ui/log/log_testing.h"
+#include "core/base/log/log.h"
+#include "core/base/log/log_testing.h"
 #include "support/scratch_dir.h"
 
 class log_capture {

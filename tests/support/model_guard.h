@@ -5,7 +5,7 @@
 
 #include "engine/plan/install_dest.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 #include "support/state_guard.h"
 
 struct model_guard : state_guard<stg_record, sim_info_struct, UTL_server_info_list, std::string> {

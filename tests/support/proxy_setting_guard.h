@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "core/ui/settings/proxy_setting.h"
+#include "core/shell/settings/proxy_setting.h"
 
 class proxy_setting_guard {
 public:

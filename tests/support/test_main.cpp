@@ -2,8 +2,8 @@
 // tests of alerts and of code that raises them see what a person would.
 #include <gtest/gtest.h>
 
-#include "core/ui/shell/alert.h"
-#include "core/thread/main_thread.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/thread/main_thread.h"
 
 int main(int argc, char** argv)
 {

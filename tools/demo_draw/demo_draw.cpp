@@ -20,8 +20,8 @@
 #include "core/OGL/tex/tman_class.h"
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/window/WIN_window.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 

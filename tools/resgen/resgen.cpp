@@ -10,7 +10,7 @@
 #include "art.h"
 #include "core/OGL/tex/TEX_codecs.h"
 #include "font_glsl.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "app/Installer-f/unattended/unattended_host.h"
 #include "app/Installer-f/wizard/wizard_driver.h"
 #include "core/platform/window/WIN_dpi_scale.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/rate_limit_setting.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/rate_limit_setting.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/shell/alert.h"
 #include "engine/driver/install_lock.h"
-#include "core/thread/main_thread.h"
+#include "core/base/thread/main_thread.h"
 
 int main(int argc, char** argv)
 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/thread/UTL_threads.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/thread/UTL_threads.h"
+#include "core/base/errors/err_code.h"
 
 // Called on the transfer thread right after the transfer has ended (state set, done_sem raised).
 class UTL_http_subscriber {

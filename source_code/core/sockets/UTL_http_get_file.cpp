@@ -3,12 +3,12 @@
 #include <chrono>
 #include <curl/curl.h>
 
-#include "core/files/file_uncached.h"
-#include "core/files/paths.h"
-#include "core/files/zip/zip_extract.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/stg.h"
+#include "core/base/files/file_uncached.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/zip/zip_extract.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/stg.h"
 #include "core/sockets/UTL_http_internal.h"
 #include "core/sockets/UTL_http_safety.h"
 

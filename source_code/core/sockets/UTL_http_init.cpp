@@ -6,8 +6,8 @@
 #include <sys/utsname.h>
 
 #include "core/sockets/UTL_http_internal.h"
-#include "core/ui/errors/error_str_curl.h"
-#include "core/ui/shell/system_facts.h"
+#include "core/base/errors/error_str_curl.h"
+#include "core/shell/shell/system_facts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/disc/dvd_locate.h"
 
 #include "engine/disc/mounted_volumes.h"
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 #include <cerrno>
 #include <climits>

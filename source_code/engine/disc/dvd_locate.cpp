@@ -2,13 +2,13 @@
 
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_plan.h"
-#include "core/files/file_ops.h"
-#include "core/files/xmap_class.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/xmap_class.h"
 #include "engine/readers/dvd_directory_reader.h"
 #include "engine/disc/mounted_volumes.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/log/log.h"
-#include "core/thread/main_thread.h"
+#include "core/base/log/log.h"
+#include "core/base/thread/main_thread.h"
 
 #include <vector>
 

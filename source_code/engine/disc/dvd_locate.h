@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 #define INS_DVD_VOLUME_NAME "SKYVANE11"
 

@@ -1,6 +1,6 @@
 #include "engine/disc/mounted_volumes.h"
 
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 
 #include <cerrno>
 #include <cstdio>

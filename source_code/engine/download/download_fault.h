@@ -2,7 +2,7 @@
 // Whose fault a failed download is. A pilot's update must not end because one mirror answered
 // badly or a line dropped: a failure is the mirror's (rest it, fetch the rest elsewhere), the
 // file's only once every mirror has failed it, or the disk's (the run cannot go on).
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 enum class ins_fault {
 	none,

@@ -17,10 +17,10 @@
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
 #include "core/sockets/UTL_http_safety.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/rate_limit_setting.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/rate_limit_setting.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
 
 namespace {
 

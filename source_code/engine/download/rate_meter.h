@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 template <int N>
 struct rate_meter {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 namespace {
 

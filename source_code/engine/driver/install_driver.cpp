@@ -21,12 +21,12 @@
 #include "engine/pipeline/ins_spool.h"
 #include "engine/pipeline/split_download.h"
 #include "engine/scan/md5_text.h"
-#include "core/files/fd_holder.h"
+#include "core/base/files/fd_holder.h"
 #include "engine/plan/install_dest.h"
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
 
 // Index of this file:
 //   state; folder archives; requests and retries; partial downloads on disk; judging one result;

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // Download statistics, shown by the install screens and sent by analytics.
 struct dl_stats {

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/files/fd_holder.h"
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/fd_holder.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
+#include "core/base/log/log.h"
 #include "engine/pipeline/ins_spool.h"
 
 const char* const install_lock_file_name = "install.lock";

@@ -9,7 +9,7 @@
 // processes do not inherit it (O_CLOEXEC).
 #include <string>
 
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // The lock file's name inside ins_spool_folder(dest). What clears that folder must keep it:
 // removed while held, the next run would make a new file and take a lock of its own.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 template <class T>
 class UTL_atomic_fifo {

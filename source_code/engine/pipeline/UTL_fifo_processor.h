@@ -21,7 +21,7 @@
 #include <sched.h>
 
 #include "engine/pipeline/UTL_atomic_fifo.h"
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 template <class In, class Out>
 class UTL_fifo_processor {

@@ -9,7 +9,7 @@
 #include <vector>
 #include "engine/pipeline/byte_buffer.h"
 #include "engine/pipeline/ins_spool.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 #include "engine/pipeline/split_download.h"
 
 // A request to fetch one download.

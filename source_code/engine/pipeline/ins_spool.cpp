@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/files/fd_holder.h"
-#include "core/files/safe_write.h"
+#include "core/base/files/fd_holder.h"
+#include "core/base/files/safe_write.h"
 
 std::atomic<uint64_t> ins_spool_threshold{ins_spool_default_threshold};
 

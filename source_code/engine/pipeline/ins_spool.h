@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // Bodies and contents from this size on go through disk; smaller ones stay in memory.
 constexpr uint64_t ins_spool_default_threshold = uint64_t(4) << 20;

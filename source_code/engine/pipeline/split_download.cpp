@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/files/fd_holder.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/files/fd_holder.h"
+#include "core/base/errors/err_code.h"
 
 std::atomic<uint64_t> split_above_bytes{k_split_default_above};
 

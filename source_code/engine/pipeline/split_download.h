@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // Downloads from this size on are split (tests lower it).
 extern std::atomic<uint64_t> split_above_bytes;

@@ -1,6 +1,6 @@
 #include "engine/plan/file_conflict_seam.h"
 
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 namespace {
 file_conflict_answerer_t s_answerer;

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "core/files/paths.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/settings/stg.h"
+#include "core/base/files/paths.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/settings/stg.h"
 
 int g_want_sim = 1;
 int g_want_scenery = 1;

@@ -3,7 +3,7 @@
 // The folder scan, make_dirs and choose_files all judge a file with file_passes_filters.
 #include <string>
 #include "engine/product/sim_info.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // 0 or 1 each. Until a step sets them every package counts.
 extern int g_want_sim;

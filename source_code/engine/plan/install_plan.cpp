@@ -9,8 +9,8 @@
 #include "engine/plan/install_filter.h"
 #include "engine/pipeline/ins_spool.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
-#include "core/thread/main_thread.h"
+#include "core/shell/settings/stg.h"
+#include "core/base/thread/main_thread.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_plan_paths.h"
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/log/log.h"
-#include "core/thread/main_thread.h"
+#include "core/base/log/log.h"
+#include "core/base/thread/main_thread.h"
 
 void delete_files()
 {

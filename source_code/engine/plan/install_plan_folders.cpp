@@ -7,12 +7,12 @@
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_filter.h"
 #include "engine/plan/install_plan_paths.h"
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
-#include "core/ui/text/translate.h"
-#include "core/thread/main_thread.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
+#include "core/shell/text/translate.h"
+#include "core/base/thread/main_thread.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/plan/install_plan_paths.h"
 
 #include "engine/plan/install_dest.h"
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 
 bool plan_dest_is_usable()
 {

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "engine/plan/install_dest.h"
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/product/vendor_hosts.h"
 
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/log/log.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/base/log/log.h"
 
 #include <map>
 #include <mutex>

@@ -4,13 +4,13 @@
 #include "engine/readers/manifest_reader.h"
 #include "engine/readers/release_signature.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/files/temp_folder.h"
-#include "core/files/xmap_class.h"
-#include "core/files/zip/zip_err.h"
-#include "core/files/zip/zip_extract.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
-#include "core/ui/text/translate.h"
+#include "core/base/files/temp_folder.h"
+#include "core/base/files/xmap_class.h"
+#include "core/base/files/zip/zip_err.h"
+#include "core/base/files/zip/zip_extract.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
+#include "core/shell/text/translate.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #include "engine/readers/ins_read_open.h"
 
 #include "engine/readers/ins_read_result.h"
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 #include <algorithm>
 

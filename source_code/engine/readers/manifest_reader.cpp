@@ -2,9 +2,9 @@
 
 #include "engine/readers/ins_read_open.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/xmap_class.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
 
 #include <cmath>
 

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <memory>
 
-#include "core/files/xmap_class.h"
+#include "core/base/files/xmap_class.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/stg.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/stg.h"
 #include "engine/readers/ins_read_result.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 constexpr size_t release_sig_bytes = 64;
 constexpr size_t release_sig_key_bytes = 32;

@@ -1,9 +1,9 @@
 #include "engine/readers/server_list_reader.h"
 
 #include "engine/readers/ins_read_open.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/xmap_class.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/base/log/log.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
 #include "engine/registry/install_registry.h"
 
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
-#include "core/files/safe_write.h"
-#include "core/ui/log/log.h"
-#include "core/thread/main_thread.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/safe_write.h"
+#include "core/base/log/log.h"
+#include "core/base/thread/main_thread.h"
 
 #include <cerrno>
 #include <cstdio>

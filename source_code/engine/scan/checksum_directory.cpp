@@ -9,7 +9,7 @@
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_filter.h"
 #include "engine/pipeline/ins_records.h"
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 #include "engine/product/sim_info.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "engine/plan/install_filter.h"
 #include "engine/scan/md5_text.h"
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
 #include "engine/product/sim_info.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/fd_holder.h"
-#include "core/files/link_target.h"
-#include "core/files/paths.h"
-#include "core/files/safe_write.h"
-#include "core/files/zip/zip_entry_name.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/fd_holder.h"
+#include "core/base/files/link_target.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/safe_write.h"
+#include "core/base/files/zip/zip_entry_name.h"
+#include "core/base/log/log.h"
 
 namespace {
 

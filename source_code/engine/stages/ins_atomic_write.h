@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 struct fd_holder;
 

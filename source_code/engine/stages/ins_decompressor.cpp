@@ -14,12 +14,12 @@
 #include "engine/scan/md5_text.h"
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/stages/ins_hd_writer.h"
-#include "core/files/zip/zip_archive.h"
-#include "core/files/zip/zip_entry_name.h"
-#include "core/files/zip/zip_err.h"
+#include "core/base/files/zip/zip_archive.h"
+#include "core/base/files/zip/zip_entry_name.h"
+#include "core/base/files/zip/zip_err.h"
 #include "engine/product/sim_info.h"
-#include "core/thread/UTL_threads.h"
-#include "core/ui/log/log.h"
+#include "core/base/thread/UTL_threads.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-#include "core/files/file_uncached.h"
+#include "core/base/files/file_uncached.h"
 
 ins_encoded_file* read_disc_file(ins_req_file* in, bool cancelled)
 {

@@ -8,7 +8,7 @@
 
 #include "engine/stages/ins_atomic_write.h"
 #include "engine/product/sim_info.h"
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 namespace {
 

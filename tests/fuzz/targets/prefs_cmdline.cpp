@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "engine/readers/server_list_reader.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/settings/pref_class.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/settings/pref_class.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/stg.h"
 
 namespace {
 

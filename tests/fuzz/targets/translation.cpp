@@ -3,7 +3,7 @@
 // the same bytes again gives the same tables.
 #include "fuzz/fuzz_support.h"
 
-#include "core/ui/text/translate_file.h"
+#include "core/shell/text/translate_file.h"
 
 int fuzz_translation(const uint8_t* data, size_t size)
 {

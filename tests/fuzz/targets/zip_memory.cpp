@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/files/zip/zip_archive.h"
-#include "core/files/zip/zip_extract.h"
+#include "core/base/files/zip/zip_archive.h"
+#include "core/base/files/zip/zip_extract.h"
 
 namespace {
 

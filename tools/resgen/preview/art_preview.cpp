@@ -21,7 +21,7 @@
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/window/WIN_window.h"
 #include "core/platform/wmgr/wmgr_window.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "app/Installer-f/shell/system_info.h"
 #include "engine/product/sim_info.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/settings/stg.h"
 
 ins_analytics_recorder* g_analytics = nullptr;
 

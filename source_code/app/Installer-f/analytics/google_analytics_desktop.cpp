@@ -4,9 +4,9 @@
 
 #include "app/Installer-f/analytics/analytics_env.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/log/log.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/base/log/log.h"
+#include "core/shell/text/translate.h"
 
 bool google_analytics_desktop::s_debug = false;
 

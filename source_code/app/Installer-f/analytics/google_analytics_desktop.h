@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/sockets/UTL_http.h"
-#include "core/thread/UTL_runloop.h"
+#include "core/base/thread/UTL_runloop.h"
 
 // Dimension name to value, in name order.
 typedef std::map<std::string, std::string> ga_params;

@@ -2,13 +2,13 @@
 
 #include "app/Installer-f/flows/steps/any_run_install.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
-#include "core/files/zip/zip_err.h"
+#include "core/base/files/zip/zip_err.h"
 #include "engine/driver/install_driver.h"
 #include "engine/readers/ins_read_result.h"
 #include "engine/readers/release_signature.h"
 #include "engine/product/sim_info.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 bool final_step_blames_signature(err_code_t code) { return release_sig_is_refusal(code); }
 

@@ -2,7 +2,7 @@
 // Texts that every wizard's final step shows the same way after a failure.
 #include <string>
 #include <vector>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 struct mirror_blame;
 class wizard_collection;

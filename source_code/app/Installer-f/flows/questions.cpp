@@ -1,9 +1,9 @@
 #include "app/Installer-f/flows/questions.h"
 
 #include "app/Installer-f/wizard/wizard_collection.h"
-#include "core/ui/log/log.h"
-#include "core/ui/text/translate.h"
-#include "core/thread/main_thread.h"
+#include "core/base/log/log.h"
+#include "core/shell/text/translate.h"
+#include "core/base/thread/main_thread.h"
 
 bool file_modified_apply_to_all = false;
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ui/log/log.h"
-#include "core/ui/settings/stg.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/stg.h"
 
 static_assert(int(stg_wrl_lon_count) == int(scn_grid_cols) && int(stg_wrl_lat_count) == int(scn_grid_rows));
 

@@ -14,7 +14,7 @@
 #include "core/platform/window/WIN_window.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 ins_ui_main::settings_opener s_settings = nullptr;

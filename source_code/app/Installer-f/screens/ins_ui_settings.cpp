@@ -6,12 +6,12 @@
 #include "app/Installer-f/screens/ins_ui_main.h"
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/rate_limit_setting.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/lang_table.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/rate_limit_setting.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/lang_table.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 enum { id_os = 0, group_lang = 1, id_restart = 3, id_proxy = 4, id_max_rate = 5 };

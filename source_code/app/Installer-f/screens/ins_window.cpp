@@ -29,8 +29,8 @@
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "core/platform/wmgr/wmgr_positions.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/log/log.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/base/log/log.h"
+#include "core/shell/shell/RADAVI_shell.h"
 
 namespace {
 const int k_first_w = 800, k_first_h = 600;

@@ -6,10 +6,10 @@
 
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/system/WIN_mount_watch.h"
-#include "core/thread/UTL_runloop.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/base/thread/UTL_runloop.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/shell/app_clock.h"
 
 namespace {
 APP_frame_fn g_frame_work = nullptr;

@@ -11,12 +11,12 @@
 #include "app/Installer-f/scenery/world_map_regions.h"
 #include "app/Installer-f/shell/RADAVI_loop.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
 #include "app/Installer-f/flows/steps/new_format.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
 
 namespace {
 // A step that runs no work and keeps Continue disabled this many frames cannot go on.

@@ -1,7 +1,7 @@
 #pragma once
 // A wizard: its ordered steps, the step Back leads to from the first one, and the last
 // failure recorded by one of its work steps.
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
-#include "core/ui/shell/launch_app.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/launch_app.h"
+#include "core/base/log/log.h"
 
 bool wizard_host::launch_sim() { return launch_app(dest_dir_path + launch_app_name, "", 1) != -1; }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "core/GUI/tree/gui_redraw.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 std::vector<abstract_2_way_binding_provider*>& registry()

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/GUI/control/gui_providers.h"
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 class abstract_2_way_binding_provider : public gui_controls_provider, public gui_text_provider {
 public:

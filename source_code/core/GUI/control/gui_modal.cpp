@@ -6,7 +6,7 @@
 #include "core/GUI/control/gui_widget_controller.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/thread/main_thread.h"
+#include "core/base/thread/main_thread.h"
 
 namespace {
 gui_modal_frame_fn s_frame = nullptr;

@@ -10,7 +10,7 @@
 
 #include "core/GUI/control/gui_providers.h"
 #include "core/GUI/tree/gui_commander.h"
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 class gui_widget;
 class gui_focus_map;

@@ -8,7 +8,7 @@
 
 #include "core/GUI/controls/OGLE.h"
 #include "core/GUI/tree/gui_widget.h"
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 class OGL_font;
 class gui_text_provider;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/GUI/control/gui_providers.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 namespace {
 // A release turns the page when the pages moved this far (in pages), or this many units after

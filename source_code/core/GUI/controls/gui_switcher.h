@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/GUI/tree/gui_widget.h"
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 class gui_controls_provider;
 

@@ -4,7 +4,7 @@
 
 #include "core/GUI/tree/gui_widget.h"
 #include "core/OGL/font/OGL_font_table.h"
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 class gui_text_provider;
 

@@ -6,8 +6,8 @@
 #include "core/GUI/tree/gui_widget.h"
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/platform/input/WIN_keys.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/thread/main_thread.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/thread/main_thread.h"
 
 gui_widget* gui_event_dispatcher::mouse_focus[2] = {nullptr, nullptr};
 float gui_event_dispatcher::recent_x[2], gui_event_dispatcher::recent_y[2];

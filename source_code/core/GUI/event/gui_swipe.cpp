@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 void gui_swipe_drag_gesture_detector::inform_click_down(float x, float y, int, int)
 {

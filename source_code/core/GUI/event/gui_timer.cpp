@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/GUI/tree/gui_redraw.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/thread/main_thread.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/thread/main_thread.h"
 
 namespace {
 std::vector<gui_timer*>& running()

@@ -12,7 +12,7 @@
 #include "core/platform/wmgr/wmgr_input_record.h"
 #include "core/platform/wmgr/wmgr_window.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 help_class help;
 

@@ -2,7 +2,7 @@
 // Shows its child while the provider's value for its id is non-zero; collapses it to nothing
 // (and drops focus held inside it) when the value is 0.
 #include "core/GUI/tree/gui_widget.h"
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 class gui_controls_provider;
 

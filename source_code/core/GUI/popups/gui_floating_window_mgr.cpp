@@ -12,7 +12,7 @@
 #include "core/OGL/gl/OGL_clear.h"
 #include "core/OGL/gl/OGL_framebuffer.h"
 #include "core/platform/wmgr/wmgr_window.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 gui_floating_window_mgr* g_window_mgr = nullptr;
 

@@ -6,7 +6,7 @@
 
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/gl/OGL_state.h"
-#include "core/ui/shell/alert.h"
+#include "core/shell/shell/alert.h"
 
 namespace {
 

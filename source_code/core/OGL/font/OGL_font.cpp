@@ -19,14 +19,14 @@
 #include "core/OGL/draw/OGL_quad_stream.h"
 #include "core/OGL/font/OGL_utf8.h"
 #include "core/OGL/tex/tman_class.h"
-#include "core/files/file_ops.h"
-#include "core/files/resource_path.h"
-#include "core/files/xmap_class.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/resource_path.h"
+#include "core/base/files/xmap_class.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/log/log.h"
-#include "core/thread/UTL_stat.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/settings/lang_setting.h"
+#include "core/base/log/log.h"
+#include "core/base/thread/UTL_stat.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/settings/lang_setting.h"
 
 const unsigned char g_font_gamma[256] = {
 #define R16(b)                                                                                                         \

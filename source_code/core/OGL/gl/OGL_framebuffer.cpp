@@ -2,8 +2,8 @@
 
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/tex/tman_class.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
 
 OGL_framebuffer::~OGL_framebuffer()
 {

@@ -5,8 +5,8 @@
 #include "core/OGL/draw/OGL_blend.h"
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/draw/OGL_matrix.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/xmap_class.h"
+#include "core/base/log/log.h"
 
 namespace {
 

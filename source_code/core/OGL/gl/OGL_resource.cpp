@@ -8,11 +8,11 @@
 #include "core/OGL/draw/OGL_draw_context.h"
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/tex/tman_class.h"
-#include "core/files/file_ops.h"
-#include "core/files/resource_path.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/resource_path.h"
 #include "core/platform/wmgr/wmgr_window.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/OGL/tex/TEX_codecs.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
 
 namespace {
 constexpr int k_max_side = 16384;

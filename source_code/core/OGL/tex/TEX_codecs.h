@@ -3,7 +3,7 @@
 // A buffer the decoder allocates (pixels passed in as null) comes from malloc: free() it.
 #include <string>
 #include "core/OGL/tex/TEX_image.h"
-#include "core/files/xmap_class.h"
+#include "core/base/files/xmap_class.h"
 
 // png_alpha_mode: 0 keep the requested format; 1 match the file (RGB -> RGBA when the file has
 // alpha, RGBA -> RGB when it has none); 2 follow the file (RGBA with alpha, else RGB for colour

@@ -9,11 +9,11 @@
 #include "core/OGL/gl/OGL_gl.h"
 #include "core/OGL/gl/OGL_state.h"
 #include "core/OGL/tex/TEX_codecs.h"
-#include "core/files/file_ops.h"
-#include "core/files/resource_path.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/resource_path.h"
 #include "core/OGL/tex/tman_class.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/OGL/tex/TEX_codecs.h"
-#include "core/files/paths.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/paths.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/files/str_helpers.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/str_helpers.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
 
 tman_class tman;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/OGL/tex/TEX_obj.h"
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 enum {
 	tex_ref_black = 1,

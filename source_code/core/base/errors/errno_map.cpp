@@ -1,4 +1,4 @@
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 #include <cerrno>
 

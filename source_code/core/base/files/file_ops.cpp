@@ -1,4 +1,4 @@
-#include "core/files/file_ops.h"
+#include "core/base/files/file_ops.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,11 +10,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "core/files/paths.h"
-#include "core/files/safe_write.h"
-#include "core/files/str_helpers.h"
-#include "core/thread/THREAD_alert.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/safe_write.h"
+#include "core/base/files/str_helpers.h"
+#include "core/base/thread/THREAD_alert.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 typedef int file_type_t;
 enum { file_type_other = 0, file_type_folder = 1 };

@@ -1,4 +1,4 @@
-#include "core/files/file_uncached.h"
+#include "core/base/files/file_uncached.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/files/paths.h"
-#include "core/files/safe_write.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/safe_write.h"
 
 namespace {
 

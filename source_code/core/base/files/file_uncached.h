@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 #include <vector>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // data = the whole file; emptied on failure.
 err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<char>& data);

@@ -1,4 +1,4 @@
-#include "core/files/link_target.h"
+#include "core/base/files/link_target.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/files/zip/zip_entry_name.h"
+#include "core/base/files/zip/zip_entry_name.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/files/ouf_open.h"
+#include "core/base/files/ouf_open.h"
 
 #include <cstdint>
 
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
-#include "core/files/safe_write.h"
-#include "core/thread/THREAD_alert.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/safe_write.h"
+#include "core/base/thread/THREAD_alert.h"
 
 namespace {
 

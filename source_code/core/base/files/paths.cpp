@@ -1,4 +1,4 @@
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/files/resource_path.h"
-#include "core/files/temp_folder.h"
+#include "core/base/files/resource_path.h"
+#include "core/base/files/temp_folder.h"
 
 namespace {
 

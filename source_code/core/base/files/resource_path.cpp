@@ -1,9 +1,9 @@
-#include "core/files/resource_path.h"
+#include "core/base/files/resource_path.h"
 
 #include <mutex>
 #include <sys/stat.h>
 
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 
 const char* const resource_prefix = "RESOURCE:";
 

@@ -1,4 +1,4 @@
-#include "core/files/safe_write.h"
+#include "core/base/files/safe_write.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 
 namespace {
 

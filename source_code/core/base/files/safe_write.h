@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/files/fd_holder.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/files/fd_holder.h"
+#include "core/base/errors/err_code.h"
 
 // The largest piece one write() is handed.
 constexpr size_t safe_write_chunk = size_t(1) << 30;

@@ -1,4 +1,4 @@
-#include "core/files/str_helpers.h"
+#include "core/base/files/str_helpers.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "core/files/temp_folder.h"
+#include "core/base/files/temp_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/file_ops.h"
-#include "core/files/safe_write.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/safe_write.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // unique folder is made beside it.
 #include <string>
 #include <sys/types.h>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // The folder for this process, ending with "/"; made on first use; empty when none could be made.
 std::string temp_folder_path();

@@ -1,9 +1,9 @@
-#include "core/files/xmap_class.h"
+#include "core/base/files/xmap_class.h"
 
-#include "core/files/paths.h"
-#include "core/files/resource_path.h"
-#include "core/files/str_helpers.h"
-#include "core/thread/THREAD_alert.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/resource_path.h"
+#include "core/base/files/str_helpers.h"
+#include "core/base/thread/THREAD_alert.h"
 
 #include <algorithm>
 #include <cerrno>

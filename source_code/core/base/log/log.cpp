@@ -1,8 +1,8 @@
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
-#include "core/ui/log/log_clock.h"
-#include "core/ui/log/log_lock.h"
-#include "core/ui/log/log_testing.h"
+#include "core/base/log/log_clock.h"
+#include "core/base/log/log_lock.h"
+#include "core/base/log/log_testing.h"
 
 #include <cmath>
 #include <cstdio>

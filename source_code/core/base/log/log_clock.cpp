@@ -1,4 +1,4 @@
-#include "core/ui/log/log_clock.h"
+#include "core/base/log/log_clock.h"
 
 #include <atomic>
 

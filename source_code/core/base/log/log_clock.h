@@ -1,5 +1,5 @@
 #pragma once
-// The time on log lines: the application clock's latest value (core/ui/shell/app_clock.h). The
+// The time on log lines: the application clock's latest value (core/shell/shell/app_clock.h). The
 // copy lives down here so the log, below the shell, reads it; the clock stores it as it moves.
 
 // xtim.real_time for code that may run on any thread (the log): a copy the clock stores each

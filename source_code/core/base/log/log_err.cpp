@@ -1,5 +1,5 @@
-#include "core/ui/errors/err_code.h"
-#include "core/ui/log/log.h"
+#include "core/base/errors/err_code.h"
+#include "core/base/log/log.h"
 
 void log_err(const ins_err& err)
 {

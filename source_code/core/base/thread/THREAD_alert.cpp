@@ -1,6 +1,6 @@
-#include "core/thread/THREAD_alert.h"
+#include "core/base/thread/THREAD_alert.h"
 
-#include "core/thread/THREAD_kit.h"
+#include "core/base/thread/THREAD_kit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // Raising an alert, from any floor and any thread. Off the main thread the alert is queued for it
 // (THREAD_send_exception); on the main thread it goes to what shows alerts, which the application
-// shell installs (core/ui/shell/alert.h): the floors below the shell only raise.
+// shell installs (core/shell/shell/alert.h): the floors below the shell only raise.
 #include <string>
 
 enum RADAVI_alert_mode_t {

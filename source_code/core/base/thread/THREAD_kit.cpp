@@ -1,8 +1,8 @@
-#include "core/thread/THREAD_kit.h"
-#include "core/thread/UTL_runloop.h"
-#include "core/thread/UTL_stat.h"
-#include "core/thread/UTL_threadpool.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/thread/THREAD_kit.h"
+#include "core/base/thread/UTL_runloop.h"
+#include "core/base/thread/UTL_stat.h"
+#include "core/base/thread/UTL_threadpool.h"
+#include "core/base/errors/err_code.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 // The application's threads: the main thread, threads launched with a start handshake
 // and a catch-all around their work, the worker pool and the exception queues.
-#include "core/thread/UTL_threads.h"
-#include "core/thread/THREAD_alert.h"
+#include "core/base/thread/UTL_threads.h"
+#include "core/base/thread/THREAD_alert.h"
 
 #include <vector>
 

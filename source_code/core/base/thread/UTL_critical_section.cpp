@@ -1,4 +1,4 @@
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 #include <atomic>
 #include <sched.h>

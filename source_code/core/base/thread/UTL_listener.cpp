@@ -1,4 +1,4 @@
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 UTL_listener::~UTL_listener()
 {

@@ -1,6 +1,6 @@
-#include "core/thread/UTL_runloop.h"
-#include "core/thread/UTL_stat.h"
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_runloop.h"
+#include "core/base/thread/UTL_stat.h"
+#include "core/base/thread/UTL_threads.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,5 +1,5 @@
-#include "core/thread/UTL_stat.h"
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_stat.h"
+#include "core/base/thread/UTL_threads.h"
 
 #include <algorithm>
 #include <map>

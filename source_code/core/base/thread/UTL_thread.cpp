@@ -1,5 +1,5 @@
-#include "core/thread/UTL_threads.h"
-#include "core/thread/THREAD_alert.h"
+#include "core/base/thread/UTL_threads.h"
+#include "core/base/thread/THREAD_alert.h"
 
 #include <cerrno>
 #include <cstdio>

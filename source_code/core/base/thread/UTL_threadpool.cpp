@@ -1,5 +1,5 @@
-#include "core/thread/UTL_threadpool.h"
-#include "core/thread/THREAD_kit.h"
+#include "core/base/thread/UTL_threadpool.h"
+#include "core/base/thread/THREAD_kit.h"
 
 UTL_threadpool* g_threadpool = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A general worker pool. Workers take tasks in queue order; a task says whether the
 // pool deletes it afterwards.
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 #include <atomic>
 #include <list>

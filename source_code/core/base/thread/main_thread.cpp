@@ -1,4 +1,4 @@
-#include "core/thread/main_thread.h"
+#include "core/base/thread/main_thread.h"
 
 #include <atomic>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 void WIN_clipboard_put_text(const char* utf8_text)
 {

@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/base/log/log.h"
 
 namespace {
 

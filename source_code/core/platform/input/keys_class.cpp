@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "core/ui/settings/UTL_commands.h"
+#include "core/shell/settings/UTL_commands.h"
 
 keys_class keys;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 namespace {
 

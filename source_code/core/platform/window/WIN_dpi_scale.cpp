@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/platform/window/WIN_monitors.h"
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "core/platform/window/WIN_app.h"
 #include "core/platform/window/WIN_standard_alert.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
 
 namespace {
 

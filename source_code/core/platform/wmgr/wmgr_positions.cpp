@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/ui/settings/UTL_commands.h"
-#include "core/ui/settings/scan_class.h"
+#include "core/shell/settings/UTL_commands.h"
+#include "core/shell/settings/scan_class.h"
 
 int s_use_vsync = 1;
 int s_reno_alias_req = 0;

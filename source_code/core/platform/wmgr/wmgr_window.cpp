@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ui/shell/alert.h"
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/shell/app_clock.h"
 
 std::map<skyvane_window*, projection_params> g_window_projection_params;
 

@@ -1,6 +1,6 @@
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/shell/settings/UTL_cmdline.h"
 
-#include "core/ui/settings/UTL_commands.h"
+#include "core/shell/settings/UTL_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/ui/settings/installer_options.h"
+#include "core/shell/settings/installer_options.h"
 
 // The family's options that other parts of the program read (the usage text lists them).
 inline constexpr const char* cmdline_lang = "--lang";                      // =<lang code>

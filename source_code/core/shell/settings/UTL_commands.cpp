@@ -1,4 +1,4 @@
-#include "core/ui/settings/UTL_commands.h"
+#include "core/shell/settings/UTL_commands.h"
 
 #include <algorithm>
 

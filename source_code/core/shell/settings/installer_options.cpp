@@ -1,4 +1,4 @@
-#include "core/ui/settings/installer_options.h"
+#include "core/shell/settings/installer_options.h"
 
 #include <cstdio>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "core/ui/settings/lang_setting.h"
+#include "core/shell/settings/lang_setting.h"
 
 namespace {
 int s_lang_index = 0;

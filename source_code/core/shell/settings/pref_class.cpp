@@ -1,11 +1,11 @@
-#include "core/ui/settings/pref_class.h"
+#include "core/shell/settings/pref_class.h"
 
-#include "core/files/paths.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/settings/proxy_setting.h"
-#include "core/ui/settings/rate_limit_setting.h"
-#include "core/ui/settings/scan_class.h"
-#include "core/ui/settings/stg.h"
+#include "core/base/files/paths.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/settings/proxy_setting.h"
+#include "core/shell/settings/rate_limit_setting.h"
+#include "core/shell/settings/scan_class.h"
+#include "core/shell/settings/stg.h"
 
 namespace {
 std::string s_path_override;

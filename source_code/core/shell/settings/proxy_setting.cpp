@@ -1,6 +1,6 @@
-#include "core/ui/settings/proxy_setting.h"
+#include "core/shell/settings/proxy_setting.h"
 
-#include "core/thread/UTL_threads.h"
+#include "core/base/thread/UTL_threads.h"
 
 namespace {
 // Transfer threads copy the host while the main thread may change it.

@@ -1,4 +1,4 @@
-#include "core/ui/settings/rate_limit_setting.h"
+#include "core/shell/settings/rate_limit_setting.h"
 
 #include <atomic>
 #include <cerrno>

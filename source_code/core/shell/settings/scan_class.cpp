@@ -1,8 +1,8 @@
-#include "core/ui/settings/scan_class.h"
+#include "core/shell/settings/scan_class.h"
 
-#include "core/files/ouf_open.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/settings/UTL_cmdline.h"
+#include "core/base/files/ouf_open.h"
+#include "core/base/files/xmap_class.h"
+#include "core/shell/settings/UTL_cmdline.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/ui/settings/stg.h"
+#include "core/shell/settings/stg.h"
 
 #include <type_traits>
 

@@ -1,14 +1,14 @@
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/shell/shell/RADAVI_shell.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "core/thread/THREAD_kit.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/pref_class.h"
+#include "core/base/thread/THREAD_kit.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/pref_class.h"
 
 bool sim_is_done = false;
 

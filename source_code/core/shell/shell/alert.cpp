@@ -1,7 +1,7 @@
-#include "core/ui/shell/alert.h"
-#include "core/thread/THREAD_kit.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/log/log.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/thread/THREAD_kit.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/base/log/log.h"
 
 #include <atomic>
 #include <cstdio>

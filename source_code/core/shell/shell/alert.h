@@ -1,7 +1,7 @@
 #pragma once
 // The system-wide way to tell the user of a warning or a fatal error: RADAVI_alert raises one
-// (core/thread/THREAD_alert.h, what the floors below the shell include); the shell shows it here.
-#include "core/thread/THREAD_alert.h"
+// (core/base/thread/THREAD_alert.h, what the floors below the shell include); the shell shows it here.
+#include "core/base/thread/THREAD_alert.h"
 
 #include <string>
 

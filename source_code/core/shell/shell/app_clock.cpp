@@ -1,4 +1,4 @@
-#include "core/ui/shell/app_clock.h"
+#include "core/shell/shell/app_clock.h"
 
 #include <chrono>
 

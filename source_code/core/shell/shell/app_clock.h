@@ -1,7 +1,7 @@
 #pragma once
 // The application clock: seconds since start, advanced once per frame. Tests set it.
 // app_clock_real_time_any_thread, the copy other threads read, is declared with the log's copy.
-#include "core/ui/log/log_clock.h"
+#include "core/base/log/log_clock.h"
 
 struct app_clock_t {
 	double real_time = 0.0;   // seconds since start as of this frame; main thread

@@ -1,10 +1,10 @@
-#include "core/ui/shell/launch_app.h"
+#include "core/shell/shell/launch_app.h"
 
 #include <cstdlib>
 
-#include "core/files/paths.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/paths.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/base/log/log.h"
 
 int launch_app(const std::string& app, const std::string& install_path, int quit_mode)
 {

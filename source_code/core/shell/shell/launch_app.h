@@ -3,7 +3,7 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // Logs "Launching: ...", starts app with "-path" install_path (when not empty), and on success
 // finishes the application shell with quit_mode and exits with status 0. -1 when the launch failed.

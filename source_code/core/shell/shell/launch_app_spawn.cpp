@@ -1,6 +1,6 @@
 // Separate from launch_app so that starting a process can be used (and tested) without the
 // shutdown that launch_app runs after it.
-#include "core/ui/shell/launch_app.h"
+#include "core/shell/shell/launch_app.h"
 
 #include <csignal>
 #include <cstdio>

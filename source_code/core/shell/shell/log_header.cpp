@@ -1,6 +1,6 @@
-#include "core/ui/shell/log_header.h"
+#include "core/shell/shell/log_header.h"
 
-#include "core/ui/log/log.h"
+#include "core/base/log/log.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // The header at the top of the log file, written straight to the stream after it is opened.
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/shell/system_facts.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/shell/system_facts.h"
 
 #include <ctime>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "core/ui/shell/system_facts.h"
+#include "core/shell/shell/system_facts.h"
 
 #include <cmath>
 #include <cstdlib>

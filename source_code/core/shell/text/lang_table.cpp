@@ -1,8 +1,8 @@
-#include "core/ui/text/lang_table.h"
+#include "core/shell/text/lang_table.h"
 
 #include <algorithm>
 
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 const lang_info kLangInfo[] = {
     {"|English", "en", "", 1},

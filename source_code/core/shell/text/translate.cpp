@@ -1,6 +1,6 @@
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
-#include "core/files/str_helpers.h"
+#include "core/base/files/str_helpers.h"
 
 #include <climits>
 #include <cstdio>

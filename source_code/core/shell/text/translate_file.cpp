@@ -1,9 +1,9 @@
-#include "core/ui/text/translate_file.h"
+#include "core/shell/text/translate_file.h"
 
 #include <algorithm>
 
-#include "core/files/str_helpers.h"
-#include "core/files/xmap_class.h"
+#include "core/base/files/str_helpers.h"
+#include "core/base/files/xmap_class.h"
 
 namespace {
 

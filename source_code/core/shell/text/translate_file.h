@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 class xmap_class;
 

@@ -1,19 +1,19 @@
-#include "core/ui/text/translate_load.h"
+#include "core/shell/text/translate_load.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
 
-#include "core/files/str_helpers.h"
-#include "core/files/xmap_class.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/UTL_cmdline.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/text/lang_table.h"
-#include "core/ui/text/translate.h"
-#include "core/ui/text/translate_file.h"
+#include "core/base/files/str_helpers.h"
+#include "core/base/files/xmap_class.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/UTL_cmdline.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/text/lang_table.h"
+#include "core/shell/text/translate.h"
+#include "core/shell/text/translate_file.h"
 
 namespace {
 

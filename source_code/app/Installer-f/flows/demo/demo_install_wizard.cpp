@@ -9,9 +9,9 @@
 #include "app/Installer-f/flows/steps/claim_installation.h"
 #include "app/Installer-f/flows/steps/see_eula.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 // ---- demo_done
 

@@ -7,7 +7,7 @@
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 class see_eula;
 class any_get_install_info_net;

@@ -19,8 +19,8 @@
 #include "engine/product/sim_info.h"
 #include "engine/product/vendor_hosts.h"
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/log/log.h"
-#include "core/ui/text/translate.h"
+#include "core/base/log/log.h"
+#include "core/shell/text/translate.h"
 
 any_get_install_info_net_msgs full_release_net_msgs()
 {

@@ -9,7 +9,7 @@
 #include "app/Installer-f/flows/steps/scenery_map_step.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_func.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 class full_install_wizard;
 class net_update_wizard;

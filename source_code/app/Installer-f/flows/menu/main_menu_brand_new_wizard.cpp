@@ -3,7 +3,7 @@
 #include "app/Installer-f/flows/demo/demo_install_wizard.h"
 #include "app/Installer-f/flows/full/full_install_wizard.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 main_menu_brand_new::main_menu_brand_new(main_menu_brand_new_wizard* wiz)
     : wizard_func(wiz, UTL_translate_string("Welcome"), "Main Menu - No Existing Installation"), wiz(wiz)

@@ -11,7 +11,7 @@
 #include "engine/readers/ins_read_result.h"
 #include "engine/product/sim_info.h"
 #include "core/platform/window/WIN_app.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 main_menu_existing_install::main_menu_existing_install(main_menu_existing_install_wizard* wiz)
     : wizard_func(wiz, UTL_translate_string("Welcome"), "Main Menu - Existing Full Installation"), wiz(wiz)

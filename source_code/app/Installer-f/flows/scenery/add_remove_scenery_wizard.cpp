@@ -14,8 +14,8 @@
 #include "app/Installer-f/flows/update/net_update_wizard.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/translate.h"
 
 // ---- add_remove_scenery_standalone_start
 

@@ -8,11 +8,11 @@
 #include "engine/plan/install_filter.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/log/log.h"
-#include "core/ui/text/translate.h"
+#include "core/base/log/log.h"
+#include "core/shell/text/translate.h"
 
 any_checksum::any_checksum(wizard_collection* owner, const any_checksum_config& config, const any_checksum_msgs& msgs)
     : wizard_func(owner, UTL_translate_string("Scan Existing Files"), "Scan Existing Files"), config(config), msgs(msgs)

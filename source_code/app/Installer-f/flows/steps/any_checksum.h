@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/Installer-f/wizard/wizard_func.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 struct any_checksum_config {
 	int want_sim;

@@ -7,9 +7,9 @@
 #include "app/Installer-f/wizard/wizard_screen.h"
 #include "app/Installer-f/flows/steps/new_format.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/shell/text/translate.h"
 
 any_get_install_info_net::any_get_install_info_net(wizard_collection* owner, bool full, bool demo, bool beta_allowed,
                                                    const any_get_install_info_net_msgs& msgs)

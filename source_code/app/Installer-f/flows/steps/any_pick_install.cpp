@@ -10,12 +10,12 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/translate.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 

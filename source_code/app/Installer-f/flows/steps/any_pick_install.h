@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/Installer-f/wizard/wizard_func.h"
-#include "core/thread/UTL_listener.h"
+#include "core/base/thread/UTL_listener.h"
 
 struct any_pick_install_msgs {
 	std::string default_name;   // e.g. "Skyvane 11"

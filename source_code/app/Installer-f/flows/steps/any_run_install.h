@@ -9,8 +9,8 @@
 
 #include "app/Installer-f/wizard/wizard_func.h"
 #include "engine/driver/install_driver.h"
-#include "core/ui/errors/err_code.h"
-#include "core/ui/text/translate.h"
+#include "core/base/errors/err_code.h"
+#include "core/shell/text/translate.h"
 
 struct dl_stats;
 struct install_progress;

@@ -1,9 +1,9 @@
 #include "app/Installer-f/flows/steps/claim_installation.h"
 
 #include "app/Installer-f/shell/RADAVI_init.h"
-#include "core/files/paths.h"
-#include "core/thread/THREAD_alert.h"
-#include "core/ui/text/translate.h"
+#include "core/base/files/paths.h"
+#include "core/base/thread/THREAD_alert.h"
+#include "core/shell/text/translate.h"
 #include "engine/driver/install_lock.h"
 #include "engine/plan/install_dest.h"
 

@@ -8,11 +8,11 @@
 #include "engine/plan/install_plan.h"
 #include "app/Installer-f/flows/questions.h"
 #include "app/Installer-f/flows/steps/download_directory.h"
-#include "core/files/file_ops.h"
-#include "core/files/paths.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/paths.h"
 #include "engine/product/sim_info.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/translate.h"
 
 disk_space_reader_fn disk_space_reader = get_free_space;
 

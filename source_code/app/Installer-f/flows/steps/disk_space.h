@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 // What the plan needs on a volume: the installed files plus the largest archive the run keeps
 // in the download folder while unpacking it.

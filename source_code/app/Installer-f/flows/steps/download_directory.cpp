@@ -4,17 +4,17 @@
 
 #include "engine/plan/install_plan.h"
 #include "app/Installer-f/shell/installer_globals.h"
-#include "core/files/temp_folder.h"
-#include "core/files/zip/zip_err.h"
+#include "core/base/files/temp_folder.h"
+#include "core/base/files/zip/zip_err.h"
 #include "engine/disc/dvd_locate.h"
-#include "core/files/xmap_class.h"
+#include "core/base/files/xmap_class.h"
 #include "engine/readers/manifest_reader.h"
 #include "engine/readers/release_signature.h"
 #include "engine/readers/server_list_reader.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/ui/shell/app_clock.h"
-#include "core/ui/log/log.h"
-#include "core/ui/settings/stg.h"
+#include "core/shell/shell/app_clock.h"
+#include "core/base/log/log.h"
+#include "core/shell/settings/stg.h"
 
 measured_transfer s_manifest_transfer;
 

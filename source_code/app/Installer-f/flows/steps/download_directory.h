@@ -10,7 +10,7 @@
 
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 enum download_directory_state {
 	dld_start = 0,

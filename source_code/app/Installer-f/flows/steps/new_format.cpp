@@ -2,10 +2,10 @@
 
 #include "engine/product/vendor_hosts.h"
 #include "core/platform/system/WIN_open_url.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/log/log.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/shell/alert.h"
+#include "core/base/log/log.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 pick_run_sim::pick_run_sim(wizard_collection* owner, int demo)
     : wizard_func(owner, UTL_translate_string("Run Skyvane"), "Run Skyvane"), demo(demo)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 std::string retry_countdown_text(double seconds_left)
 {

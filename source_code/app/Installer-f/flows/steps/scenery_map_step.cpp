@@ -5,7 +5,7 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 #include "engine/plan/install_dest.h"
 #include "engine/plan/install_plan.h"
 

@@ -3,8 +3,8 @@
 #include "app/Installer-f/flows/step_bodies.h"
 #include "app/Installer-f/wizard/wizard_collection.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 void keep_consent(int send) { stg.send_analytics = send ? 1 : 0; }

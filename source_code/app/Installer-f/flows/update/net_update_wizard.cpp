@@ -11,12 +11,12 @@
 #include "app/Installer-f/flows/steps/disk_space.h"
 #include "app/Installer-f/shell/installer_globals.h"
 #include "app/Installer-f/wizard/wizard_screen.h"
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 #include "engine/registry/install_registry.h"
 #include "engine/product/sim_info.h"
 #include "engine/product/vendor_hosts.h"
-#include "core/ui/settings/stg.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/stg.h"
+#include "core/shell/text/translate.h"
 
 // ---- net_start
 

@@ -2,7 +2,7 @@
 
 #include "core/platform/system/WIN_open_url.h"
 #include "core/platform/system/WIN_pick_folder.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 #include "engine/product/vendor_hosts.h"
 
 void body_open_vendor_page(const char* page) { WIN_open_url(vendor_page_url(page).c_str()); }

@@ -8,7 +8,7 @@
 #include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 #include "engine/product/vendor_hosts.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 #include "engine/product/vendor_hosts.h"
 
 ins_ui_get_support::ins_ui_get_support() : gui_widget_controller("Support btn")

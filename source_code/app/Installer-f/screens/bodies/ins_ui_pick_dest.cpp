@@ -9,10 +9,10 @@
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 #include "core/platform/system/WIN_pick_folder.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/text/translate.h"
 #include "engine/registry/install_registry.h"
 
 namespace {

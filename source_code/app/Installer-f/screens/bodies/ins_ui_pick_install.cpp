@@ -9,9 +9,9 @@
 #include "core/GUI/control/gui_bindings.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
-#include "core/files/paths.h"
+#include "core/base/files/paths.h"
 #include "core/platform/system/WIN_pick_folder.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 // The plan's totals change while the step checks a location: the summary follows them this often.

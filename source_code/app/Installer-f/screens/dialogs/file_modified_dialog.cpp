@@ -6,7 +6,7 @@
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 void line(gui_builder& b, const std::string& text, int style)

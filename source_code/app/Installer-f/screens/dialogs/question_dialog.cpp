@@ -4,7 +4,7 @@
 #include "core/GUI/controls/gui_button.h"
 #include "core/GUI/tree/gui_widget.h"
 #include "core/platform/input/WIN_keys.h"
-#include "core/ui/shell/RADAVI_shell.h"
+#include "core/shell/shell/RADAVI_shell.h"
 
 namespace {
 const int k_escape = 27;

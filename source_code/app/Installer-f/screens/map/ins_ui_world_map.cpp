@@ -5,7 +5,7 @@
 #include "core/GUI/builder/gui_builder.h"
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/text/translate.h"
 
 ins_ui_world_map::ins_ui_world_map(int* changed)
     : gui_layout_widget_controller("World map WC"), changed_(changed), first_shown_(regions_.selected_regions())

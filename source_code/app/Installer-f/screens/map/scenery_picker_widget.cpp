@@ -10,7 +10,7 @@
 #include "core/OGL/draw/OGL_prims.h"
 #include "core/OGL/gl/OGL_resource.h"
 #include "core/OGL/tex/TEX_codecs.h"
-#include "core/files/xmap_class.h"
+#include "core/base/files/xmap_class.h"
 
 const char* const scn_political_overlay = "ins_map_political_bounds.png";
 

@@ -9,9 +9,9 @@
 #include "core/platform/system/WIN_open_url.h"
 #include "core/platform/wmgr/wmgr_hooks.h"
 #include "core/platform/wmgr/wmgr_wins.h"
-#include "core/ui/shell/RADAVI_shell.h"
-#include "core/ui/shell/alert.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/shell/RADAVI_shell.h"
+#include "core/shell/shell/alert.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 enum { id_main = 0, id_learn_more = 1, id_first_line = 2 };

@@ -1,7 +1,7 @@
 #pragma once
 // The alert shown in the window: a centred "BE ADVISED" window with up to five lines, a main
 // button and a "Learn More" link button, run as a modal loop in place of the screen. The GUI
-// side of __RADAVI_alert (core/ui/shell/alert.h) is installed by prep_gui_radavi_alerts.
+// side of __RADAVI_alert (core/shell/shell/alert.h) is installed by prep_gui_radavi_alerts.
 #include <string>
 
 #include "core/GUI/control/gui_widget_controller.h"

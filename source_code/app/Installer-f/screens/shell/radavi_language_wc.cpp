@@ -7,9 +7,9 @@
 #include "core/GUI/screen_kit/ui_screen_helpers.h"
 #include "core/GUI/theme/gui_theme.h"
 #include "core/platform/input/WIN_keys.h"
-#include "core/ui/settings/lang_setting.h"
-#include "core/ui/text/lang_table.h"
-#include "core/ui/text/translate.h"
+#include "core/shell/settings/lang_setting.h"
+#include "core/shell/text/lang_table.h"
+#include "core/shell/text/translate.h"
 
 namespace {
 enum { group_lang = 0, id_set_language = 1 };

@@ -1,4 +1,4 @@
-#include "core/files/zip/zip_archive.h"
+#include "core/base/files/zip/zip_archive.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "core/files/zip/zip_err.h"
-#include "core/files/zip/zip_mem_file.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/zip/zip_err.h"
+#include "core/base/files/zip/zip_mem_file.h"
+#include "core/base/log/log.h"
 
 namespace {
 

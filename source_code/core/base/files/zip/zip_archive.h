@@ -23,7 +23,7 @@
 #include <vector>
 #include <unzip.h>
 
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 struct zip_limits {
 	uint64_t max_entry_bytes = 0;  // one entry, uncompressed

@@ -1,4 +1,4 @@
-#include "core/files/zip/zip_entry_name.h"
+#include "core/base/files/zip/zip_entry_name.h"
 
 #include <vector>
 

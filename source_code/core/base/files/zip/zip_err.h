@@ -1,6 +1,6 @@
 #pragma once
 // Minizip results folded into the zip error domain.
-#include "core/ui/errors/err_code.h"
+#include "core/base/errors/err_code.h"
 
 inline err_code_t zip_err(int unz_result) { return err_make(err_dom_zip, unz_result); }
 

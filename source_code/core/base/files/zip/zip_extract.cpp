@@ -1,4 +1,4 @@
-#include "core/files/zip/zip_extract.h"
+#include "core/base/files/zip/zip_extract.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,15 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/files/fd_holder.h"
-#include "core/files/file_ops.h"
-#include "core/files/link_target.h"
-#include "core/files/paths.h"
-#include "core/files/safe_write.h"
-#include "core/files/zip/zip_archive.h"
-#include "core/files/zip/zip_entry_name.h"
-#include "core/files/zip/zip_err.h"
-#include "core/ui/log/log.h"
+#include "core/base/files/fd_holder.h"
+#include "core/base/files/file_ops.h"
+#include "core/base/files/link_target.h"
+#include "core/base/files/paths.h"
+#include "core/base/files/safe_write.h"
+#include "core/base/files/zip/zip_archive.h"
+#include "core/base/files/zip/zip_entry_name.h"
+#include "core/base/files/zip/zip_err.h"
+#include "core/base/log/log.h"
 
 namespace {
 

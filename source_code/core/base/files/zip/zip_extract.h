@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "core/files/zip/zip_archive.h"
-#include "core/ui/errors/err_code.h"
+#include "core/base/files/zip/zip_archive.h"
+#include "core/base/errors/err_code.h"
 
 // out_dir ends with "/". first_name, when given, receives the first entry's name.
 // rename != 0: the first entry is stored under the name passed in *first_name instead

@@ -1,4 +1,4 @@
-#include "core/files/zip/zip_mem_file.h"
+#include "core/base/files/zip/zip_mem_file.h"
 
 #include <cstring>
 
